@@ -1,0 +1,13 @@
+# Every target links this: one place for the language level, warnings,
+# strict Qt defines and the sanitizer switch.
+add_library(veskar_options INTERFACE)
+target_compile_features(veskar_options INTERFACE cxx_std_20)
+target_compile_options(veskar_options INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_definitions(veskar_options INTERFACE
+  QT_NO_CONTEXTLESS_CONNECT
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+if(VESKAR_SANITIZE)
+  target_compile_options(veskar_options INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(veskar_options INTERFACE -fsanitize=address,undefined)
+endif()

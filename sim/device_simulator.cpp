@@ -1,0 +1,222 @@
+#include "sim/device_simulator.h"
+
+#include <QTimer>
+
+namespace veskar::sim {
+
+namespace {
+const QByteArray Ack = QByteArrayLiteral("OK\r\n");
+QString printable(const QByteArray& bytes) {
+    QString text = QString::fromLatin1(bytes);
+    text.replace(QChar(u'\r'), QStringLiteral("\\r")).replace(QChar(u'\n'), QStringLiteral("\\n"));
+    return text;
+}
+} // namespace
+
+DeviceSimulator::DeviceSimulator(QObject* parent) : QObject(parent) {
+    connect(&m_server, &QTcpServer::newConnection, this, &DeviceSimulator::takeConnections);
+}
+
+DeviceSimulator::~DeviceSimulator() {
+    for (const auto& client : m_clients)
+        if (client)
+            client->disconnect(this);
+    delete m_queueFiller;
+}
+
+bool DeviceSimulator::listen(const QHostAddress& address, quint16 port) {
+    if (m_faults.acceptAfterMs > 0)
+        m_server.setListenBacklogSize(0);
+    if (!m_server.listen(address, port))
+        return false;
+    if (m_faults.acceptAfterMs > 0)
+        holdAcceptQueue();
+    return true;
+}
+
+void DeviceSimulator::setFaults(const Faults& faults) {
+    const bool wasHolding = m_faults.acceptAfterMs > 0;
+    m_faults = faults;
+    m_ackHeld = false;
+    if (!wasHolding && m_faults.acceptAfterMs > 0 && m_server.isListening()) {
+        // The backlog is set at listen time: listen again on the same port.
+        const QHostAddress address = m_server.serverAddress();
+        const quint16 port = m_server.serverPort();
+        m_server.close();
+        m_server.setListenBacklogSize(0);
+        m_server.listen(address, port);
+        holdAcceptQueue();
+    }
+}
+
+// The kernel completes a connection as soon as it is queued, whether or not
+// anyone accepts it. To make the panel's attempt really wait, the one-place
+// queue is filled first, so the panel's connection requests are dropped until
+// the filler is taken away.
+void DeviceSimulator::holdAcceptQueue() {
+    m_server.pauseAccepting();
+    m_queueFiller = new QTcpSocket;
+    m_queueFiller->connectToHost(m_server.serverAddress(), m_server.serverPort());
+    m_queueFiller->waitForConnected(1000);
+    m_fillerPort = m_queueFiller->localPort();
+    log(QStringLiteral("holding connections for %1 ms").arg(m_faults.acceptAfterMs));
+    QTimer::singleShot(m_faults.acceptAfterMs, this, &DeviceSimulator::releaseAcceptQueue);
+}
+
+void DeviceSimulator::releaseAcceptQueue() {
+    m_server.resumeAccepting();
+    if (m_queueFiller) {
+        m_queueFiller->abort();
+        m_queueFiller->deleteLater();
+        m_queueFiller = nullptr;
+    }
+    log(QStringLiteral("accepting connections"));
+}
+
+int DeviceSimulator::openConnections() const {
+    int open = 0;
+    for (const auto& client : m_clients)
+        if (client && client->state() == QAbstractSocket::ConnectedState)
+            ++open;
+    return open;
+}
+
+void DeviceSimulator::dropConnections() {
+    for (const auto& client : m_clients)
+        if (client)
+            client->abort();
+}
+
+void DeviceSimulator::takeConnections() {
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        if (m_fillerPort != 0 && socket->peerPort() == m_fillerPort) {
+            m_fillerPort = 0;
+            socket->abort(); // our own queue filler
+            socket->deleteLater();
+            continue;
+        }
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_clients.append(socket);
+        socket->setProperty("pending", QByteArray());
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        log(QStringLiteral("connection from %1:%2")
+                .arg(socket->peerAddress().toString())
+                .arg(socket->peerPort()));
+    }
+}
+
+void DeviceSimulator::readFrom(QTcpSocket* socket) {
+    QByteArray pending = socket->property("pending").toByteArray() + socket->readAll();
+    bool discarding = socket->property("discarding").toBool();
+    qsizetype newline = 0;
+    while ((newline = pending.indexOf('\n')) >= 0) {
+        QByteArray line = pending.left(newline);
+        pending.remove(0, newline + 1);
+        if (discarding) {
+            discarding = false;
+            continue;
+        }
+        if (line.endsWith('\r'))
+            line.chop(1);
+        handleLine(socket, line);
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return;
+    }
+    if (pending.size() > MaxLineBytes) {
+        log(QStringLiteral("over-long line dropped (%1 bytes so far)").arg(pending.size()));
+        pending.clear();
+        discarding = true;
+    }
+    socket->setProperty("pending", pending);
+    socket->setProperty("discarding", discarding);
+}
+
+void DeviceSimulator::handleLine(QTcpSocket* socket, const QByteArray& line) {
+    const QString shown = printable(line);
+    log(QStringLiteral("<- %1").arg(shown));
+    if (line.size() > MaxLineBytes) {
+        log(QStringLiteral("   over-long line, not answered"));
+        return;
+    }
+    m_received.append(QString::fromLatin1(line));
+    ++m_commandCount;
+    Q_EMIT lineReceived(QString::fromLatin1(line));
+
+    if (m_faults.closeAfterCommands > 0 && m_commandCount >= m_faults.closeAfterCommands) {
+        log(QStringLiteral("   dropping the link"));
+        m_faults.closeAfterCommands = 0;
+        socket->abort();
+        return;
+    }
+    switch (m_state.apply(std::string_view(line.constData(), static_cast<std::size_t>(line.size())))) {
+    case DeviceState::LineKind::Malformed:
+        log(QStringLiteral("   malformed, not answered"));
+        return;
+    case DeviceState::LineKind::Unknown:
+        log(QStringLiteral("   unknown command"));
+        acknowledge(socket);
+        return;
+    case DeviceState::LineKind::Applied:
+        acknowledge(socket);
+        return;
+    case DeviceState::LineKind::Status: {
+        const QByteArray report = m_faults.reportText
+                                      ? QByteArray::fromStdString(*m_faults.reportText)
+                                      : QByteArray::fromStdString(m_state.statusReport());
+        writeNow(socket, report);
+        return;
+    }
+    }
+}
+
+void DeviceSimulator::acknowledge(QTcpSocket* socket) {
+    if (m_faults.neverAcknowledge)
+        return;
+    QByteArray answer = Ack;
+    if (m_faults.pairedAcknowledgements) {
+        if (!m_ackHeld) {
+            m_ackHeld = true;
+            return;
+        }
+        m_ackHeld = false;
+        answer = Ack + Ack;
+    }
+    if (m_faults.acknowledgeDelayMs > 0) {
+        QPointer<QTcpSocket> target(socket);
+        QTimer::singleShot(m_faults.acknowledgeDelayMs, this, [this, target, answer] {
+            if (target)
+                writeNow(target, answer);
+        });
+        return;
+    }
+    writeNow(socket, answer);
+}
+
+void DeviceSimulator::writeNow(QTcpSocket* socket, const QByteArray& bytes) {
+    if (m_faults.singleByteAcknowledgements && bytes.size() > 1) {
+        writeBytewise(socket, bytes);
+        return;
+    }
+    log(QStringLiteral("-> %1").arg(printable(bytes.left(80))));
+    socket->write(bytes);
+    socket->flush();
+}
+
+void DeviceSimulator::writeBytewise(QPointer<QTcpSocket> socket, QByteArray bytes) {
+    // A few milliseconds apart, so that every byte arrives on its own.
+    if (!socket || bytes.isEmpty())
+        return;
+    socket->write(bytes.left(1));
+    socket->flush();
+    bytes.remove(0, 1);
+    if (!bytes.isEmpty())
+        QTimer::singleShot(5, this, [this, socket, bytes] { writeBytewise(socket, bytes); });
+}
+
+void DeviceSimulator::log(const QString& text) {
+    if (m_logger)
+        m_logger(text);
+}
+
+} // namespace veskar::sim

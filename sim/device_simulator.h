@@ -1,0 +1,83 @@
+#pragma once
+
+#include "sim/device_state.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace veskar::sim {
+
+// Ways the simulated device can misbehave, for tests of the panel.
+struct Faults {
+    bool neverAcknowledge = false;
+    int acknowledgeDelayMs = 0;
+    int acceptAfterMs = 0;         // connections wait this long before the device takes them
+    int closeAfterCommands = 0;    // drop the link on the Nth command line (0: never)
+    bool singleByteAcknowledgements = false;
+    bool pairedAcknowledgements = false; // hold one answer back and send it with the next
+    std::optional<std::string> reportText; // sent instead of the real report
+};
+
+// A device on a TCP port: keeps 576 crosspoints and 48 gains, applies what the
+// panel sends and answers as the device does.
+class DeviceSimulator : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int MaxLineBytes = 256;
+
+    explicit DeviceSimulator(QObject* parent = nullptr);
+    ~DeviceSimulator() override;
+
+    // Port 0 picks a free one.
+    bool listen(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost),
+                quint16 port = 0);
+    quint16 port() const { return m_server.serverPort(); }
+
+    void setFaults(const Faults& faults);
+    const Faults& faults() const { return m_faults; }
+    DeviceState& state() { return m_state; }
+
+    // Every command line received, without its CR LF, across all connections.
+    const QStringList& received() const { return m_received; }
+    void clearReceived() { m_received.clear(); }
+    int commandsReceived() const { return m_commandCount; }
+    int openConnections() const;
+    void dropConnections();
+
+    void setLogger(std::function<void(const QString&)> logger) { m_logger = std::move(logger); }
+
+Q_SIGNALS:
+    void lineReceived(const QString& line);
+
+private:
+    void takeConnections();
+    void readFrom(QTcpSocket* socket);
+    void handleLine(QTcpSocket* socket, const QByteArray& line);
+    void acknowledge(QTcpSocket* socket);
+    void writeNow(QTcpSocket* socket, const QByteArray& bytes);
+    void writeBytewise(QPointer<QTcpSocket> socket, QByteArray bytes);
+    void log(const QString& text);
+    void holdAcceptQueue();
+    void releaseAcceptQueue();
+
+    QTcpServer m_server;
+    Faults m_faults;
+    DeviceState m_state;
+    QStringList m_received;
+    int m_commandCount = 0;
+    bool m_ackHeld = false;
+    QList<QPointer<QTcpSocket>> m_clients;
+    QTcpSocket* m_queueFiller = nullptr;
+    quint16 m_fillerPort = 0;
+    std::function<void(const QString&)> m_logger;
+};
+
+} // namespace veskar::sim

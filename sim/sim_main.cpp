@@ -1,0 +1,104 @@
+// veskar24-sim: a stand-in device for trying the panel without hardware.
+#include "sim/device_simulator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+
+using veskar::sim::DeviceSimulator;
+using veskar::sim::Faults;
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("veskar24-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulated 24x24 audio matrix for the panel."));
+    parser.addHelpOption();
+    const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
+                                  QStringLiteral("TCP port (default 10001)."), QStringLiteral("port"),
+                                  QStringLiteral("10001"));
+    const QCommandLineOption bind({QStringLiteral("b"), QStringLiteral("bind")},
+                                  QStringLiteral("Address to listen on (default 127.0.0.1)."),
+                                  QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption anyAddress(
+        QStringLiteral("allow-non-loopback"),
+        QStringLiteral("Allow --bind to name an address other than loopback."));
+    const QCommandLineOption verbose({QStringLiteral("v"), QStringLiteral("verbose")},
+                                     QStringLiteral("Print every line received and sent."));
+    const QCommandLineOption neverAck(QStringLiteral("never-ack"),
+                                      QStringLiteral("Never acknowledge a command."));
+    const QCommandLineOption ackDelay(QStringLiteral("ack-delay"),
+                                      QStringLiteral("Acknowledge after this many milliseconds."),
+                                      QStringLiteral("ms"));
+    const QCommandLineOption acceptAfter(
+        QStringLiteral("accept-after"),
+        QStringLiteral("Take connections only after this many seconds."), QStringLiteral("s"));
+    const QCommandLineOption closeAfter(QStringLiteral("close-after"),
+                                        QStringLiteral("Drop the link on the Nth command."),
+                                        QStringLiteral("n"));
+    const QCommandLineOption singleBytes(QStringLiteral("single-byte-acks"),
+                                         QStringLiteral("Send each answer a byte at a time."));
+    const QCommandLineOption pairedAcks(QStringLiteral("paired-acks"),
+                                        QStringLiteral("Send answers two at a time, as one piece."));
+    const QCommandLineOption reportFile(QStringLiteral("report-file"),
+                                        QStringLiteral("Answer \"status\" with this file's bytes."),
+                                        QStringLiteral("file"));
+    parser.addOptions({port, bind, anyAddress, verbose, neverAck, ackDelay, acceptAfter, closeAfter,
+                       singleBytes, pairedAcks, reportFile});
+    parser.process(app);
+
+    QTextStream err(stderr);
+    QHostAddress address;
+    if (!address.setAddress(parser.value(bind))) {
+        err << "veskar24-sim: not an address: " << parser.value(bind) << Qt::endl;
+        return 2;
+    }
+    if (!address.isLoopback() && !parser.isSet(anyAddress)) {
+        err << "veskar24-sim: " << parser.value(bind)
+            << " is not a loopback address; pass --allow-non-loopback to listen there" << Qt::endl;
+        return 2;
+    }
+    bool ok = false;
+    const ushort portNumber = parser.value(port).toUShort(&ok);
+    if (!ok) {
+        err << "veskar24-sim: not a port: " << parser.value(port) << Qt::endl;
+        return 2;
+    }
+
+    Faults faults;
+    faults.neverAcknowledge = parser.isSet(neverAck);
+    faults.acknowledgeDelayMs = parser.value(ackDelay).toInt();
+    faults.acceptAfterMs = static_cast<int>(parser.value(acceptAfter).toDouble() * 1000);
+    faults.closeAfterCommands = parser.value(closeAfter).toInt();
+    faults.singleByteAcknowledgements = parser.isSet(singleBytes);
+    faults.pairedAcknowledgements = parser.isSet(pairedAcks);
+    if (parser.isSet(reportFile)) {
+        QFile file(parser.value(reportFile));
+        if (!file.open(QIODevice::ReadOnly)) {
+            err << "veskar24-sim: cannot read " << parser.value(reportFile) << Qt::endl;
+            return 2;
+        }
+        faults.reportText = file.readAll().toStdString();
+    }
+
+    DeviceSimulator simulator;
+    simulator.setFaults(faults);
+    // Unknown and malformed lines are always worth a line on stderr.
+    const bool chatty = parser.isSet(verbose);
+    simulator.setLogger([chatty](const QString& line) {
+        if (chatty || line.contains(QStringLiteral("unknown")) ||
+            line.contains(QStringLiteral("malformed")) || line.contains(QStringLiteral("over-long")))
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+    });
+    if (!simulator.listen(address, portNumber)) {
+        err << "veskar24-sim: cannot listen on " << address.toString() << ":" << portNumber
+            << Qt::endl;
+        return 1;
+    }
+    err << "veskar24-sim: listening on " << address.toString() << ":" << simulator.port() << Qt::endl;
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,82 @@
+#include "app/help_dialog.h"
+
+#include "app/layout_geometry.h"
+#include "app/panel_fonts.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+namespace veskar {
+
+namespace {
+// By label index; label 12 stands above label 11.
+const std::array<const char*, 13> Lines = {
+    "The VESKAR24 switcher program will remain greyed out until it is connected to a VESKAR24.",
+    "First you need to establish the IP address of the connected VESKAR24. This can be found by "
+    "either checking the 'connected devices' list on your router or by downloading a program",
+    "that discovers network modules on your network; the supplier of the VESKAR24's network module "
+    "offers one on its own web site.",
+    "When the program is run it will search for the control port and display its IP address. The "
+    "VESKAR24 is supplied with the control port running DCHP. The IP address may be changed",
+    "as required on the module's web configuration page, which the discovery program opens for you. "
+    "Type the IP address into the IP address box. The port number is fixed at 10001.",
+    "Now click the 'Connect' button. On sucessful connection the text box will show 'Connected', "
+    "the controls will no longer be greyed out and the program will automatically load and",
+    "display the connected VESKAR24 settings. If connection is unsucessful double check the IP "
+    "address and connections to your network.",
+    "It is now possible to change crosspoints and levels live, as you change them on the screen the "
+    "settings will be automatically send to the VESKAR24.",
+    "Settings (or 'Presets') may be saved to your disk drive for later use using the 'files' "
+    "dropdown menu. When loading presets it is possible to load either with or without the IP "
+    "address",
+    "that was set at the time of saving. If you load with IP address it will overwrite the current "
+    "setting if it is different. When a preset is loaded in, settings will be shown on the screen "
+    "and also",
+    "sent automatically to the VESKAR24, overwriting the current VESKAR24 settings. ",
+    "The commands the VESKAR24 understands are described in the manual of its command-line "
+    "interface, which its maker publishes.",
+    "Click on the input and output port names to change them as required. These names will be "
+    "loaded and saved with the presets. They are not sent to the VESKAR24.",
+};
+constexpr std::array<int, 13> Tops = {120,  420,  660,  900,  1140, 1560, 1800,
+                                      2100, 2400, 2640, 2880, 3720, 3180};
+} // namespace
+
+QString HelpDialog::lineText(int label) {
+    return QString::fromUtf8(Lines.at(static_cast<std::size_t>(label)));
+}
+
+int HelpDialog::lineTop(int label) { return Tops.at(static_cast<std::size_t>(label)); }
+
+HelpDialog::HelpDialog(const QIcon& icon)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    installPanelFonts();
+    setObjectName(QStringLiteral("Dialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("VESKAR24 Switcher Help"));
+    setWindowIcon(icon);
+    setFont(panelFont(8.25));
+    setFixedSize(layout::HelpClientSize);
+    // Its own place on the screen, not centred on the main window.
+    setGeometry(QRect(QPoint(layout::px(2760), layout::px(3750)), layout::HelpClientSize));
+
+    const QFont font = panelFont(9.75);
+    for (int i = 0; i < 13; ++i) {
+        auto* label = new QLabel(lineText(i), this);
+        label->setObjectName(QStringLiteral("Label1"));
+        label->setFont(font);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->setGeometry(layout::twipRect(60, lineTop(i), i == 0 ? 8595 : 15975, 255));
+        Label1[static_cast<std::size_t>(i)] = label;
+    }
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setGeometry(layout::twipRect(7380, 4200, 1215, 375));
+    OKButton->setDefault(true);
+    OKButton->setFocus();
+    connect(OKButton, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+} // namespace veskar

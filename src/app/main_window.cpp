@@ -1,0 +1,153 @@
+#include "app/main_window.h"
+
+#include "app/help_dialog.h"
+
+#include "app/help_dialog.h"
+#include "app/layout_geometry.h"
+#include "app/panel_fonts.h"
+#include "app/program_art.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace veskar {
+
+VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_prompts(prompts), m_link(*this) {
+    installPanelFonts();
+    setObjectName(QStringLiteral("VESKAR24form"));
+    setWindowTitle(QStringLiteral("VESKAR24 Switcher"));
+    setWindowIcon(programIcon());
+    setFont(panelFont(8.25));
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(layout::ClientSize);
+    QPalette grey = client->palette();
+    grey.setColor(QPalette::Window, QColor(240, 240, 240));
+    client->setPalette(grey);
+    client->setAutoFillBackground(true);
+    setCentralWidget(client);
+
+    buildConnectionBar(client);
+    buildMatrix(client);
+    buildHiddenStrip(client);
+    buildMenus();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    move(0, 0);
+
+    wireHandlers();
+
+    // The window's load step.
+    LockMatrix();
+    m_vars.SkipHostOnLoad = false;
+    txtHost->setFocus();
+}
+
+VESKAR24form::~VESKAR24form() {
+    m_link.shutdown();
+    delete m_help.data();
+}
+
+void VESKAR24form::closeEvent(QCloseEvent* event) {
+    // Any wait in progress gives up, and its procedure returns at once.
+    m_link.shutdown();
+    if (m_help)
+        m_help->close();
+    event->accept();
+}
+
+int VESKAR24form::crosspointValue(int k) const {
+    if (!isCrosspointIndex(k))
+        return 0;
+    const auto state = Check1[static_cast<std::size_t>(k)]->checkState();
+    return state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0;
+}
+
+void VESKAR24form::setCrosspointValue(int k, int value) {
+    if (!isCrosspointIndex(k))
+        return;
+    Check1[static_cast<std::size_t>(k)]->setChecked(value == 1);
+}
+
+int VESKAR24form::gainEntry(int g) const {
+    if (!isGainSelector(g))
+        return -1;
+    return Gain[static_cast<std::size_t>(g)]->currentIndex();
+}
+
+void VESKAR24form::setGainEntry(int g, int entry) {
+    if (!isGainSelector(g))
+        return;
+    // setCurrentIndex with an index outside the list would clear it silently.
+    Gain[static_cast<std::size_t>(g)]->setCurrentIndex(isGainEntry(entry) ? entry : -1);
+}
+
+QString VESKAR24form::channelName(int n) const {
+    return isGainSelector(n) ? Text3[static_cast<std::size_t>(n)]->text() : QString();
+}
+
+void VESKAR24form::setChannelName(int n, const QString& name) {
+    if (isGainSelector(n))
+        Text3[static_cast<std::size_t>(n)]->setText(name);
+}
+
+QString VESKAR24form::hostText() const { return txtHost->text(); }
+void VESKAR24form::setHostText(const QString& text) { txtHost->setText(text); }
+QString VESKAR24form::portText() const { return txtPort->text(); }
+QString VESKAR24form::sentText() const { return Text1->text(); }
+void VESKAR24form::setSentText(const QString& text) { Text1->setText(text); }
+
+void VESKAR24form::appendSentText(const QString& text) {
+    // The box is never on screen; past its length it keeps the latest text.
+    QString all = Text1->text() + text;
+    if (all.size() > Text1->maxLength())
+        all = all.right(Text1->maxLength());
+    Text1->setText(all);
+}
+
+void VESKAR24form::setReceivedText(const QString& text) { Text2->setText(text); }
+void VESKAR24form::setStatusCaption(const QString& caption) { Label3->setText(caption); }
+
+void VESKAR24form::setLoadingNoticeVisible(bool visible) {
+    Text4->setVisible(visible);
+    if (visible)
+        Text4->raise();
+}
+
+void VESKAR24form::setFileMenuEnabled(bool enabled) {
+    File->menuAction()->setEnabled(enabled);
+    // A disabled menu alone would still let Ctrl+O and Ctrl+S through.
+    for (QAction* action : {Open, Open1, Save})
+        action->setEnabled(enabled);
+}
+
+void VESKAR24form::LockMatrix() {
+    for (int g = 0; g < GainCount; ++g) {
+        setGainEntry(g, NeutralGainEntry);
+        Gain[static_cast<std::size_t>(g)]->setEnabled(false);
+    }
+    for (QCheckBox* box : Check1)
+        box->setEnabled(false);
+    setFileMenuEnabled(false);
+}
+
+void VESKAR24form::UnlockMatrix() {
+    for (QComboBox* list : Gain)
+        list->setEnabled(true);
+    for (QCheckBox* box : Check1)
+        box->setEnabled(true);
+}
+
+QString VESKAR24form::programFolder() const { return QCoreApplication::applicationDirPath(); }
+
+} // namespace veskar

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "link/device_link.h"
+#include "panel/panel.h"
+#include "presets/preset_file.h"
+#include "protocol/channels.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace veskar {
+
+class HelpDialog;
+
+// The main window. It holds the matrix state in its controls and is the one
+// Panel the procedures below it work on.
+class VESKAR24form : public QMainWindow, public Panel {
+    Q_OBJECT
+public:
+    explicit VESKAR24form(Prompts& prompts, QWidget* parent = nullptr);
+    ~VESKAR24form() override;
+
+    // Panel
+    int crosspointValue(int k) const override;
+    void setCrosspointValue(int k, int value) override;
+    int gainEntry(int g) const override;
+    void setGainEntry(int g, int entry) override;
+    QString channelName(int n) const override;
+    void setChannelName(int n, const QString& name) override;
+    QString hostText() const override;
+    void setHostText(const QString& text) override;
+    QString portText() const override;
+    QString sentText() const override;
+    void setSentText(const QString& text) override;
+    void appendSentText(const QString& text) override;
+    void setReceivedText(const QString& text) override;
+    void setStatusCaption(const QString& caption) override;
+    void setLoadingNoticeVisible(bool visible) override;
+    void setFileMenuEnabled(bool enabled) override;
+    void LockMatrix() override;
+    void UnlockMatrix() override;
+    Prompts& prompts() override { return m_prompts; }
+    ProgramVariables& variables() override { return m_vars; }
+    QString programFolder() const override;
+
+    DeviceLink& link() { return m_link; }
+    PresetSlot& presetSlot() { return m_presetSlot; }
+    HelpDialog* helpWindow() const;
+
+    // Menu and button actions, public so tests drive exactly what a click does.
+    void showHelp();
+    void showAbout();
+    void loadPresetWithAddress();
+    void loadPresetWithoutAddress();
+    void savePreset();
+
+    // Controls, named as the operator documentation names them.
+    std::array<QCheckBox*, CrosspointCount> Check1{};
+    std::array<QComboBox*, GainCount> Gain{};
+    std::array<QLineEdit*, NameCount> Text3{};
+    QLineEdit* txtHost = nullptr;
+    QLineEdit* txtPort = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QLineEdit* Text4 = nullptr;
+    QLabel* IP = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Image1 = nullptr;
+    QPushButton* cmdConnect = nullptr;
+    QPushButton* Command4 = nullptr;
+    QPushButton* Command5 = nullptr;
+    QMenu* File = nullptr;
+    QAction* Open = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* Save = nullptr;
+    QAction* About = nullptr;
+    QAction* Help = nullptr;
+
+    static constexpr const char* DefaultHost = "192.168.1.100";
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildConnectionBar(QWidget* client);
+    void buildMatrix(QWidget* client);
+    void buildHiddenStrip(QWidget* client);
+    void buildMenus();
+    void wireHandlers();
+    void refreshTooltips(int nameIndex);
+
+    void crosspointChanged(int k);
+    void gainChanged(int g);
+
+    Prompts& m_prompts;
+    ProgramVariables m_vars;
+    DeviceLink m_link;
+    PresetSlot m_presetSlot;
+    QPointer<HelpDialog> m_help;
+};
+
+} // namespace veskar

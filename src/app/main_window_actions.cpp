@@ -1,0 +1,93 @@
+// What the operator's actions do, and the two matrix change handlers.
+#include "app/main_window.h"
+
+#include "app/about_box.h"
+#include "app/help_dialog.h"
+#include "presets/load_preset.h"
+#include "presets/save_preset.h"
+#include "protocol/commands.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace veskar {
+
+void VESKAR24form::wireHandlers() {
+    // toggled and currentIndexChanged fire for changes by code as for clicks,
+    // so the report, the preset load and the operator all take one road.
+    for (int k = 0; k < CrosspointCount; ++k)
+        connect(Check1[static_cast<std::size_t>(k)], &QCheckBox::toggled, this,
+                [this, k] { crosspointChanged(k); });
+    for (int g = 0; g < GainCount; ++g)
+        connect(Gain[static_cast<std::size_t>(g)], &QComboBox::currentIndexChanged, this,
+                [this, g] { gainChanged(g); });
+    for (int n = 0; n < NameCount; ++n)
+        connect(Text3[static_cast<std::size_t>(n)], &QLineEdit::textChanged, this,
+                [this, n] { refreshTooltips(n); });
+
+    connect(cmdConnect, &QPushButton::clicked, this, [this] { m_link.ConnectSequence(); });
+    connect(Command4, &QPushButton::clicked, Text2, &QLineEdit::clear);
+    connect(Command5, &QPushButton::clicked, Text1, &QLineEdit::clear);
+    connect(Open, &QAction::triggered, this, &VESKAR24form::loadPresetWithAddress);
+    connect(Open1, &QAction::triggered, this, &VESKAR24form::loadPresetWithoutAddress);
+    connect(Save, &QAction::triggered, this, &VESKAR24form::savePreset);
+    connect(About, &QAction::triggered, this, &VESKAR24form::showAbout);
+    connect(Help, &QAction::triggered, this, &VESKAR24form::showHelp);
+}
+
+void VESKAR24form::crosspointChanged(int k) {
+    if (m_link.closing())
+        return;
+    if (!m_link.isConnected()) {
+        m_prompts.message(QStringLiteral("Please Connect"));
+        return;
+    }
+    if (!m_vars.SendEnabled)
+        return;
+    const std::string command = CrosspointCommand(k, crosspointValue(k));
+    setSentText(QString::fromStdString(command));
+    m_link.startWatchdog();
+    m_link.send(command);
+}
+
+void VESKAR24form::gainChanged(int g) {
+    if (!m_vars.SendEnabled || !m_link.isConnected() || m_link.closing())
+        return;
+    const QComboBox* list = Gain[static_cast<std::size_t>(g)];
+    // A list left without an entry has nothing to send; a bare "=" would only
+    // earn a refusal and a false loss of the link.
+    if (list->currentIndex() < 0)
+        return;
+    m_vars.ReplyBuffer.clear();
+    const std::string command = GainCommand(g, list->currentText().toStdString());
+    m_link.startWatchdog();
+    m_link.send(command);
+    appendSentText(QString::fromStdString(command));
+}
+
+void VESKAR24form::showHelp() {
+    if (!m_help)
+        m_help = new HelpDialog(windowIcon());
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+}
+
+HelpDialog* VESKAR24form::helpWindow() const { return m_help.data(); }
+
+void VESKAR24form::showAbout() { m_prompts.message(aboutText()); }
+
+void VESKAR24form::loadPresetWithAddress() { LoadPreset(*this, m_link, m_presetSlot); }
+
+void VESKAR24form::loadPresetWithoutAddress() {
+    m_vars.SkipHostOnLoad = true;
+    LoadPreset(*this, m_link, m_presetSlot);
+    m_vars.SkipHostOnLoad = false;
+}
+
+void VESKAR24form::savePreset() { SavePreset(*this, m_presetSlot); }
+
+} // namespace veskar

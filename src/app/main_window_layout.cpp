@@ -1,0 +1,198 @@
+// Builds the controls of the main window at their fixed places.
+#include "app/main_window.h"
+
+#include "app/layout_geometry.h"
+#include "app/panel_fonts.h"
+#include "app/program_art.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace veskar {
+
+using layout::twipRect;
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect rect, double pt,
+                  Qt::Alignment align) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(rect);
+    label->setFont(panelFont(pt));
+    label->setAlignment(align | Qt::AlignVCenter);
+    return label;
+}
+
+QLineEdit* makeTextBox(QWidget* parent, const char* name, const QString& text, QRect rect,
+                       double pt) {
+    auto* box = new QLineEdit(text, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(rect);
+    box->setFont(panelFont(pt));
+    box->setAlignment(Qt::AlignCenter);
+    box->setTextMargins(0, 0, 0, 0);
+    return box;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect rect,
+                        double pt) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(rect);
+    button->setFont(panelFont(pt));
+    return button;
+}
+
+void makeLine(QWidget* parent, const char* name, QRect rect) {
+    auto* line = new QWidget(parent);
+    line->setObjectName(QLatin1String(name));
+    line->setGeometry(rect);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    line->setPalette(palette);
+    line->setAutoFillBackground(true);
+    line->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void paintGreyBox(QLineEdit* box) {
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    box->setPalette(palette);
+}
+
+} // namespace
+
+void VESKAR24form::buildConnectionBar(QWidget* client) {
+    makeLine(client, "Line1", QRect(layout::px(-60), 0, layout::px(16560 + 60) + 1, 1));
+    IP = makeLabel(client, "IP", QStringLiteral("IP address"), twipRect(3060, 300, 1215, 255), 12,
+                   Qt::AlignRight);
+    txtHost = makeTextBox(client, "txtHost", QString::fromLatin1(DefaultHost),
+                          twipRect(4380, 300, 1455, 285), 9.75);
+    Label2 = makeLabel(client, "Label2", QStringLiteral("Port"), twipRect(6180, 300, 555, 315), 12,
+                       Qt::AlignLeft);
+    txtPort = makeTextBox(client, "txtPort", QStringLiteral("10001"), twipRect(6720, 300, 735, 285),
+                          9.75);
+    txtPort->setReadOnly(true);
+    cmdConnect = makeButton(client, "cmdConnect", QStringLiteral("&Connect"),
+                            twipRect(8040, 180, 1215, 495), 9.75);
+    Label1 = makeLabel(client, "Label1", QStringLiteral("Status"), twipRect(9720, 300, 795, 255), 12,
+                       Qt::AlignLeft);
+    Label3 = makeLabel(client, "Label3", QStringLiteral("Not Connected"),
+                       twipRect(10500, 300, 1515, 315), 9.75, Qt::AlignHCenter);
+    Label3->setFrameShape(QFrame::Box);
+    Label3->setLineWidth(1);
+    QPalette white = Label3->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Label3->setPalette(white);
+    Label3->setAutoFillBackground(true);
+    Image1 = new QLabel(client);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(twipRect(14400, 90, 1350, 630));
+    Image1->setPixmap(logoPicture());
+    makeLine(client, "Line6", QRect(0, layout::px(840), layout::px(16620) + 1, 1));
+
+    setTabOrder(txtHost, txtPort);
+    setTabOrder(txtPort, cmdConnect);
+}
+
+void VESKAR24form::buildMatrix(QWidget* client) {
+    Label9 = makeLabel(client, "Label9", QStringLiteral("Inputs"), twipRect(8220, 900, 945, 405),
+                       13.5, Qt::AlignHCenter);
+    Label8 = makeLabel(client, "Label8", QStringLiteral("Outputs"), twipRect(150, 2100, 945, 375),
+                       13.5, Qt::AlignHCenter);
+
+    for (int c = 0; c < ChannelsPerSide; ++c)
+        makeLine(client, "LeaderLine", layout::leaderLineRect(c));
+
+    const QFont small = panelFont(8.25);
+    for (int n = 0; n < NameCount; ++n) {
+        auto* name = makeTextBox(client, "Text3", QString::fromStdString(defaultChannelName(n)),
+                                 layout::nameRect(n), 8.25);
+        paintGreyBox(name);
+        Text3[static_cast<std::size_t>(n)] = name;
+    }
+
+    QStringList entries;
+    for (const auto& text : gainEntryTexts())
+        entries << QString::fromStdString(text);
+    for (int g = 0; g < GainCount; ++g) {
+        auto* list = new QComboBox(client);
+        list->setObjectName(QStringLiteral("Gain"));
+        list->setFont(small);
+        list->setEditable(false);
+        list->addItems(entries);
+        list->setCurrentIndex(-1); // no entry until the load step selects "0"
+        list->setGeometry(layout::gainRect(g));
+        Gain[static_cast<std::size_t>(g)] = list;
+    }
+
+    for (int k = 0; k < CrosspointCount; ++k) {
+        auto* box = new QCheckBox(client);
+        box->setObjectName(QStringLiteral("Check1"));
+        box->setGeometry(layout::crosspointRect(k));
+        Check1[static_cast<std::size_t>(k)] = box;
+    }
+    for (int n = 0; n < NameCount; ++n)
+        refreshTooltips(n);
+
+    Text4 = makeTextBox(client, "Text4", QStringLiteral("Loading and sending to VESKAR24"),
+                        twipRect(6780, 3240, 4515, 495), 13.5);
+    Text4->setReadOnly(true);
+    Text4->setFocusPolicy(Qt::NoFocus);
+    paintGreyBox(Text4);
+    Text4->hide();
+}
+
+void VESKAR24form::buildHiddenStrip(QWidget* client) {
+    // Below the client area: kept for what it holds, never seen.
+    Command5 = makeButton(client, "Command5", QStringLiteral("Clear"),
+                          twipRect(3960, 10170, 1215, 495), 9.75);
+    Command4 = makeButton(client, "Command4", QStringLiteral("Clear"),
+                          twipRect(7380, 10230, 1215, 495), 9.75);
+    Text1 = makeTextBox(client, "Text1", QString(), twipRect(2880, 10770, 3255, 1185), 8.25);
+    Text2 = makeTextBox(client, "Text2", QString(), twipRect(6540, 10800, 2865, 1365), 8.25);
+}
+
+void VESKAR24form::buildMenus() {
+    QMenuBar* bar = menuBar();
+    File = bar->addMenu(QStringLiteral("File"));
+    File->setObjectName(QStringLiteral("File"));
+    Open = File->addAction(QStringLiteral("Load Preset with IP addr"));
+    Open->setObjectName(QStringLiteral("Open"));
+    Open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Open1 = File->addAction(QStringLiteral("Load Preset without IP addr"));
+    Open1->setObjectName(QStringLiteral("Open1"));
+    Save = File->addAction(QStringLiteral("Save Preset"));
+    Save->setObjectName(QStringLiteral("Save"));
+    Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    addActions({Open, Open1, Save});
+    About = bar->addAction(QStringLiteral("About"));
+    About->setObjectName(QStringLiteral("About"));
+    Help = bar->addAction(QStringLiteral("Help"));
+    Help->setObjectName(QStringLiteral("Help"));
+}
+
+void VESKAR24form::refreshTooltips(int n) {
+    // A point in a 24 by 24 grid is easier to find by its channel names.
+    const auto tip = [this](int k) {
+        const int input = crosspointInput(k) - 1;
+        const int output = crosspointOutput(k) - 1 + ChannelsPerSide;
+        return Text3[static_cast<std::size_t>(input)]->text() + QStringLiteral(" \u2192 ") +
+               Text3[static_cast<std::size_t>(output)]->text();
+    };
+    for (int i = 0; i < ChannelsPerSide; ++i) {
+        const int k = n < ChannelsPerSide ? crosspointIndex(n + 1, i + 1)
+                                          : crosspointIndex(i + 1, n - ChannelsPerSide + 1);
+        if (QCheckBox* box = Check1[static_cast<std::size_t>(k)])
+            box->setToolTip(tip(k));
+    }
+}
+
+} // namespace veskar

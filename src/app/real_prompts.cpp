@@ -1,0 +1,47 @@
+#include "app/real_prompts.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace veskar {
+
+namespace {
+std::optional<QString> runDialog(QWidget* parent, const FileDialogRequest& request,
+                                 QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(mode);
+    dialog.setNameFilter(request.filterDescription);
+    dialog.setDirectory(request.initialFolder);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    // The Qt dialog looks the same on every desktop and can be driven by tests.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+} // namespace
+
+void RealPrompts::message(const QString& text) {
+    QMessageBox box(m_parent);
+    box.setWindowTitle(QStringLiteral("VESKAR24"));
+    box.setIcon(QMessageBox::NoIcon);
+    // The texts break lines with a lone CR or CR LF; a label breaks on LF.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar(u'\r'), QChar(u'\n'));
+    box.setText(shown);
+    box.setTextFormat(Qt::PlainText);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+std::optional<QString> RealPrompts::openFile(const FileDialogRequest& request) {
+    return runDialog(m_parent, request, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> RealPrompts::saveFile(const FileDialogRequest& request) {
+    return runDialog(m_parent, request, QFileDialog::AcceptSave);
+}
+
+} // namespace veskar

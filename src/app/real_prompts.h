@@ -1,0 +1,22 @@
+#pragma once
+
+#include "panel/prompts.h"
+
+class QWidget;
+
+namespace veskar {
+
+// The prompts an operator sees: message boxes and the standard file dialogs.
+class RealPrompts : public Prompts {
+public:
+    void setParentWindow(QWidget* window) { m_parent = window; }
+
+    void message(const QString& text) override;
+    std::optional<QString> openFile(const FileDialogRequest& request) override;
+    std::optional<QString> saveFile(const FileDialogRequest& request) override;
+
+private:
+    QWidget* m_parent = nullptr;
+};
+
+} // namespace veskar

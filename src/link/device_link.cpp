@@ -1,0 +1,116 @@
+#include "link/device_link.h"
+
+#include "link/report_apply.h"
+#include "protocol/commands.h"
+#include "protocol/status_report.h"
+
+#include <algorithm>
+
+namespace veskar {
+
+namespace {
+// Text2 is never on screen; the tail of a long buffer is all it needs to hold.
+constexpr std::size_t ShownTail = 32767;
+
+QString latin1(std::string_view bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+} // namespace
+
+DeviceLink::DeviceLink(Panel& panel, QObject* parent) : QObject(parent), m_panel(panel) {
+    m_timer1.setInterval(WatchdogMs);
+    m_timer1.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer1, &QTimer::timeout, this, &DeviceLink::WatchdogExpired);
+    connect(&m_sock, &SockMain::dataArrival, this, &DeviceLink::ReplyArrived);
+}
+
+DeviceLink::~DeviceLink() {
+    m_timer1.stop();
+    m_sock.detach();
+}
+
+void DeviceLink::shutdown() {
+    m_wait.setClosing();
+    m_timer1.stop();
+    m_sock.detach();
+}
+
+bool DeviceLink::AckWait() {
+    return m_wait.until([this] { return !m_timer1.isActive() || !isConnected(); });
+}
+
+bool DeviceLink::Pause(double seconds) { return m_wait.forSeconds(seconds); }
+
+void DeviceLink::ConnectSequence() {
+    if (closing())
+        return;
+    m_panel.setStatusCaption(QStringLiteral("Connecting"));
+    m_sock.close();
+    m_sock.setRemoteHost(m_panel.hostText());
+    m_sock.setRemotePort(m_panel.portText());
+    m_sock.connectToRemote();
+    // The full two seconds, even when the link comes up sooner.
+    if (!m_wait.forSeconds(ConnectWaitSeconds))
+        return;
+    if (!isConnected()) {
+        m_panel.setStatusCaption(QStringLiteral("Not connected"));
+        m_sock.close();
+        return;
+    }
+    m_panel.setStatusCaption(QStringLiteral("Connected"));
+    // Whatever is left from a lost connection answers no command of this one.
+    m_panel.variables().ReplyBuffer.clear();
+    m_sock.send(AckOnCommand);
+    m_timer1.start();
+    if (!AckWait())
+        return;
+    if (!isConnected()) {
+        m_panel.setStatusCaption(QStringLiteral("Not connected"));
+        m_sock.close();
+        return;
+    }
+    m_panel.UnlockMatrix();
+    m_sock.send(StatusCommand);
+    m_panel.appendSentText(latin1(StatusCommand));
+}
+
+void DeviceLink::ReplyArrived() {
+    const std::string arrived = m_sock.receive();
+    if (arrived.empty())
+        return;
+    ReplyAssembler& buffer = m_panel.variables().ReplyBuffer;
+    const auto outcome = buffer.append(arrived);
+    const std::string_view all = buffer.text();
+    m_panel.setReceivedText(latin1(all.substr(all.size() - std::min(all.size(), ShownTail))));
+    switch (outcome) {
+    case ReplyAssembler::Outcome::Acknowledgement:
+        m_timer1.stop();
+        buffer.clear();
+        break;
+    case ReplyAssembler::Outcome::Report:
+        applyStatusReport(m_panel, ParseStatusReport(buffer.text()));
+        break;
+    case ReplyAssembler::Outcome::Overflow:
+        buffer.clear();
+        break;
+    case ReplyAssembler::Outcome::Pending:
+        break;
+    }
+}
+
+void DeviceLink::WatchdogExpired() {
+    // The message box below runs its own event loop; a further tick must not
+    // show a second message for the same loss.
+    if (m_inExpiry)
+        return;
+    m_inExpiry = true;
+    m_sock.close();
+    m_panel.setStatusCaption(QStringLiteral("Not Connected"));
+    m_panel.prompts().message(QStringLiteral("Lost connection to Remote\r\nPlease Re-connect"));
+    if (!closing())
+        m_panel.LockMatrix();
+    m_timer1.stop();
+    m_inExpiry = false;
+}
+
+} // namespace veskar

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTcpSocket>
+
+#include <string>
+#include <string_view>
+
+namespace veskar {
+
+// The panel's one TCP client. Its state numbers follow the classic socket
+// control the panel was first written against: 7 is connected.
+class SockMain : public QObject {
+    Q_OBJECT
+public:
+    enum State {
+        Closed = 0,
+        ResolvingHost = 4,
+        Connecting = 6,
+        Connected = 7,
+        Closing = 8,
+    };
+
+    explicit SockMain(QObject* parent = nullptr);
+    ~SockMain() override;
+
+    // Ends the connection or the attempt at once; harmless when nothing is open.
+    void close();
+    void setRemoteHost(const QString& host);
+    // Read as a whole number; a text that is no port leaves the port unusable.
+    void setRemotePort(const QString& text);
+    // Starts an attempt and returns at once. A host or port that cannot be
+    // used starts nothing: the link simply never comes up.
+    void connectToRemote();
+    int state() const;
+    // Queues the text, one byte per character. False on a link that is not connected.
+    bool send(std::string_view text);
+    // Everything received and not yet taken.
+    std::string receive();
+
+    // Stops all notifications; the owner calls it before it goes away.
+    void detach();
+
+    static bool isUsableHost(const QString& host);
+
+Q_SIGNALS:
+    void dataArrival(qint64 bytesTotal);
+    void sendComplete();
+    void stateChanged();
+
+private:
+    QTcpSocket m_socket;
+    QString m_host;
+    quint16 m_port = 0;
+};
+
+} // namespace veskar

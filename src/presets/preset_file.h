@@ -1,0 +1,80 @@
+#pragma once
+
+#include "protocol/channels.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace veskar {
+
+inline constexpr int PresetLineCount = 1 + NameCount + CrosspointCount + GainCount; // 673
+
+// The whole setting a preset file holds, in the window's own terms.
+struct PresetSetting {
+    QString host;
+    std::array<QString, NameCount> names;
+    std::array<int, CrosspointCount> crosspoints{}; // 0 or 1
+    std::array<int, GainCount> gains{};             // entry index, -1 for none
+};
+
+// The 673 lines, each ended by CR LF. A carriage return inside the address or
+// a name is written as a space: the format cannot hold one, and a raw one
+// would shift every later line.
+QByteArray encodePreset(const PresetSetting& setting);
+
+// Reads a preset one line at a time: only CR ends a line, an LF right after it
+// is skipped, an LF alone is part of the line, and the last characters form a
+// line even without a CR.
+class PresetLineReader {
+public:
+    explicit PresetLineReader(QIODevice& device) : m_device(device) {}
+    std::optional<QByteArray> next();
+
+private:
+    QIODevice& m_device;
+};
+
+// The value of a crosspoint or gain line: the number at its start, else 0.
+double presetLineValue(const QByteArray& line);
+
+// The one place a preset file can be open in: a save and a load, or two
+// loads, never hold a file at the same time.
+class PresetSlot {
+public:
+    bool acquire() {
+        if (m_busy)
+            return false;
+        m_busy = true;
+        return true;
+    }
+    void release() { m_busy = false; }
+    bool busy() const { return m_busy; }
+
+private:
+    bool m_busy = false;
+};
+
+// Holds the slot for a scope.
+class SlotLease {
+public:
+    explicit SlotLease(PresetSlot& slot) : m_slot(slot), m_held(slot.acquire()) {}
+    ~SlotLease() { release(); }
+    SlotLease(const SlotLease&) = delete;
+    SlotLease& operator=(const SlotLease&) = delete;
+    explicit operator bool() const { return m_held; }
+    void release() {
+        if (m_held)
+            m_slot.release();
+        m_held = false;
+    }
+
+private:
+    PresetSlot& m_slot;
+    bool m_held;
+};
+
+} // namespace veskar

@@ -1,0 +1,34 @@
+#include "protocol/commands.h"
+
+#include "protocol/channels.h"
+#include "protocol/number_text.h"
+
+namespace veskar {
+
+std::string channelToken(int channel) {
+    return (isAnalogue(channel) ? "A" : "D") + numberToText(channelLabelNumber(channel));
+}
+
+std::string CrosspointCommand(int crosspointIndex, int value) {
+    if (!isCrosspointIndex(crosspointIndex))
+        return {};
+    std::string text = channelToken(crosspointInput(crosspointIndex));
+    text += '>';
+    text += channelToken(crosspointOutput(crosspointIndex));
+    text += value == 1 ? "On" : "Off";
+    text += LineEnd;
+    return text;
+}
+
+std::string GainCommand(int gainSelectorIndex, std::string_view entryText) {
+    if (!isGainSelector(gainSelectorIndex))
+        return {};
+    std::string text = gainSide(gainSelectorIndex) == Side::Input ? "I " : "O ";
+    text += channelToken(gainChannel(gainSelectorIndex));
+    text += '=';
+    text += entryText;
+    text += LineEnd;
+    return text;
+}
+
+} // namespace veskar
