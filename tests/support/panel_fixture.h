@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/main_window.h"
+#include "sim/device_simulator.h"
+#include "support/scripted_prompts.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace veskar::test {
+
+inline const QString LossMessage = QStringLiteral("Lost connection to Remote\r\nPlease Re-connect");
+
+// The real window, scripted prompts and a simulated device on 127.0.0.1.
+class PanelFixture {
+public:
+    explicit PanelFixture(const sim::Faults& faults = {});
+
+    // Points the window at the simulator, never at the default address.
+    void aimAtSimulator();
+    // Presses Connect and waits until the first report is on the window.
+    bool connectAndLoad();
+    // Waits until the simulator has received n lines (or the timeout passes).
+    bool waitForLines(int n, int timeoutMs = 3000);
+
+    QStringList sentLines() const { return device.received(); }
+
+    ScriptedPrompts prompts;
+    sim::DeviceSimulator device;
+    std::unique_ptr<VESKAR24form> window;
+};
+
+// A crosspoint index whose box the test ticks, and the like.
+QString line(std::string_view command); // a command without its CR LF
+
+} // namespace veskar::test
