@@ -182,36 +182,53 @@ void DeviceSimulator::acknowledge(QTcpSocket* socket) {
         m_ackHeld = false;
         answer = Ack + Ack;
     }
+    const auto send = [this](QTcpSocket* target, const QByteArray& bytes) {
+        if (m_faults.singleByteAcknowledgements)
+            writeBytewise(target, bytes);
+        else
+            writeNow(target, bytes);
+    };
     if (m_faults.acknowledgeDelayMs > 0) {
         QPointer<QTcpSocket> target(socket);
-        QTimer::singleShot(m_faults.acknowledgeDelayMs, this, [this, target, answer] {
+        QTimer::singleShot(m_faults.acknowledgeDelayMs, this, [target, answer, send] {
             if (target)
-                writeNow(target, answer);
+                send(target, answer);
         });
         return;
     }
-    writeNow(socket, answer);
+    send(socket, answer);
 }
 
 void DeviceSimulator::writeNow(QTcpSocket* socket, const QByteArray& bytes) {
-    if (m_faults.singleByteAcknowledgements && bytes.size() > 1) {
-        writeBytewise(socket, bytes);
-        return;
-    }
     log(QStringLiteral("-> %1").arg(printable(bytes.left(80))));
     socket->write(bytes);
     socket->flush();
 }
 
 void DeviceSimulator::writeBytewise(QPointer<QTcpSocket> socket, QByteArray bytes) {
-    // A few milliseconds apart, so that every byte arrives on its own.
-    if (!socket || bytes.isEmpty())
+    // Answers trickle out in order, a few milliseconds a byte, so that every
+    // byte arrives on its own and two answers never interleave.
+    if (!socket)
         return;
-    socket->write(bytes.left(1));
+    QByteArray queued = socket->property("trickle").toByteArray();
+    const bool draining = !queued.isEmpty();
+    socket->setProperty("trickle", queued + bytes);
+    if (!draining)
+        trickleNext(socket);
+}
+
+void DeviceSimulator::trickleNext(QPointer<QTcpSocket> socket) {
+    if (!socket)
+        return;
+    QByteArray queued = socket->property("trickle").toByteArray();
+    if (queued.isEmpty())
+        return;
+    socket->write(queued.left(1));
     socket->flush();
-    bytes.remove(0, 1);
-    if (!bytes.isEmpty())
-        QTimer::singleShot(5, this, [this, socket, bytes] { writeBytewise(socket, bytes); });
+    queued.remove(0, 1);
+    socket->setProperty("trickle", queued);
+    if (!queued.isEmpty())
+        QTimer::singleShot(5, this, [this, socket] { trickleNext(socket); });
 }
 
 void DeviceSimulator::log(const QString& text) {

@@ -64,6 +64,7 @@ private:
     void acknowledge(QTcpSocket* socket);
     void writeNow(QTcpSocket* socket, const QByteArray& bytes);
     void writeBytewise(QPointer<QTcpSocket> socket, QByteArray bytes);
+    void trickleNext(QPointer<QTcpSocket> socket);
     void log(const QString& text);
     void holdAcceptQueue();
     void releaseAcceptQueue();

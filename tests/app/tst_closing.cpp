@@ -1,0 +1,51 @@
+#include "support/panel_fixture.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace veskar;
+using test::PanelFixture;
+
+// Closing the window inside any wait ends the waiting procedure at once.
+class TestClosing : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void closeDuringAWait_data() {
+        QTest::addColumn<bool>("mute");
+        QTest::newRow("connect wait") << false;
+        QTest::newRow("handshake wait") << true;
+    }
+    void closeDuringAWait() {
+        QFETCH(bool, mute);
+        sim::Faults faults;
+        faults.neverAcknowledge = mute;
+        PanelFixture f(faults);
+        f.window->show();
+        const int closeAt = mute ? 2300 : 500;
+        QTimer::singleShot(closeAt, f.window.get(), [&] { f.window->close(); });
+        QElapsedTimer clock;
+        clock.start();
+        f.window->cmdConnect->click();
+        QVERIFY2(clock.elapsed() < closeAt + 300, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!f.window->isVisible());
+        QVERIFY(f.prompts.messages.isEmpty());
+        QVERIFY(!f.window->link().Timer1().isActive());
+        QVERIFY(!f.window->link().isConnected());
+    }
+
+    void closeDuringPause() {
+        PanelFixture f;
+        f.window->show();
+        QTimer::singleShot(200, f.window.get(), [&] { f.window->close(); });
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!f.window->link().Pause(5.0));
+        QVERIFY(clock.elapsed() < 1000);
+    }
+};
+
+QTEST_MAIN(TestClosing)
+#include "tst_closing.moc"

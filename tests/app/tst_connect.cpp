@@ -1,0 +1,93 @@
+#include "support/panel_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace veskar;
+using test::PanelFixture;
+
+class TestConnect : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void connectsHandshakesAndShowsTheDevice() {
+        PanelFixture f;
+        f.device.state().crosspoints[443] = true;
+        f.device.state().crosspoints[7] = true;
+        f.device.state().gains[0] = 9;   // "+3"
+        f.device.state().gains[47] = 24; // "-12"
+        f.window->Text1->setText(QStringLiteral("before"));
+        f.window->setCrosspointValue(100, 1); // shown, not on the device
+        QCOMPARE(f.prompts.messages, QStringList{QStringLiteral("Please Connect")});
+        f.prompts.messages.clear();
+
+        QStringList captions;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, this, [&] {
+            if (captions.isEmpty() || captions.last() != f.window->Label3->text())
+                captions << f.window->Label3->text();
+        });
+        probe.start(50);
+        QElapsedTimer clock;
+        clock.start();
+        f.window->cmdConnect->click();
+        const qint64 took = clock.elapsed();
+        probe.stop();
+        captions << f.window->Label3->text();
+
+        QVERIFY2(took >= 2000, qPrintable(QString::number(took)));
+        QCOMPARE(captions.first(), QStringLiteral("Connecting"));
+        QCOMPARE(captions.last(), QStringLiteral("Connected"));
+        QVERIFY(f.waitForLines(2));
+        QCOMPARE(f.sentLines().mid(0, 2), (QStringList{"ackon", "status"}));
+        QCOMPARE(f.window->Text1->text(), QStringLiteral("beforestatus\r\n"));
+        QVERIFY(f.window->Check1[0]->isEnabled() && f.window->Gain[0]->isEnabled());
+
+        QTRY_VERIFY(f.window->Open->isEnabled());
+        QCOMPARE(f.window->crosspointValue(443), 1);
+        QCOMPARE(f.window->crosspointValue(7), 1);
+        QCOMPARE(f.window->crosspointValue(100), 0);
+        QCOMPARE(f.window->Gain[0]->currentText(), QStringLiteral("+3"));
+        QCOMPARE(f.window->Gain[47]->currentText(), QStringLiteral("-12"));
+        QCOMPARE(f.window->Text1->text(), QStringLiteral(" 443"));
+        QVERIFY(f.window->variables().SendEnabled);
+        QVERIFY(f.window->variables().ReplyBuffer.empty());
+        QVERIFY(f.window->Text2->text().endsWith(QStringLiteral("OK\r\n")));
+        QVERIFY(!f.window->link().Timer1().isActive());
+        QCOMPARE(f.sentLines().size(), 2); // the report sent nothing back
+        QVERIFY(f.prompts.messages.isEmpty());
+    }
+
+    void secondPressDuringTheWaitRunsANestedSequence() {
+        PanelFixture f;
+        QTimer::singleShot(500, f.window.get(), [&] { f.window->cmdConnect->click(); });
+        QElapsedTimer clock;
+        clock.start();
+        f.window->cmdConnect->click();
+        // The inner sequence ran whole (its own two seconds from 0.5 s), then
+        // the outer one went on with its own handshake on the inner's link.
+        QVERIFY(clock.elapsed() >= 2500);
+        QVERIFY(f.waitForLines(3));
+        QCOMPARE(f.sentLines().mid(0, 3), (QStringList{"ackon", "status", "ackon"}));
+    }
+
+    void reconnectWhileConnectedWorks() {
+        PanelFixture f;
+        QVERIFY(f.connectAndLoad());
+        f.device.clearReceived();
+        QVERIFY(f.connectAndLoad());
+        QVERIFY(f.waitForLines(2));
+        QCOMPARE(f.sentLines(), (QStringList{"ackon", "status"}));
+        QCOMPARE(f.device.openConnections(), 1);
+        QVERIFY(f.prompts.messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestConnect)
+#include "tst_connect.moc"

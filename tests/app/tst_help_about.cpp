@@ -1,0 +1,104 @@
+#include "app/about_box.h"
+#include "app/help_dialog.h"
+#include "app/main_window.h"
+#include "support/scripted_prompts.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace veskar;
+
+class TestHelpAbout : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        window = std::make_unique<VESKAR24form>(prompts);
+        window->show();
+    }
+    void cleanup() { window.reset(); }
+
+    void helpTwiceGivesOneWindow() {
+        window->Help->trigger();
+        HelpDialog* first = window->helpWindow();
+        QVERIFY(first && first->isVisible());
+        window->Help->trigger();
+        QCOMPARE(window->helpWindow(), first);
+        const auto tops = QApplication::topLevelWidgets();
+        QCOMPARE(std::count_if(tops.begin(), tops.end(),
+                               [](QWidget* w) { return qobject_cast<HelpDialog*>(w) != nullptr; }),
+                 1);
+    }
+
+    void okHidesAndHelpBringsItBackInPlace() {
+        window->Help->trigger();
+        HelpDialog* help = window->helpWindow();
+        help->move(300, 200);
+        const QPoint place = help->pos();
+        help->OKButton->click();
+        QVERIFY(!help->isVisible());
+        window->Help->trigger();
+        QCOMPARE(window->helpWindow(), help);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->pos(), place);
+    }
+
+    void closeDestroysAndHelpCreatesAnew() {
+        window->Help->trigger();
+        QPointer<HelpDialog> help = window->helpWindow();
+        help->close();
+        QTRY_VERIFY(help.isNull());
+        window->Help->trigger();
+        QVERIFY(window->helpWindow() != nullptr);
+    }
+
+    void helpContent() {
+        window->Help->trigger();
+        HelpDialog* help = window->helpWindow();
+        QCOMPARE(help->windowTitle(), QStringLiteral("VESKAR24 Switcher Help"));
+        QCOMPARE(help->size(), QSize(1067, 319));
+        QCOMPARE(help->OKButton->geometry(), QRect(492, 280, 81, 25));
+        QCOMPARE(help->Label1[0]->geometry(), QRect(4, 8, 573, 17));
+        QCOMPARE(help->Label1[12]->geometry().top(), 3180 / 15);
+        QCOMPARE(help->Label1[11]->geometry().top(), 3720 / 15);
+        QCOMPARE(help->Label1[4]->text().right(34), QStringLiteral("The port number is fixed at 10001."));
+        QVERIFY(help->Label1[10]->text().endsWith(QStringLiteral("settings. ")));
+        for (QLabel* label : help->Label1) {
+            const QString text = label->text();
+            QVERIFY2(!text.contains(QStringLiteral("http")) && !text.contains(QStringLiteral("www")),
+                     qPrintable(text));
+        }
+    }
+
+    void helpWorksWhileLocked() {
+        QVERIFY(!window->Open->isEnabled());
+        window->Help->trigger();
+        QVERIFY(window->helpWindow()->isVisible());
+    }
+
+    void closingTheMainWindowClosesHelp() {
+        window->Help->trigger();
+        QPointer<HelpDialog> help = window->helpWindow();
+        window->close();
+        QTRY_VERIFY(help.isNull() || !help->isVisible());
+    }
+
+    void aboutText() {
+        window->About->trigger();
+        QCOMPARE(prompts.messages.size(), 1);
+        const QString text = prompts.messages.first();
+        QVERIFY(text.startsWith(QStringLiteral("  VESKAR24 Switcher Controller Version 1.0\r")));
+        const QStringList lines = text.split(QChar(u'\r'));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(!text.contains(QChar(u'\n')));
+        QVERIFY(!lines[1].isEmpty());
+    }
+
+private:
+    test::ScriptedPrompts prompts;
+    std::unique_ptr<VESKAR24form> window;
+};
+
+QTEST_MAIN(TestHelpAbout)
+#include "tst_help_about.moc"

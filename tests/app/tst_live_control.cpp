@@ -1,0 +1,123 @@
+#include "protocol/commands.h"
+#include "support/panel_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace veskar;
+using test::line;
+using test::PanelFixture;
+
+class TestLiveControl : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        f = std::make_unique<PanelFixture>();
+        QVERIFY(f->connectAndLoad());
+        f->device.clearReceived();
+    }
+    void cleanup() { f.reset(); }
+
+    void tickSendsItsCommandAndTheDeviceAppliesIt() {
+        QTest::mouseClick(f->window->Check1[443], Qt::LeftButton);
+        QCOMPARE(f->window->Text1->text(), QStringLiteral("D 12>A 3On\r\n"));
+        QVERIFY(f->window->link().Timer1().isActive());
+        QTRY_VERIFY(!f->window->link().Timer1().isActive());
+        QCOMPARE(f->sentLines(), QStringList{QStringLiteral("D 12>A 3On")});
+        QVERIFY(f->device.state().crosspoints[443]);
+        f->window->Check1[443]->setChecked(false);
+        QTRY_VERIFY(!f->device.state().crosspoints[443]);
+        QCOMPARE(f->window->Text1->text(), QStringLiteral("D 12>A 3Off\r\n"));
+    }
+
+    void gainChoiceSendsItsCommandAndAppends() {
+        f->window->Text1->setText(QStringLiteral("x"));
+        f->window->Gain[16]->setCurrentIndex(15); // "-3"
+        QCOMPARE(f->window->Text1->text(), QStringLiteral("xI A 1=-3\r\n"));
+        QTRY_COMPARE(f->device.state().gains[16], 15);
+        f->window->Gain[40]->setCurrentIndex(6); // "+6"
+        QCOMPARE(f->window->Text1->text(), QStringLiteral("xI A 1=-3\r\nO A 1=+6\r\n"));
+        QTRY_COMPARE(f->sentLines(), (QStringList{"I A 1=-3", "O A 1=+6"}));
+        QTRY_VERIFY(!f->window->link().Timer1().isActive());
+        QVERIFY(f->prompts.messages.isEmpty());
+    }
+
+    void onlyTheGainHandlerEmptiesTheBuffer() {
+        ReplyAssembler& buffer = f->window->variables().ReplyBuffer;
+        buffer.append("zz");
+        f->window->Check1[0]->setChecked(true);
+        QCOMPARE(QByteArray::fromStdString(buffer.text()), QByteArray("zz"));
+        f->window->Gain[0]->setCurrentIndex(0);
+        QVERIFY(buffer.empty());
+    }
+
+    void clearButtonsEmptyTheirBoxes() {
+        f->window->Text1->setText(QStringLiteral("sent"));
+        f->window->Text2->setText(QStringLiteral("got"));
+        f->window->Command4->click();
+        QCOMPARE(f->window->Text2->text(), QString());
+        QCOMPARE(f->window->Text1->text(), QStringLiteral("sent"));
+        f->window->Command5->click();
+        QCOMPARE(f->window->Text1->text(), QString());
+    }
+
+    void linkDown() {
+        f->device.dropConnections();
+        QTRY_VERIFY(!f->window->link().isConnected());
+        f->window->Check1[5]->setChecked(true);
+        QCOMPARE(f->prompts.messages, QStringList{QStringLiteral("Please Connect")});
+        QCOMPARE(f->window->crosspointValue(5), 1); // stays as clicked
+        f->window->Gain[5]->setCurrentIndex(3);   // silently dropped
+        QCOMPARE(f->window->Gain[5]->currentText(), QStringLiteral("+9"));
+        QCOMPARE(f->prompts.messages.size(), 1);
+        QVERIFY(!f->window->link().Timer1().isActive());
+        QTest::qWait(50);
+        QVERIFY(f->sentLines().isEmpty());
+    }
+
+    void changesAreNotQueued() {
+        f->window->Check1[1]->setChecked(true);
+        f->window->Check1[2]->setChecked(true);
+        f->window->Gain[3]->setCurrentIndex(3);
+        QCOMPARE(f->window->Text1->text(), QStringLiteral("D 3>D 1On\r\nI D 4=+9\r\n"));
+        QTRY_COMPARE(f->sentLines().size(), 3);
+        QTest::qWait(1200); // answers came, in whatever pieces: no loss
+        QVERIFY(f->prompts.messages.isEmpty());
+        QVERIFY(f->window->link().isConnected());
+    }
+
+private:
+    std::unique_ptr<PanelFixture> f;
+};
+
+// Before the first report, changes stay on the window only.
+class TestBeforeTheFirstReport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void changesAreNotSent() {
+        sim::Faults noReport;
+        noReport.reportText = "a report that never ends";
+        PanelFixture f(noReport);
+        f.window->cmdConnect->click();
+        QVERIFY(f.window->link().isConnected());
+        QVERIFY(!f.window->Open->isEnabled());
+        f.window->Check1[9]->setChecked(true);
+        f.window->Gain[9]->setCurrentIndex(0);
+        QTest::qWait(100);
+        QCOMPARE(f.sentLines(), (QStringList{"ackon", "status"}));
+        QVERIFY(f.prompts.messages.isEmpty());
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    TestLiveControl live;
+    TestBeforeTheFirstReport before;
+    return QTest::qExec(&live, argc, argv) | QTest::qExec(&before, argc, argv);
+}
+
+#include "tst_live_control.moc"

@@ -1,0 +1,59 @@
+#include "support/panel_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace veskar;
+using test::PanelFixture;
+
+class TestReportApply : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The report of the worked example, as the device would send it.
+    void workedExampleOnTheWindow() {
+        sim::Faults faults;
+        faults.reportText = "xd12>-------a3\r\n= -3\r\nOK\r\n";
+        PanelFixture f(faults);
+        f.window->cmdConnect->click();
+        QVERIFY(f.window->link().isConnected());
+        f.window->setCrosspointValue(0, 1); // made before the report: not sent, then overwritten
+        QTRY_VERIFY(f.window->Open->isEnabled());
+        for (int k = 0; k < CrosspointCount; ++k)
+            QCOMPARE(f.window->crosspointValue(k), k == 443 ? 1 : 0);
+        QCOMPARE(f.window->Gain[0]->currentText(), QStringLiteral("+3"));
+        QCOMPARE(f.window->Gain[1]->currentText(), QStringLiteral("0"));
+        QCOMPARE(f.window->Text1->text(), QStringLiteral(" 443"));
+        QCOMPARE(f.window->Text2->text(), QStringLiteral("xd12>-------a3\r\n= -3\r\nOK\r\n"));
+        QVERIFY(f.window->variables().ReplyBuffer.empty());
+        QVERIFY(f.window->variables().SendEnabled);
+        QCOMPARE(f.sentLines(), (QStringList{"ackon", "status"}));
+    }
+
+    void malformedReportAppliesWhatItCan() {
+        sim::Faults faults;
+        faults.reportText = ">x\r\nd99>-------d1\r\nxxa5>-------a3\r\n= -13\r\n= 99\r\nOK\r\n";
+        PanelFixture f(faults);
+        QVERIFY(f.connectAndLoad());
+        QCOMPARE(f.window->crosspointValue(18 * 24 + 20), 1);
+        QCOMPARE(f.window->Gain[0]->currentIndex(), -1); // -13: no entry
+        QCOMPARE(f.window->Gain[1]->currentText(), QStringLiteral("0"));
+        QVERIFY(f.prompts.messages.isEmpty());
+    }
+
+    void floodingPeerDoesNotGrowTheBuffer() {
+        sim::Faults faults;
+        faults.reportText = std::string(3 * 1024 * 1024, 'x');
+        PanelFixture f(faults);
+        f.window->cmdConnect->click();
+        QTest::qWait(500);
+        QVERIFY(f.window->variables().ReplyBuffer.size() <= ReplyAssembler::Limit);
+        QVERIFY(f.window->Text2->text().size() <= f.window->Text2->maxLength());
+    }
+};
+
+QTEST_MAIN(TestReportApply)
+#include "tst_report_apply.moc"

@@ -1,0 +1,156 @@
+#include "app/main_window.h"
+#include "support/scripted_prompts.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace veskar;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { window = std::make_unique<VESKAR24form>(prompts); }
+    void cleanup() { window.reset(); }
+
+    void startsLockedWithDefaults() {
+        VESKAR24form& w = *window;
+        QCOMPARE(w.windowTitle(), QStringLiteral("VESKAR24 Switcher"));
+        QCOMPARE(w.txtHost->text(), QStringLiteral("192.168.1.100"));
+        QCOMPARE(w.txtPort->text(), QStringLiteral("10001"));
+        QVERIFY(w.txtPort->isReadOnly());
+        QVERIFY(!w.txtHost->isReadOnly());
+        QCOMPARE(w.Label3->text(), QStringLiteral("Not Connected"));
+        QCOMPARE(w.cmdConnect->text(), QStringLiteral("&Connect"));
+        QVERIFY(w.cmdConnect->isEnabled());
+        for (int k = 0; k < CrosspointCount; ++k) {
+            QVERIFY(!w.Check1[k]->isEnabled());
+            QCOMPARE(w.crosspointValue(k), 0);
+        }
+        for (int g = 0; g < GainCount; ++g) {
+            QVERIFY(!w.Gain[g]->isEnabled());
+            QCOMPARE(w.Gain[g]->currentText(), QStringLiteral("0"));
+            QCOMPARE(w.Gain[g]->count(), 25);
+            QVERIFY(!w.Gain[g]->isEditable());
+        }
+        for (int n = 0; n < NameCount; ++n) {
+            QCOMPARE(w.Text3[n]->text(), QString::fromStdString(defaultChannelName(n)));
+            QVERIFY(w.Text3[n]->isEnabled() && !w.Text3[n]->isReadOnly());
+        }
+        QVERIFY(!w.File->menuAction()->isEnabled());
+        for (QAction* a : {w.Open, w.Open1, w.Save})
+            QVERIFY(!a->isEnabled());
+        QVERIFY(w.About->isEnabled() && w.Help->isEnabled());
+        QVERIFY(w.Text4->isHidden());
+        QCOMPARE(w.Text4->text(), QStringLiteral("Loading and sending to VESKAR24"));
+        QVERIFY(!w.variables().SendEnabled);
+        QVERIFY(!w.variables().SkipHostOnLoad);
+        QVERIFY(w.variables().ReplyBuffer.empty());
+        QVERIFY(!w.link().Timer1().isActive());
+        QCOMPARE(w.link().Timer1().interval(), 1000);
+        QVERIFY(w.Text1->text().isEmpty() && w.Text2->text().isEmpty());
+    }
+
+    void menusAndShortcuts() {
+        VESKAR24form& w = *window;
+        QCOMPARE(w.File->title(), QStringLiteral("File"));
+        QCOMPARE(w.Open->text(), QStringLiteral("Load Preset with IP addr"));
+        QCOMPARE(w.Open->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QCOMPARE(w.Open1->text(), QStringLiteral("Load Preset without IP addr"));
+        QVERIFY(w.Open1->shortcut().isEmpty());
+        QCOMPARE(w.Save->text(), QStringLiteral("Save Preset"));
+        QCOMPARE(w.Save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(w.About->text(), QStringLiteral("About"));
+        QCOMPARE(w.Help->text(), QStringLiteral("Help"));
+    }
+
+    void shortcutsDoNothingWhileFileIsDisabled() {
+        VESKAR24form& w = *window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QSignalSpy open(w.Open, &QAction::triggered);
+        QSignalSpy save(w.Save, &QAction::triggered);
+        QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(open.count(), 0);
+        QCOMPARE(save.count(), 0);
+        QVERIFY(prompts.requests.isEmpty());
+    }
+
+    void caretInHostThenTabOrder() {
+        VESKAR24form& w = *window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(QApplication::focusWidget(), w.txtHost);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w.txtPort);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w.cmdConnect);
+    }
+
+    void operatorCannotTypeIntoPort() {
+        VESKAR24form& w = *window;
+        QTest::keyClicks(w.txtPort, QStringLiteral("99"));
+        QCOMPARE(w.txtPort->text(), QStringLiteral("10001"));
+    }
+
+    void lockTwiceChangesNothing() {
+        VESKAR24form& w = *window;
+        w.setCrosspointValue(5, 1); // a tick from before stays, greyed
+        const QStringList before = snapshot(w);
+        w.LockMatrix();
+        w.LockMatrix();
+        QCOMPARE(snapshot(w), before);
+    }
+
+    void unlockLeavesFileDisabled() {
+        VESKAR24form& w = *window;
+        w.UnlockMatrix();
+        QVERIFY(w.Check1[0]->isEnabled() && w.Check1[575]->isEnabled());
+        QVERIFY(w.Gain[0]->isEnabled() && w.Gain[47]->isEnabled());
+        QVERIFY(!w.Open->isEnabled());
+    }
+
+    void lockResetsGainsAndKeepsTicks() {
+        VESKAR24form& w = *window;
+        w.UnlockMatrix();
+        w.setGainEntry(3, 0);
+        w.setCrosspointValue(100, 1);
+        prompts.messages.clear();
+        w.LockMatrix();
+        QCOMPARE(w.gainEntry(3), 12);
+        QCOMPARE(w.crosspointValue(100), 1);
+        QVERIFY(!w.Check1[100]->isEnabled());
+    }
+
+    void tooltipNamesTheRoute() {
+        VESKAR24form& w = *window;
+        QCOMPARE(w.Check1[443]->toolTip(), QStringLiteral("Dante 12 \u2192 Analogue 3"));
+        w.Text3[11]->setText(QStringLiteral("Vocals"));
+        w.Text3[42]->setText(QStringLiteral("Stage left"));
+        QCOMPARE(w.Check1[443]->toolTip(), QStringLiteral("Vocals \u2192 Stage left"));
+    }
+
+private:
+    static QStringList snapshot(VESKAR24form& w) {
+        QStringList state;
+        for (int k = 0; k < CrosspointCount; ++k)
+            state << QStringLiteral("%1:%2").arg(w.crosspointValue(k)).arg(w.Check1[k]->isEnabled());
+        for (int g = 0; g < GainCount; ++g)
+            state << QStringLiteral("%1:%2").arg(w.gainEntry(g)).arg(w.Gain[g]->isEnabled());
+        state << QString::number(w.Open->isEnabled()) << w.Label3->text();
+        return state;
+    }
+
+    test::ScriptedPrompts prompts;
+    std::unique_ptr<VESKAR24form> window;
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

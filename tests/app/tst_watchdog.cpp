@@ -1,0 +1,147 @@
+#include "support/panel_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace veskar;
+using test::LossMessage;
+using test::PanelFixture;
+
+class TestWatchdog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void unansweredChangeIsALossAboutASecondLater() {
+        PanelFixture f;
+        QVERIFY(f.connectAndLoad());
+        f.window->Gain[2]->setCurrentIndex(4);
+        QTRY_VERIFY(!f.window->link().Timer1().isActive());
+        f.window->setCrosspointValue(30, 1);
+        QTRY_VERIFY(!f.window->link().Timer1().isActive());
+
+        sim::Faults mute;
+        mute.neverAcknowledge = true;
+        f.device.setFaults(mute);
+        QElapsedTimer clock;
+        clock.start();
+        f.window->Check1[31]->setChecked(true);
+        QVERIFY(QTest::qWaitFor([&] { return !f.prompts.messages.isEmpty(); }, 3000));
+        const qint64 took = clock.elapsed();
+        QVERIFY2(took >= 900 && took <= 1500, qPrintable(QString::number(took)));
+        QTest::qWait(1200); // one message per loss, however long it stays open
+        QCOMPARE(f.prompts.messages, QStringList{LossMessage});
+        QCOMPARE(f.window->Label3->text(), QStringLiteral("Not Connected"));
+        QVERIFY(!f.window->link().isConnected());
+        QVERIFY(!f.window->link().Timer1().isActive());
+        // Locked: ticks stay, greyed; gains back at "0"; File off.
+        QCOMPARE(f.window->crosspointValue(30), 1);
+        QVERIFY(!f.window->Check1[30]->isEnabled());
+        QCOMPARE(f.window->Gain[2]->currentText(), QStringLiteral("0"));
+        QVERIFY(!f.window->Gain[2]->isEnabled());
+        QVERIFY(!f.window->Open->isEnabled());
+    }
+
+    void oneMessageEvenWhenTheBoxStaysOpen() {
+        PanelFixture f;
+        QVERIFY(f.connectAndLoad());
+        sim::Faults mute;
+        mute.neverAcknowledge = true;
+        f.device.setFaults(mute);
+        // The real box runs an event loop; so does this one, for 2.5 s.
+        f.prompts.onMessage = [](const QString&) { QTest::qWait(2500); };
+        f.window->Check1[1]->setChecked(true);
+        QTest::qWait(4500);
+        QCOMPARE(f.prompts.messages, QStringList{LossMessage});
+    }
+
+    void linkDroppedMidWaitEndsAckWaitAtOnce() {
+        PanelFixture f;
+        QVERIFY(f.connectAndLoad());
+        sim::Faults dropper;
+        dropper.closeAfterCommands = f.device.commandsReceived() + 1;
+        f.device.setFaults(dropper);
+        DeviceLink& link = f.window->link();
+        link.startWatchdog();
+        QVERIFY(link.send("All Off\r\n"));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(link.AckWait());
+        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!link.isConnected());
+        QVERIFY(link.Timer1().isActive()); // the loss is still declared, within the second
+        QTRY_COMPARE(f.prompts.messages, QStringList{LossMessage});
+    }
+
+    void acknowledgementsInPieces_data() {
+        QTest::addColumn<bool>("singleBytes");
+        QTest::addColumn<bool>("paired");
+        QTest::newRow("byte by byte") << true << false;
+        QTest::newRow("two answers in one piece") << false << true;
+    }
+    void acknowledgementsInPieces() {
+        QFETCH(bool, singleBytes);
+        QFETCH(bool, paired);
+        sim::Faults faults;
+        faults.singleByteAcknowledgements = singleBytes;
+        PanelFixture f(faults);
+        QVERIFY(f.connectAndLoad());
+        faults.pairedAcknowledgements = paired;
+        f.device.setFaults(faults);
+        f.window->Check1[1]->setChecked(true);
+        f.window->Check1[2]->setChecked(true);
+        QTRY_VERIFY(!f.window->link().Timer1().isActive());
+        QTest::qWait(1200);
+        QVERIFY(f.prompts.messages.isEmpty());
+        QVERIFY(f.window->link().isConnected());
+        QCOMPARE(f.window->crosspointValue(1), 1); // no empty "report" wiped the grid
+        QCOMPARE(f.window->crosspointValue(2), 1);
+    }
+
+    void reconnectAfterALossWorksAtTheFirstPress() {
+        PanelFixture f;
+        QVERIFY(f.connectAndLoad());
+        sim::Faults mute;
+        mute.neverAcknowledge = true;
+        f.device.setFaults(mute);
+        f.window->Check1[1]->setChecked(true);
+        QTRY_COMPARE(f.prompts.messages.size(), 1);
+        // Half an answer from the lost link is still in the buffer.
+        f.window->variables().ReplyBuffer.append("O");
+        f.device.setFaults({});
+        f.device.state().crosspoints[200] = true;
+        QVERIFY(f.connectAndLoad());
+        QCOMPARE(f.window->Label3->text(), QStringLiteral("Connected"));
+        QCOMPARE(f.window->crosspointValue(200), 1);
+        QVERIFY(f.window->Check1[1]->isEnabled());
+        QCOMPARE(f.prompts.messages.size(), 1);
+    }
+
+    void expiryWhileAlreadyClosedStillReportsAndLocks() {
+        PanelFixture f;
+        QVERIFY(f.connectAndLoad());
+        f.window->link().sockMain().close();
+        f.window->link().startWatchdog();
+        QTRY_COMPARE(f.prompts.messages, QStringList{LossMessage});
+        QVERIFY(!f.window->Check1[0]->isEnabled());
+    }
+
+    void pauseLastsItsLengthAndZeroReturnsAtOnce() {
+        PanelFixture f;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(f.window->link().Pause(0.3));
+        QVERIFY(clock.elapsed() >= 300);
+        clock.restart();
+        QVERIFY(f.window->link().Pause(0));
+        QVERIFY(f.window->link().Pause(-1));
+        QVERIFY(clock.elapsed() < 50);
+    }
+};
+
+QTEST_MAIN(TestWatchdog)
+#include "tst_watchdog.moc"
