@@ -1,0 +1,287 @@
+#include "presets/load_preset.h"
+#include "support/panel_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace veskar;
+using test::PanelFixture;
+
+namespace {
+
+// A preset as a list of its lines (without CR LF), 0-based: line n of the
+// file layout is entry n - 1.
+QByteArrayList presetLines() {
+    QByteArrayList lines{"10.1.2.3"};
+    for (int n = 0; n < NameCount; ++n)
+        lines << QByteArray::fromStdString(defaultChannelName(n));
+    for (int k = 0; k < CrosspointCount; ++k)
+        lines << " 0";
+    for (int g = 0; g < GainCount; ++g)
+        lines << " 12";
+    return lines;
+}
+constexpr int FirstCrosspointLine = 49;
+constexpr int FirstGainLine = 625;
+
+QByteArray join(const QByteArrayList& lines) { return lines.join("\r\n") + "\r\n"; }
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestLoadPreset : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { f = std::make_unique<PanelFixture>(); }
+    void cleanupTestCase() { f.reset(); }
+    void init() {
+        tmp.emplace();
+        f->prompts.messages.clear();
+        f->device.setFaults({});
+        if (!f->window->link().isConnected())
+            QVERIFY(f->connectAndLoad());
+        QVERIFY(f->window->Open->isEnabled());
+        f->device.clearReceived();
+    }
+
+    void onlyCrosspointZero() {
+        QByteArrayList lines = presetLines();
+        lines[FirstCrosspointLine] = " 1";
+        load(join(lines));
+        QCOMPARE(f->sentLines(), (QStringList{"All Off", "All Zero", "D 1>D 1On", "status"}));
+        QCOMPARE(f->window->crosspointValue(0), 1);
+        QCOMPARE(f->window->txtHost->text(), QStringLiteral("10.1.2.3"));
+        QVERIFY(f->window->Text4->isHidden());
+        QVERIFY(!f->window->presetSlot().busy());
+        QVERIFY(f->prompts.messages.isEmpty());
+        QCOMPARE(f->window->Text3[0]->text(), QStringLiteral("Dante 1"));
+    }
+
+    void gainLineSevenSendsPlusFive() {
+        QByteArrayList lines = presetLines();
+        lines[FirstGainLine] = " 7";
+        lines[FirstGainLine + 1] = "";     // reads 0: "+12"
+        lines[FirstGainLine + 2] = " 12.4"; // rounds to "0": nothing to send or wait for
+        lines[FirstGainLine + 3] = "-1";    // selects nothing: list stays "0", the load goes on
+        lines[FirstGainLine + 47] = " 24";
+        load(join(lines));
+        QCOMPARE(f->sentLines(),
+                 (QStringList{"All Off", "All Zero", "I D 1=+5", "I D 2=+12", "O A 8=-12", "status"}));
+        QCOMPARE(f->window->Gain[0]->currentText(), QStringLiteral("+5"));
+        QCOMPARE(f->window->Gain[3]->currentText(), QStringLiteral("0"));
+        QVERIFY(f->prompts.messages.isEmpty());
+        QVERIFY(f->window->link().isConnected());
+    }
+
+    void withoutTheAddressKeepsTheHost() {
+        f->window->txtHost->setText(QStringLiteral("127.0.0.1"));
+        QByteArrayList lines = presetLines();
+        lines[1] = "Kick";
+        const QString path = write(join(lines));
+        f->prompts.answers << path;
+        f->window->Open1->trigger();
+        QCOMPARE(f->window->txtHost->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(f->window->Text3[0]->text(), QStringLiteral("Kick"));
+        QVERIFY(!f->window->variables().SkipHostOnLoad);
+        QCOMPARE(f->sentLines().last(), QStringLiteral("status"));
+    }
+
+    void dialogSettings() {
+        f->window->Open->trigger(); // cancelled
+        const FileDialogRequest& r = f->prompts.requests.last();
+        QCOMPARE(r.filterDescription, QStringLiteral("VESKAR24 switcher files (*.vsk)"));
+        QCOMPARE(r.filterPattern, QStringLiteral("*.vsk"));
+        QVERIFY(r.defaultSuffix.isEmpty());
+        QVERIFY(r.mustExist);
+    }
+
+    // Every early end: what was sent, and the window afterwards.
+    void failures_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("hostApplied");
+        const QStringList none;
+        const QStringList both{"All Off", "All Zero"};
+        QTest::newRow("cancel") << "cancel" << none << none << false;
+        QTest::newRow("missing file") << "missing" << none << QStringList{"No such Name"} << false;
+        QTest::newRow("hidden file") << "hidden" << none << QStringList{"No such Name"} << false;
+        QTest::newRow("empty file") << "empty" << none << none << false;
+        QTest::newRow("address only") << "address" << both << none << true;
+        QTest::newRow("672 lines") << "672" << both + QStringList{"O A 7=-12"} << none << true;
+        QTest::newRow("gain line 25") << "gain25"
+                                      << both + QStringList{"D 1>D 1On", "I D 1=+12"} << none
+                                      << true;
+        QTest::newRow("link down at start") << "down" << none << QStringList{test::LossMessage}
+                                            << true;
+        QTest::newRow("link lost mid-load") << "lost" << both + QStringList{"D 1>D 1On"}
+                                            << QStringList{test::LossMessage} << true;
+    }
+    void failures() {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, sent);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, hostApplied);
+        f->window->txtHost->setText(QStringLiteral("127.0.0.1"));
+        QByteArrayList lines = presetLines();
+        QByteArray bytes = join(lines);
+        if (kind == QLatin1String("empty"))
+            bytes.clear();
+        else if (kind == QLatin1String("address"))
+            bytes = "10.1.2.3\r\n";
+        else if (kind == QLatin1String("672")) {
+            lines[FirstGainLine + 46] = " 24"; // the last gain line that is still there
+            lines.removeLast();
+            bytes = join(lines);
+        } else if (kind == QLatin1String("gain25")) {
+            lines[FirstCrosspointLine] = " 1";
+            lines[FirstGainLine] = " 0";
+            lines[FirstGainLine + 1] = " 25";
+            lines[FirstGainLine + 2] = " 0";
+            bytes = join(lines);
+        } else if (kind == QLatin1String("lost")) {
+            lines[FirstCrosspointLine] = " 1";
+            lines[FirstCrosspointLine + 1] = " 1";
+            bytes = join(lines);
+            sim::Faults faults;
+            faults.neverAcknowledge = false;
+            f->device.setFaults(faults);
+        }
+        QString path = write(bytes, kind == QLatin1String("hidden") ? ".hidden.vsk" : "p.vsk");
+        if (kind == QLatin1String("missing"))
+            path = tmp->filePath(QStringLiteral("nothing-here.vsk"));
+        if (kind == QLatin1String("down")) {
+            f->device.dropConnections();
+            QTRY_VERIFY(!f->window->link().isConnected());
+        }
+        if (kind == QLatin1String("lost")) {
+            // The device stops answering after the first crosspoint.
+            connect(&f->device, &sim::DeviceSimulator::lineReceived, this, [this](const QString& l) {
+                if (l == QLatin1String("D 1>D 1On")) {
+                    sim::Faults mute;
+                    mute.neverAcknowledge = true;
+                    f->device.setFaults(mute);
+                }
+            });
+        }
+        if (kind != QLatin1String("cancel"))
+            f->prompts.answers << path;
+        f->window->Open->trigger();
+        f->device.disconnect(this);
+        QTRY_COMPARE(f->prompts.messages, messages); // a loss comes with the watchdog
+        QTest::qWait(100);
+        QCOMPARE(f->sentLines(), sent);
+        QCOMPARE(f->prompts.messages, messages);
+        QCOMPARE(f->window->txtHost->text() == QLatin1String("10.1.2.3"), hostApplied);
+        QVERIFY(f->window->Text4->isHidden());
+        QVERIFY(!f->window->presetSlot().busy());
+    }
+
+    void loadThenSaveRoundTrips() {
+        QByteArrayList lines = presetLines();
+        lines[0] = "127.0.0.1";
+        lines[1] = " Lead vox, \"dry\" ";
+        lines[2] = "";
+        lines[48] = "B\xFChne \x80";
+        for (int k : {0, 30, 443, 575})
+            lines[FirstCrosspointLine + k] = " 1";
+        lines[FirstGainLine + 4] = " 3";
+        lines[FirstGainLine + 40] = " 20";
+        const QByteArray original = join(lines);
+        load(original);
+        const QString saved = tmp->filePath(QStringLiteral("saved.vsk"));
+        f->prompts.answers << saved;
+        f->window->Save->trigger();
+        QCOMPARE(readAll(saved), original);
+    }
+
+    void handWrittenFixtures_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("onCrosspoint");
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<QString>("gain0");
+        QTest::newRow("windows panel file") << "front-of-house.vsk" << 443 << "Café vox" << "+3";
+        QTest::newRow("odd but readable lines") << "hand-edited.vsk" << 25 << "Line\nfeed" << "-12";
+    }
+    void handWrittenFixtures() {
+        QFETCH(QString, file);
+        QFETCH(int, onCrosspoint);
+        QFETCH(QString, firstName);
+        QFETCH(QString, gain0);
+        f->prompts.answers << QDir(QStringLiteral(VESKAR_FIXTURES)).filePath(file);
+        f->window->Open1->trigger();
+        QVERIFY(f->prompts.messages.isEmpty());
+        QCOMPARE(f->window->crosspointValue(onCrosspoint), 1);
+        QCOMPARE(f->window->Text3[0]->text(), firstName);
+        QCOMPARE(f->window->Gain[0]->currentText(), gain0);
+        QCOMPARE(f->sentLines().last(), QStringLiteral("status"));
+    }
+
+    void secondLoadDuringALoadEndsQuietly() {
+        QByteArrayList lines = presetLines();
+        lines[FirstCrosspointLine + 3] = " 1";
+        const QString path = write(join(lines));
+        bool triedSecond = false;
+        connect(&f->device, &sim::DeviceSimulator::lineReceived, this, [&, path](const QString& l) {
+            if (l != QLatin1String("All Zero") || triedSecond)
+                return;
+            triedSecond = true;
+            f->prompts.answers << path;
+            f->window->Open->trigger(); // inside the first load's wait
+        });
+        f->prompts.answers << path;
+        f->window->Open->trigger();
+        f->device.disconnect(this);
+        QVERIFY(triedSecond);
+        QCOMPARE(f->sentLines(), (QStringList{"All Off", "All Zero", "D 4>D 1On", "status"}));
+    }
+
+    void closingDuringALoadEndsIt() {
+        QByteArrayList lines = presetLines();
+        lines[FirstCrosspointLine] = " 1";
+        const QString path = write(join(lines));
+        sim::Faults mute;
+        mute.neverAcknowledge = true;
+        f->device.setFaults(mute);
+        f->window->show();
+        QTimer::singleShot(300, f->window.get(), [this] { f->window->close(); });
+        f->prompts.answers << path;
+        f->window->Open->trigger();
+        QVERIFY(f->prompts.messages.isEmpty());
+        QVERIFY(f->window->Text4->isHidden());
+        QCOMPARE(f->sentLines(), QStringList{QStringLiteral("All Off")});
+        // The window is done for; later tests get a fresh one.
+        f = std::make_unique<PanelFixture>();
+    }
+
+private:
+    QString write(const QByteArray& bytes, const char* name = "p.vsk") {
+        const QString path = tmp->filePath(QLatin1String(name));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(path));
+        file.write(bytes);
+        return path;
+    }
+    void load(const QByteArray& bytes) {
+        f->prompts.answers << write(bytes);
+        f->window->Open->trigger();
+    }
+
+    std::unique_ptr<PanelFixture> f;
+    std::optional<QTemporaryDir> tmp;
+};
+
+QTEST_MAIN(TestLoadPreset)
+#include "tst_load_preset.moc"
