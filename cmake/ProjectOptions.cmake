@@ -11,3 +11,8 @@ if(VESKAR_SANITIZE)
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(veskar_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(VESKAR_FUZZ)
+  target_compile_options(veskar_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(veskar_options INTERFACE -fsanitize=address,undefined)
+endif()

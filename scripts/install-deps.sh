@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing the panel needs on Debian 12.
+# Packages already present are left as they are.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
+  fonts-liberation
+  # tests: a real X server, input and screenshots for the end-to-end suite
+  xvfb xauth xdotool x11-utils x11-apps imagemagick python3 python3-xlib
+  iproute2 util-linux procps
+  # benchmarks and fuzzers
+  libbenchmark-dev clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+sudo=""
+if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+echo "Installing: ${missing[*]}"
+$sudo apt-get update
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
