@@ -46,6 +46,17 @@ std::string lowerToken(int channel) { // "d12", "a3"
 
 } // namespace
 
+void loadDemoSetting(DeviceState& state) {
+    state.reset();
+    for (int channel = 1; channel <= 8; ++channel)
+        state.crosspoints[static_cast<std::size_t>(crosspointIndex(channel, channel))] = true;
+    state.crosspoints[static_cast<std::size_t>(crosspointIndex(12, 19))] = true; // D12 to A3
+    state.crosspoints[static_cast<std::size_t>(crosspointIndex(17, 24))] = true; // A1 to A8
+    state.gains[0] = 9;   // input D1 at +3
+    state.gains[16] = 15; // input A1 at -3
+    state.gains[24] = 6;  // output D1 at +6
+}
+
 int reportedGain(int entry) { return entry - NeutralGainEntry; }
 
 void DeviceState::reset() {

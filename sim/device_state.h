@@ -29,6 +29,10 @@ public:
     std::array<int, GainCount> gains{}; // entry index, 12 is "0"
 };
 
+// A sample routing for trying the panel: inputs to their own outputs, a few
+// cross-routes and gains.
+void loadDemoSetting(DeviceState& state);
+
 // One report gain line's value for an entry: "+3" (entry 9) is reported as -3.
 int reportedGain(int entry);
 

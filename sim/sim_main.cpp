@@ -47,8 +47,10 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption reportFile(QStringLiteral("report-file"),
                                         QStringLiteral("Answer \"status\" with this file's bytes."),
                                         QStringLiteral("file"));
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Start with a sample routing and a few gains set."));
     parser.addOptions({port, bind, anyAddress, verbose, neverAck, ackDelay, acceptAfter, closeAfter,
-                       singleBytes, pairedAcks, reportFile});
+                       singleBytes, pairedAcks, reportFile, demo});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -87,6 +89,8 @@ int main(int argc, char* argv[]) {
 
     DeviceSimulator simulator;
     simulator.setFaults(faults);
+    if (parser.isSet(demo))
+        veskar::sim::loadDemoSetting(simulator.state());
     // Unknown and malformed lines are always worth a line on stderr.
     const bool chatty = parser.isSet(verbose);
     simulator.setLogger([chatty](const QString& line) {

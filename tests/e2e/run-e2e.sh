@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# End to end, as an operator: the real panel under Xvfb, driven with xdotool,
+# against the real simulator on 127.0.0.1. Usage: run-e2e.sh BUILD_DIR
+# E2E_SHOTS=dir keeps the screenshots.
+set -euo pipefail
+build="$(cd "${1:-build}" && pwd)"
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+shots="${E2E_SHOTS:-$work/shots}"
+mkdir -p "$shots"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "e2e FAILED: $*" >&2; echo "--- simulator log" >&2; tail -30 "$work/sim.log" >&2; exit 1; }
+step() { echo "e2e: $*"; }
+wait_for() { # seconds, command...
+  local until=$((SECONDS + $1)); shift
+  until "$@"; do ((SECONDS < until)) || return 1; sleep 0.1; done
+}
+sim_saw() { grep -qF -- "<- $1" "$work/sim.log"; }
+
+display=":$((90 + RANDOM % 100))"
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY="$display"
+wait_for 10 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+
+"$build/bin/veskar24-sim" --bind 127.0.0.1 --port 10001 --demo --verbose 2>"$work/sim.log" &
+sim=$!
+pids+=("$sim")
+wait_for 5 grep -q listening "$work/sim.log" || fail "simulator did not start"
+
+QT_QPA_PLATFORM=xcb "$build/bin/veskar24" &
+panel=$!
+pids+=("$panel")
+wid="$(xdotool search --sync --name '^VESKAR24 Switcher$' | head -1)"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[[ $WIDTH -eq 1097 ]] || fail "window is $WIDTH wide"
+menubar=$((HEIGHT - 660))
+((menubar > 0 && menubar < 60)) || fail "window is $HEIGHT high"
+step "window shown, client area 1097 x 660 under a ${menubar}px menu bar"
+
+click() { xdotool mousemove --window "$wid" "$1" $(($2 + menubar)) click 1; }
+shot() { sleep 0.3; import -window "${2:-$wid}" "$shots/$1.png"; }
+crosspoint() { # column row -> centre of its box, in client pixels
+  local left=$(( (2010 + 600 * $1 + ( $1 == 8 || $1 == 19 || $1 == 23 ? 30 : 0)) / 15 ))
+  local top=$(( (2610 + 300 * $2) / 15 ))
+  case $2 in 4|5|9|10|14|15|18|19|23) top=$((top - 2));; esac
+  echo "$((left + 8)) $((top + 8))"
+}
+
+shot start
+step "type the address and connect"
+xdotool windowfocus --sync "$wid"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "127.0.0.1"
+click 576 28
+wait_for 10 sim_saw status || fail "no status request"
+sleep 0.7
+shot connected
+
+step "untick D12 to A3 on the grid"
+click $(crosspoint 11 18)
+wait_for 3 sim_saw "D 12>A 3Off" || fail "crosspoint click not sent"
+
+step "choose a gain with the keyboard"
+click 181 154 # input D2's gain list
+sleep 0.3
+xdotool key Escape
+xdotool key Up
+wait_for 3 sim_saw "I D 2=+1" || fail "gain choice not sent"
+
+step "save a preset through the save dialog"
+xdotool key --clearmodifiers ctrl+s
+dialog="$(xdotool search --sync --onlyvisible --name 'Save' | head -1)"
+sleep 0.5
+xdotool type --delay 10 "$work/show"
+xdotool key Return
+wait_for 5 test -s "$work/show.vsk" || fail "no preset written"
+lines=$(grep -c $'\r$' "$work/show.vsk")
+[[ $lines -eq 673 ]] || fail "preset has $lines lines"
+
+step "load it back through the open dialog"
+click $(crosspoint 0 0)
+wait_for 3 sim_saw "D 1>D 1Off" || fail "crosspoint click not sent"
+xdotool key --clearmodifiers ctrl+o
+xdotool search --sync --onlyvisible --name 'Open' >/dev/null
+sleep 0.5
+xdotool type --delay 10 "$work/show.vsk"
+xdotool key Return
+wait_for 5 sim_saw "All Zero" || fail "load did not start"
+shot loading
+wait_for 5 bash -c "grep -n -- '<- All Off' '$work/sim.log' | tail -1 | cut -d: -f1 | xargs -I{} awk 'NR>{} && /<- D 1>D 1On/' '$work/sim.log' | grep -q ."  \
+  || fail "preset crosspoints not sent"
+sleep 2.5
+
+step "a device that stops answering"
+kill -STOP "$sim"
+click $(crosspoint 1 0)
+box="$(timeout 5 xdotool search --sync --onlyvisible --name '^VESKAR24$' | head -1)" || fail "no loss message"
+shot loss "$box"
+xdotool windowfocus --sync "$box" key Return
+kill -CONT "$sim"
+sleep 0.3
+
+step "close the window"
+/usr/bin/python3 "$here/close_window.py" "$wid"
+wait_for 5 bash -c "! kill -0 $panel 2>/dev/null" || fail "panel still running after close"
+wait "$panel" && status=0 || status=$?
+[[ $status -eq 0 ]] || fail "panel exited with $status"
+echo "e2e: all steps passed; screenshots in $shots"
