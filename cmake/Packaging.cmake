@@ -1,0 +1,12 @@
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "veskar24")
+set(CPACK_PACKAGE_VENDOR "VESKAR24 panel developers")
+set(CPACK_PACKAGE_CONTACT "VESKAR24 panel developers <panel@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Operator panel for the VESKAR24 24x24 audio crosspoint matrix")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION "sound")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6network6 (>= 6.4), qt6-qpa-plugins, fonts-liberation, libc6, libstdc++6")
+include(CPack)
