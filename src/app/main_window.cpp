@@ -27,7 +27,7 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     setObjectName(QStringLiteral("VESKAR24form"));
     setWindowTitle(QStringLiteral("VESKAR24 Switcher"));
     setWindowIcon(programIcon());
-    setFont(panelFont(8.25));
+    setFont(panelFont(8.25)); // before any control, so they inherit it
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
@@ -45,6 +45,9 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     move(0, 0);
 
+    m_textSync.setSingleShot(true);
+    m_textSync.setInterval(100);
+    connect(&m_textSync, &QTimer::timeout, this, &VESKAR24form::syncTextBoxes);
     wireHandlers();
 
     // The window's load step.
@@ -104,18 +107,40 @@ void VESKAR24form::setChannelName(int n, const QString& name) {
 QString VESKAR24form::hostText() const { return txtHost->text(); }
 void VESKAR24form::setHostText(const QString& text) { txtHost->setText(text); }
 QString VESKAR24form::portText() const { return txtPort->text(); }
-QString VESKAR24form::sentText() const { return Text1->text(); }
-void VESKAR24form::setSentText(const QString& text) { Text1->setText(text); }
+namespace {
+// The boxes are never on screen; past their length they keep the latest text.
+QString tail(const QString& text, const QLineEdit* box) {
+    return text.size() > box->maxLength() ? text.right(box->maxLength()) : text;
+}
+} // namespace
 
-void VESKAR24form::appendSentText(const QString& text) {
-    // The box is never on screen; past its length it keeps the latest text.
-    QString all = Text1->text() + text;
-    if (all.size() > Text1->maxLength())
-        all = all.right(Text1->maxLength());
-    Text1->setText(all);
+QString VESKAR24form::sentText() const { return m_text1; }
+
+void VESKAR24form::setSentText(const QString& text) {
+    m_text1 = tail(text, Text1);
+    queueTextSync();
 }
 
-void VESKAR24form::setReceivedText(const QString& text) { Text2->setText(text); }
+void VESKAR24form::appendSentText(const QString& text) { setSentText(m_text1 + text); }
+
+void VESKAR24form::setReceivedText(const QString& text) {
+    m_text2 = tail(text, Text2);
+    queueTextSync();
+}
+
+void VESKAR24form::queueTextSync() {
+    if (!m_textSync.isActive())
+        m_textSync.start();
+}
+
+void VESKAR24form::syncTextBoxes() {
+    // Only the latest part: a box this size shows no more, and laying out
+    // thousands of characters costs milliseconds each time.
+    constexpr qsizetype Shown = 1024;
+    m_textSync.stop();
+    Text1->setText(m_text1.right(Shown));
+    Text2->setText(m_text2.right(Shown));
+}
 void VESKAR24form::setStatusCaption(const QString& caption) { Label3->setText(caption); }
 
 void VESKAR24form::setLoadingNoticeVisible(bool visible) {
@@ -130,6 +155,8 @@ void VESKAR24form::setFileMenuEnabled(bool enabled) {
     for (QAction* action : {Open, Open1, Save})
         action->setEnabled(enabled);
 }
+
+QString VESKAR24form::receivedText() const { return m_text2; }
 
 void VESKAR24form::LockMatrix() {
     for (int g = 0; g < GainCount; ++g) {

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 
 #include <array>
 
@@ -17,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QButtonGroup;
 
 namespace veskar {
 
@@ -44,6 +46,7 @@ public:
     void setSentText(const QString& text) override;
     void appendSentText(const QString& text) override;
     void setReceivedText(const QString& text) override;
+    QString receivedText() const;
     void setStatusCaption(const QString& caption) override;
     void setLoadingNoticeVisible(bool visible) override;
     void setFileMenuEnabled(bool enabled) override;
@@ -103,6 +106,9 @@ private:
     void wireHandlers();
     void refreshTooltips(int nameIndex);
 
+    void queueTextSync();
+    void syncTextBoxes();
+
     void crosspointChanged(int k);
     void gainChanged(int g);
 
@@ -111,6 +117,13 @@ private:
     DeviceLink m_link;
     PresetSlot m_presetSlot;
     QPointer<HelpDialog> m_help;
+    // What Text1 and Text2 hold. The boxes themselves lie below the visible
+    // area and show the latest part a little later: laying out their text on
+    // every command and every arrival cost more than the round trip.
+    QString m_text1;
+    QString m_text2;
+    QTimer m_textSync;
+    QButtonGroup* m_crosspointGroup = nullptr;
 };
 
 } // namespace veskar

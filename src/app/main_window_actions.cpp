@@ -29,8 +29,9 @@ void VESKAR24form::wireHandlers() {
                 [this, n] { refreshTooltips(n); });
 
     connect(cmdConnect, &QPushButton::clicked, this, [this] { m_link.ConnectSequence(); });
-    connect(Command4, &QPushButton::clicked, Text2, &QLineEdit::clear);
-    connect(Command5, &QPushButton::clicked, Text1, &QLineEdit::clear);
+    connect(Command4, &QPushButton::clicked, this, [this] { setReceivedText(QString()); });
+    connect(Command5, &QPushButton::clicked, this, [this] { setSentText(QString()); });
+
     connect(Open, &QAction::triggered, this, &VESKAR24form::loadPresetWithAddress);
     connect(Open1, &QAction::triggered, this, &VESKAR24form::loadPresetWithoutAddress);
     connect(Save, &QAction::triggered, this, &VESKAR24form::savePreset);

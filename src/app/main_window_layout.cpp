@@ -6,6 +6,7 @@
 #include "app/program_art.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -19,6 +20,8 @@ namespace veskar {
 using layout::twipRect;
 
 namespace {
+
+constexpr double DefaultPoints = 8.25;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect rect, double pt,
                   Qt::Alignment align) {
@@ -35,7 +38,10 @@ QLineEdit* makeTextBox(QWidget* parent, const char* name, const QString& text, Q
     auto* box = new QLineEdit(text, parent);
     box->setObjectName(QLatin1String(name));
     box->setGeometry(rect);
-    box->setFont(panelFont(pt));
+    // The window's own font is 8.25 pt; setting it again per box costs a
+    // font change on hundreds of controls at start.
+    if (pt != DefaultPoints)
+        box->setFont(panelFont(pt));
     box->setAlignment(Qt::AlignCenter);
     box->setTextMargins(0, 0, 0, 0);
     return box;
@@ -111,7 +117,6 @@ void VESKAR24form::buildMatrix(QWidget* client) {
     for (int c = 0; c < ChannelsPerSide; ++c)
         makeLine(client, "LeaderLine", layout::leaderLineRect(c));
 
-    const QFont small = panelFont(8.25);
     for (int n = 0; n < NameCount; ++n) {
         auto* name = makeTextBox(client, "Text3", QString::fromStdString(defaultChannelName(n)),
                                  layout::nameRect(n), 8.25);
@@ -125,7 +130,6 @@ void VESKAR24form::buildMatrix(QWidget* client) {
     for (int g = 0; g < GainCount; ++g) {
         auto* list = new QComboBox(client);
         list->setObjectName(QStringLiteral("Gain"));
-        list->setFont(small);
         list->setEditable(false);
         list->addItems(entries);
         list->setCurrentIndex(-1); // no entry until the load step selects "0"
@@ -133,10 +137,16 @@ void VESKAR24form::buildMatrix(QWidget* client) {
         Gain[static_cast<std::size_t>(g)] = list;
     }
 
+    // A non-exclusive group changes nothing for the operator, but without one
+    // every untick searches all siblings for an exclusive partner, which made
+    // clearing the grid quadratic.
+    m_crosspointGroup = new QButtonGroup(this);
+    m_crosspointGroup->setExclusive(false);
     for (int k = 0; k < CrosspointCount; ++k) {
         auto* box = new QCheckBox(client);
         box->setObjectName(QStringLiteral("Check1"));
         box->setGeometry(layout::crosspointRect(k));
+        m_crosspointGroup->addButton(box, k);
         Check1[static_cast<std::size_t>(k)] = box;
     }
     for (int n = 0; n < NameCount; ++n)

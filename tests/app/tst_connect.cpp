@@ -22,7 +22,7 @@ private Q_SLOTS:
         f.device.state().crosspoints[7] = true;
         f.device.state().gains[0] = 9;   // "+3"
         f.device.state().gains[47] = 24; // "-12"
-        f.window->Text1->setText(QStringLiteral("before"));
+        f.window->setSentText(QStringLiteral("before"));
         f.window->setCrosspointValue(100, 1); // shown, not on the device
         QCOMPARE(f.prompts.messages, QStringList{QStringLiteral("Please Connect")});
         f.prompts.messages.clear();
@@ -46,7 +46,7 @@ private Q_SLOTS:
         QCOMPARE(captions.last(), QStringLiteral("Connected"));
         QVERIFY(f.waitForLines(2));
         QCOMPARE(f.sentLines().mid(0, 2), (QStringList{"ackon", "status"}));
-        QCOMPARE(f.window->Text1->text(), QStringLiteral("beforestatus\r\n"));
+        QCOMPARE(f.window->sentText(), QStringLiteral("beforestatus\r\n"));
         QVERIFY(f.window->Check1[0]->isEnabled() && f.window->Gain[0]->isEnabled());
 
         QTRY_VERIFY(f.window->Open->isEnabled());
@@ -55,10 +55,10 @@ private Q_SLOTS:
         QCOMPARE(f.window->crosspointValue(100), 0);
         QCOMPARE(f.window->Gain[0]->currentText(), QStringLiteral("+3"));
         QCOMPARE(f.window->Gain[47]->currentText(), QStringLiteral("-12"));
-        QCOMPARE(f.window->Text1->text(), QStringLiteral(" 443"));
+        QCOMPARE(f.window->sentText(), QStringLiteral(" 443"));
         QVERIFY(f.window->variables().SendEnabled);
         QVERIFY(f.window->variables().ReplyBuffer.empty());
-        QVERIFY(f.window->Text2->text().endsWith(QStringLiteral("OK\r\n")));
+        QVERIFY(f.window->receivedText().endsWith(QStringLiteral("OK\r\n")));
         QVERIFY(!f.window->link().Timer1().isActive());
         QCOMPARE(f.sentLines().size(), 2); // the report sent nothing back
         QVERIFY(f.prompts.messages.isEmpty());

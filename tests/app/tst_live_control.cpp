@@ -24,23 +24,23 @@ private Q_SLOTS:
 
     void tickSendsItsCommandAndTheDeviceAppliesIt() {
         QTest::mouseClick(f->window->Check1[443], Qt::LeftButton);
-        QCOMPARE(f->window->Text1->text(), QStringLiteral("D 12>A 3On\r\n"));
+        QCOMPARE(f->window->sentText(), QStringLiteral("D 12>A 3On\r\n"));
         QVERIFY(f->window->link().Timer1().isActive());
         QTRY_VERIFY(!f->window->link().Timer1().isActive());
         QCOMPARE(f->sentLines(), QStringList{QStringLiteral("D 12>A 3On")});
         QVERIFY(f->device.state().crosspoints[443]);
         f->window->Check1[443]->setChecked(false);
         QTRY_VERIFY(!f->device.state().crosspoints[443]);
-        QCOMPARE(f->window->Text1->text(), QStringLiteral("D 12>A 3Off\r\n"));
+        QCOMPARE(f->window->sentText(), QStringLiteral("D 12>A 3Off\r\n"));
     }
 
     void gainChoiceSendsItsCommandAndAppends() {
-        f->window->Text1->setText(QStringLiteral("x"));
+        f->window->setSentText(QStringLiteral("x"));
         f->window->Gain[16]->setCurrentIndex(15); // "-3"
-        QCOMPARE(f->window->Text1->text(), QStringLiteral("xI A 1=-3\r\n"));
+        QCOMPARE(f->window->sentText(), QStringLiteral("xI A 1=-3\r\n"));
         QTRY_COMPARE(f->device.state().gains[16], 15);
         f->window->Gain[40]->setCurrentIndex(6); // "+6"
-        QCOMPARE(f->window->Text1->text(), QStringLiteral("xI A 1=-3\r\nO A 1=+6\r\n"));
+        QCOMPARE(f->window->sentText(), QStringLiteral("xI A 1=-3\r\nO A 1=+6\r\n"));
         QTRY_COMPARE(f->sentLines(), (QStringList{"I A 1=-3", "O A 1=+6"}));
         QTRY_VERIFY(!f->window->link().Timer1().isActive());
         QVERIFY(f->prompts.messages.isEmpty());
@@ -56,13 +56,15 @@ private Q_SLOTS:
     }
 
     void clearButtonsEmptyTheirBoxes() {
-        f->window->Text1->setText(QStringLiteral("sent"));
-        f->window->Text2->setText(QStringLiteral("got"));
+        f->window->setSentText(QStringLiteral("sent"));
+        f->window->setReceivedText(QStringLiteral("got"));
         f->window->Command4->click();
-        QCOMPARE(f->window->Text2->text(), QString());
-        QCOMPARE(f->window->Text1->text(), QStringLiteral("sent"));
+        QCOMPARE(f->window->receivedText(), QString());
+        QCOMPARE(f->window->sentText(), QStringLiteral("sent"));
         f->window->Command5->click();
-        QCOMPARE(f->window->Text1->text(), QString());
+        QCOMPARE(f->window->sentText(), QString());
+        QTRY_COMPARE(f->window->Text1->text(), QString()); // the box itself follows
+        QTRY_COMPARE(f->window->Text2->text(), QString());
     }
 
     void linkDown() {
@@ -83,7 +85,7 @@ private Q_SLOTS:
         f->window->Check1[1]->setChecked(true);
         f->window->Check1[2]->setChecked(true);
         f->window->Gain[3]->setCurrentIndex(3);
-        QCOMPARE(f->window->Text1->text(), QStringLiteral("D 3>D 1On\r\nI D 4=+9\r\n"));
+        QCOMPARE(f->window->sentText(), QStringLiteral("D 3>D 1On\r\nI D 4=+9\r\n"));
         QTRY_COMPARE(f->sentLines().size(), 3);
         QTest::qWait(1200); // answers came, in whatever pieces: no loss
         QVERIFY(f->prompts.messages.isEmpty());

@@ -26,8 +26,8 @@ private Q_SLOTS:
             QCOMPARE(f.window->crosspointValue(k), k == 443 ? 1 : 0);
         QCOMPARE(f.window->Gain[0]->currentText(), QStringLiteral("+3"));
         QCOMPARE(f.window->Gain[1]->currentText(), QStringLiteral("0"));
-        QCOMPARE(f.window->Text1->text(), QStringLiteral(" 443"));
-        QCOMPARE(f.window->Text2->text(), QStringLiteral("xd12>-------a3\r\n= -3\r\nOK\r\n"));
+        QCOMPARE(f.window->sentText(), QStringLiteral(" 443"));
+        QCOMPARE(f.window->receivedText(), QStringLiteral("xd12>-------a3\r\n= -3\r\nOK\r\n"));
         QVERIFY(f.window->variables().ReplyBuffer.empty());
         QVERIFY(f.window->variables().SendEnabled);
         QCOMPARE(f.sentLines(), (QStringList{"ackon", "status"}));
@@ -51,7 +51,7 @@ private Q_SLOTS:
         f.window->cmdConnect->click();
         QTest::qWait(500);
         QVERIFY(f.window->variables().ReplyBuffer.size() <= ReplyAssembler::Limit);
-        QVERIFY(f.window->Text2->text().size() <= f.window->Text2->maxLength());
+        QVERIFY(f.window->receivedText().size() <= f.window->Text2->maxLength());
     }
 };
 

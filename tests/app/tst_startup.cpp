@@ -54,7 +54,7 @@ private Q_SLOTS:
         QVERIFY(w.variables().ReplyBuffer.empty());
         QVERIFY(!w.link().Timer1().isActive());
         QCOMPARE(w.link().Timer1().interval(), 1000);
-        QVERIFY(w.Text1->text().isEmpty() && w.Text2->text().isEmpty());
+        QVERIFY(w.sentText().isEmpty() && w.receivedText().isEmpty());
     }
 
     void menusAndShortcuts() {

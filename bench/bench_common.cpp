@@ -1,0 +1,40 @@
+#include "bench_common.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace veskar::bench {
+
+void result(const QString& name, double value, const QString& unit, const QString& target,
+            const QString& baseline) {
+    std::printf("RESULT %s %.3f %s %s %s\n", qPrintable(name), value, qPrintable(unit),
+                qPrintable(QString(target).replace(u' ', u'_')),
+                qPrintable(QString(baseline).replace(u' ', u'_')));
+    std::fflush(stdout);
+}
+
+namespace {
+long statusField(const char* key) {
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(static_cast<qsizetype>(qstrlen(key))).trimmed().split(' ').first().toLong();
+    return -1;
+}
+} // namespace
+
+long residentKb() { return statusField("VmRSS:"); }
+long peakResidentKb() { return statusField("VmHWM:"); }
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+} // namespace veskar::bench

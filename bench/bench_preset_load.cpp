@@ -1,0 +1,146 @@
+// Loading a full preset (every crosspoint on, every gain changed: 627
+// commands) against the simulator, beside a plain blocking client doing the
+// same round trips on a raw socket. The load's final two-second pause is left
+// out: the clock stops when "status" goes out.
+#include "bench_common.h"
+#include "presets/load_preset.h"
+#include "protocol/commands.h"
+#include "support/panel_fixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QAction>
+#include <QPushButton>
+#include <QFile>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The window's link, with the clock stopped at "status" and no final pause.
+class TimedChannel : public veskar::DeviceChannel {
+public:
+    explicit TimedChannel(veskar::DeviceChannel& link) : m_link(link) {}
+    bool isConnected() const override { return m_link.isConnected(); }
+    bool send(std::string_view command) override {
+        if (command == veskar::StatusCommand)
+            statusAtNs = clock.nsecsElapsed();
+        return m_link.send(command);
+    }
+    void startWatchdog() override { m_link.startWatchdog(); }
+    bool AckWait() override { return m_link.AckWait(); }
+    bool Pause(double) override { return true; }
+
+    QElapsedTimer clock;
+    qint64 statusAtNs = 0;
+
+private:
+    veskar::DeviceChannel& m_link;
+};
+
+QByteArray fullPreset() {
+    QByteArray bytes = "127.0.0.1\r\n";
+    for (int n = 0; n < veskar::NameCount; ++n)
+        bytes += QByteArray::fromStdString(veskar::defaultChannelName(n)) + "\r\n";
+    for (int k = 0; k < veskar::CrosspointCount; ++k)
+        bytes += " 1\r\n";
+    for (int g = 0; g < veskar::GainCount; ++g)
+        bytes += " 0\r\n";
+    return bytes;
+}
+
+// The same 627 commands, each written and its answer read before the next.
+double rawClientMs(quint16 port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    if (!socket.waitForConnected(3000))
+        return -1;
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    std::vector<std::string> commands{std::string(veskar::AllOffCommand),
+                                      std::string(veskar::AllZeroCommand)};
+    for (int k = 0; k < veskar::CrosspointCount; ++k)
+        commands.push_back(veskar::CrosspointCommand(k, 1));
+    for (int g = 0; g < veskar::GainCount; ++g)
+        commands.push_back(veskar::GainCommand(g, "+12"));
+    QElapsedTimer clock;
+    clock.start();
+    for (const std::string& command : commands) {
+        socket.write(command.data(), static_cast<qint64>(command.size()));
+        QByteArray answer;
+        while (answer.size() < 4 && socket.waitForReadyRead(1000))
+            answer += socket.readAll();
+    }
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    socket.write(veskar::StatusCommand.data(), static_cast<qint64>(veskar::StatusCommand.size()));
+    QByteArray report;
+    while (!report.endsWith("OK\r\n") && socket.waitForReadyRead(1000))
+        report += socket.readAll();
+    return ms;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    // The device in a process of its own, so neither side shares its loop.
+    QProcess device;
+    device.setProcessChannelMode(QProcess::MergedChannels);
+    device.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/veskar24-sim"),
+                 {QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                  QStringLiteral("0")});
+    quint16 port = 0;
+    while (port == 0 && device.waitForReadyRead(5000)) {
+        const QByteArray text = device.readAll();
+        const qsizetype colon = text.lastIndexOf(':');
+        if (text.contains("listening") && colon > 0)
+            port = static_cast<quint16>(text.mid(colon + 1).trimmed().toUShort());
+    }
+    if (port == 0)
+        return 1;
+
+    veskar::test::PanelFixture f;
+    f.window->txtHost->setText(QStringLiteral("127.0.0.1"));
+    f.window->txtPort->setText(QString::number(port));
+    f.window->cmdConnect->click();
+    if (!QTest::qWaitFor([&] { return f.window->Open->isEnabled(); }, 5000))
+        return 1;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("full.vsk"));
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(fullPreset());
+    }
+    std::vector<double> panelMs, rawMs;
+    for (int round = 0; round < 5; ++round) {
+        TimedChannel channel(f.window->link());
+        f.prompts.answers << path;
+        channel.clock.start();
+        veskar::LoadPreset(*f.window, channel, f.window->presetSlot());
+        panelMs.push_back(static_cast<double>(channel.statusAtNs) / 1e6);
+        QTest::qWait(300); // let the report in
+        rawMs.push_back(rawClientMs(port));
+    }
+    device.kill();
+    device.waitForFinished();
+    const double p = median(panelMs), r = median(rawMs);
+    using veskar::bench::result;
+    result(QStringLiteral("preset.full_load_627_commands"), p, QStringLiteral("ms"),
+           QStringLiteral("<= 2x raw client"), QStringLiteral("%1 ms raw client").arg(r, 0, 'f', 1));
+    result(QStringLiteral("preset.ratio_to_raw_client"), p / r, QStringLiteral("x"), QStringLiteral("<= 2"));
+    return f.prompts.messages.isEmpty() ? 0 : 1;
+}

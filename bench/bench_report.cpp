@@ -1,0 +1,57 @@
+// Parsing a full status report, and applying it to the window with every
+// change raising its handler.
+#include "link/report_apply.h"
+#include "protocol/status_report.h"
+#include "sim/device_state.h"
+#include "support/panel_fixture.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+std::string fullReport() {
+    veskar::sim::DeviceState state;
+    state.crosspoints.fill(true);
+    for (int g = 0; g < veskar::GainCount; ++g)
+        state.gains[static_cast<std::size_t>(g)] = g % veskar::GainEntryCount;
+    return state.statusReport();
+}
+
+void BM_ParseFullReport(benchmark::State& state) {
+    const std::string report = fullReport();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(veskar::ParseStatusReport(report));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * report.size()));
+}
+BENCHMARK(BM_ParseFullReport)->Unit(benchmark::kMicrosecond);
+
+veskar::test::PanelFixture* fixture = nullptr;
+
+void BM_ParseAndApplyFullReport(benchmark::State& state) {
+    const std::string report = fullReport();
+    for (auto _ : state) {
+        // Alternate with an empty grid so every apply really changes every box.
+        veskar::applyStatusReport(*fixture->window, veskar::ParseStatusReport(report));
+        state.PauseTiming();
+        veskar::applyStatusReport(*fixture->window, {});
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ParseAndApplyFullReport)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    veskar::test::PanelFixture panel;
+    // Connected and past the first report: the handlers see a live link.
+    if (!panel.connectAndLoad())
+        return 1;
+    fixture = &panel;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,79 @@
+// Time from process start to the first painted main window, and peak memory,
+// for the panel beside a bare Qt window with as many plain widgets.
+#include "bench_common.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+struct Run {
+    double ms = 0;
+    long peakKb = 0;
+    int widgets = 0;
+};
+
+Run runProbe(const QString& probe, const QStringList& args) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    process.start(probe, args);
+    Run run;
+    while (process.waitForReadyRead(10000)) {
+        while (process.canReadLine()) {
+            const QByteArray line = process.readLine().trimmed();
+            if (line.startsWith("WIDGETS "))
+                run.widgets = line.mid(8).toInt();
+            if (line.startsWith("SHOWN ")) {
+                run.ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+                run.peakKb = line.mid(6).toLong();
+            }
+        }
+        if (run.peakKb > 0)
+            break;
+    }
+    process.waitForFinished(5000);
+    return run;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const QString probe = QCoreApplication::applicationDirPath() + QStringLiteral("/startup_probe");
+    const int rounds = 7;
+    std::vector<double> panelMs, bareMs;
+    long panelKb = 0, bareKb = 0;
+    int widgets = 700;
+    for (int i = 0; i < rounds; ++i) {
+        const Run panel = runProbe(probe, {QStringLiteral("panel")});
+        widgets = panel.widgets > 0 ? panel.widgets : widgets;
+        const Run bare = runProbe(probe, {QStringLiteral("bare"), QString::number(widgets)});
+        panelMs.push_back(panel.ms);
+        bareMs.push_back(bare.ms);
+        panelKb = std::max(panelKb, panel.peakKb);
+        bareKb = std::max(bareKb, bare.peakKb);
+    }
+    const double p = median(panelMs), b = median(bareMs);
+    using veskar::bench::result;
+    result(QStringLiteral("startup.time_to_first_window"), p, QStringLiteral("ms"),
+           QStringLiteral("<= 1.5x bare"), QStringLiteral("%1 ms bare (%2 widgets)").arg(b, 0, 'f', 1).arg(widgets));
+    result(QStringLiteral("startup.ratio_to_bare"), p / b, QStringLiteral("x"), QStringLiteral("<= 1.5"));
+    result(QStringLiteral("startup.peak_resident"), static_cast<double>(panelKb) / 1024.0,
+           QStringLiteral("MB"), QStringLiteral("< 60 MB"),
+           QStringLiteral("%1 MB bare").arg(static_cast<double>(bareKb) / 1024.0, 0, 'f', 1));
+    return 0;
+}

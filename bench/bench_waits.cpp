@@ -1,0 +1,35 @@
+// CPU the panel uses while it waits: the two-second connect wait and a
+// two-second Pause. A polling loop would use a whole core.
+#include "bench_common.h"
+#include "support/panel_fixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    veskar::test::PanelFixture f;
+    using veskar::bench::cpuSeconds;
+    using veskar::bench::result;
+
+    // A port nothing answers on keeps the whole wait to itself.
+    f.window->txtPort->setText(QStringLiteral("1"));
+    QElapsedTimer clock;
+    clock.start();
+    double cpu = cpuSeconds();
+    f.window->cmdConnect->click();
+    double share = (cpuSeconds() - cpu) / (static_cast<double>(clock.elapsed()) / 1000.0);
+    result(QStringLiteral("waits.connect_wait_cpu"), share * 100.0, QStringLiteral("%core"),
+           QStringLiteral("< 5"), QStringLiteral("100 for a polling loop"));
+
+    clock.restart();
+    cpu = cpuSeconds();
+    f.window->link().Pause(2.0);
+    share = (cpuSeconds() - cpu) / (static_cast<double>(clock.elapsed()) / 1000.0);
+    result(QStringLiteral("waits.pause_cpu"), share * 100.0, QStringLiteral("%core"),
+           QStringLiteral("< 5"), QStringLiteral("100 for a polling loop"));
+    return 0;
+}
