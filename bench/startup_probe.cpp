@@ -2,6 +2,7 @@
 // widgets, prints its peak memory when the window is first painted, and quits.
 // Usage: startup_probe panel | startup_probe bare COUNT
 #include "app/main_window.h"
+#include "app/panel_fonts.h"
 #include "bench_common.h"
 #include "support/scripted_prompts.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char* argv[]) {
             (new QWidget(client))->setGeometry((i * 40) % 1080, (i / 27) * 25 % 640, 17, 17);
         window->setCentralWidget(client);
     } else {
+        const veskar::FontWarmUp fonts; // as main() does
         window = std::make_unique<veskar::VESKAR24form>(prompts);
         std::printf("WIDGETS %lld\n",
                     static_cast<long long>(window->centralWidget()->findChildren<QWidget*>().size() + 1));

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/panel_fonts.h"
 #include "app/real_prompts.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("veskar24"));
     QApplication::setDesktopFileName(QStringLiteral("veskar24"));
 
+    const veskar::FontWarmUp fonts;
     veskar::RealPrompts prompts;
     // On the stack: closing it during any wait must end the program cleanly.
     veskar::VESKAR24form window(prompts);

@@ -1,5 +1,7 @@
 #include "app/panel_fonts.h"
 
+#include <QFontDatabase>
+
 namespace veskar {
 
 namespace {
@@ -13,6 +15,17 @@ void installPanelFonts() {
     QFont::insertSubstitutions(Family, QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
                                         QStringLiteral("Helvetica"), QStringLiteral("Sans Serif")});
     installed = true;
+}
+
+FontWarmUp::FontWarmUp()
+    : m_thread([] {
+          // Every function of the font database is thread-safe.
+          QFontDatabase::families();
+      }) {}
+
+FontWarmUp::~FontWarmUp() {
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 QFont panelFont(double pointSize) {
