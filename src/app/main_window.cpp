@@ -38,6 +38,8 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     client->setAutoFillBackground(true);
     setCentralWidget(client);
 
+    // The boxes need no font: built first, they give the font list time to load.
+    buildCrosspoints(client);
     buildConnectionBar(client);
     buildMatrix(client);
     buildHiddenStrip(client);

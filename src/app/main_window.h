@@ -99,6 +99,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildCrosspoints(QWidget* client);
     void buildConnectionBar(QWidget* client);
     void buildMatrix(QWidget* client);
     void buildHiddenStrip(QWidget* client);

@@ -1,6 +1,7 @@
 // Builds the controls of the main window at their fixed places.
 #include "app/main_window.h"
 
+#include "app/crosspoint_box.h"
 #include "app/layout_geometry.h"
 #include "app/panel_fonts.h"
 #include "app/program_art.h"
@@ -75,6 +76,21 @@ void paintGreyBox(QLineEdit* box) {
 
 } // namespace
 
+void VESKAR24form::buildCrosspoints(QWidget* client) {
+    // A non-exclusive group changes nothing for the operator, but without one
+    // every untick searches all siblings for an exclusive partner, which made
+    // clearing the grid quadratic.
+    m_crosspointGroup = new QButtonGroup(this);
+    m_crosspointGroup->setExclusive(false);
+    for (int k = 0; k < CrosspointCount; ++k) {
+        auto* box = new CrosspointBox(client);
+        box->setObjectName(QStringLiteral("Check1"));
+        box->setGeometry(layout::crosspointRect(k));
+        m_crosspointGroup->addButton(box, k);
+        Check1[static_cast<std::size_t>(k)] = box;
+    }
+}
+
 void VESKAR24form::buildConnectionBar(QWidget* client) {
     makeLine(client, "Line1", QRect(layout::px(-60), 0, layout::px(16560 + 60) + 1, 1));
     IP = makeLabel(client, "IP", QStringLiteral("IP address"), twipRect(3060, 300, 1215, 255), 12,
@@ -137,18 +153,6 @@ void VESKAR24form::buildMatrix(QWidget* client) {
         Gain[static_cast<std::size_t>(g)] = list;
     }
 
-    // A non-exclusive group changes nothing for the operator, but without one
-    // every untick searches all siblings for an exclusive partner, which made
-    // clearing the grid quadratic.
-    m_crosspointGroup = new QButtonGroup(this);
-    m_crosspointGroup->setExclusive(false);
-    for (int k = 0; k < CrosspointCount; ++k) {
-        auto* box = new QCheckBox(client);
-        box->setObjectName(QStringLiteral("Check1"));
-        box->setGeometry(layout::crosspointRect(k));
-        m_crosspointGroup->addButton(box, k);
-        Check1[static_cast<std::size_t>(k)] = box;
-    }
     for (int n = 0; n < NameCount; ++n)
         refreshTooltips(n);
 

@@ -1,0 +1,46 @@
+#include "app/crosspoint_box.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyleOptionButton>
+
+namespace veskar {
+
+namespace {
+struct LookKey {
+    int state;
+    QSize size;
+    qint64 palette;
+    qreal ratio;
+    friend bool operator==(const LookKey&, const LookKey&) = default;
+};
+size_t qHash(const LookKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.state, key.size.width(), key.size.height(), key.palette, key.ratio);
+}
+} // namespace
+
+void CrosspointBox::paintEvent(QPaintEvent*) {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const qreal ratio = devicePixelRatioF();
+    const LookKey key{static_cast<int>(option.state), option.rect.size(), palette().cacheKey(), ratio};
+    // A handful of looks at most: on or off, enabled or not, hovered, pressed, focused.
+    static QHash<LookKey, QPixmap> looks;
+    auto found = looks.constFind(key);
+    if (found == looks.constEnd()) {
+        QPixmap picture(option.rect.size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        style()->drawControl(QStyle::CE_CheckBox, &option, &painter, this);
+        painter.end();
+        if (looks.size() > 256) // palettes changed many times; start afresh
+            looks.clear();
+        found = looks.insert(key, picture);
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, *found);
+}
+
+} // namespace veskar

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QCheckBox>
+
+namespace veskar {
+
+// A crosspoint check box. It looks and behaves as any check box; it only
+// paints from a picture kept per look, because the style's drawing of 576
+// boxes was the largest part of showing the window.
+class CrosspointBox : public QCheckBox {
+    Q_OBJECT
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace veskar
