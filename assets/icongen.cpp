@@ -13,8 +13,8 @@ int main(int argc, char* argv[]) {
     const QDir root(QString::fromLocal8Bit(argv[1]));
     for (int size : {16, 32, 48, 256}) {
         const QString sub = QStringLiteral("%1x%1").arg(size);
-        if (!root.mkpath(sub) ||
-            !veskar::drawProgramIcon(size).save(root.filePath(sub + QStringLiteral("/veskar24.png"))))
+        if (!root.mkpath(sub) || !veskar::drawProgramIcon(size).save(
+                                     root.filePath(sub + QStringLiteral("/veskar24.png"))))
             return 1;
     }
     return 0;

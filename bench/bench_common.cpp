@@ -22,13 +22,21 @@ long statusField(const char* key) {
         return -1;
     for (const QByteArray& line : file.readAll().split('\n'))
         if (line.startsWith(key))
-            return line.mid(static_cast<qsizetype>(qstrlen(key))).trimmed().split(' ').first().toLong();
+            return line.mid(static_cast<qsizetype>(qstrlen(key)))
+                .trimmed()
+                .split(' ')
+                .first()
+                .toLong();
     return -1;
 }
 } // namespace
 
-long residentKb() { return statusField("VmRSS:"); }
-long peakResidentKb() { return statusField("VmHWM:"); }
+long residentKb() {
+    return statusField("VmRSS:");
+}
+long peakResidentKb() {
+    return statusField("VmHWM:");
+}
 
 double cpuSeconds() {
     rusage usage{};

@@ -7,16 +7,16 @@
 #include "protocol/commands.h"
 #include "support/panel_fixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QAction>
-#include <QPushButton>
-#include <QFile>
 
 #include <algorithm>
 #include <vector>
@@ -140,7 +140,9 @@ int main(int argc, char* argv[]) {
     const double p = median(panelMs), r = median(rawMs);
     using veskar::bench::result;
     result(QStringLiteral("preset.full_load_627_commands"), p, QStringLiteral("ms"),
-           QStringLiteral("<= 2x raw client"), QStringLiteral("%1 ms raw client").arg(r, 0, 'f', 1));
-    result(QStringLiteral("preset.ratio_to_raw_client"), p / r, QStringLiteral("x"), QStringLiteral("<= 2"));
+           QStringLiteral("<= 2x raw client"),
+           QStringLiteral("%1 ms raw client").arg(r, 0, 'f', 1));
+    result(QStringLiteral("preset.ratio_to_raw_client"), p / r, QStringLiteral("x"),
+           QStringLiteral("<= 2"));
     return f.prompts.messages.isEmpty() ? 0 : 1;
 }

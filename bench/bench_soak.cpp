@@ -34,12 +34,15 @@ int main(int argc, char* argv[]) {
     }
     const long atEnd = veskar::bench::residentKb();
     using veskar::bench::result;
-    result(QStringLiteral("soak.changes_acknowledged"), changes - unanswered - f.prompts.messages.size(),
+    result(QStringLiteral("soak.changes_acknowledged"),
+           changes - unanswered - f.prompts.messages.size(),
            QStringLiteral("of_") + QString::number(changes), QStringLiteral("all"));
     result(QStringLiteral("soak.false_losses"), static_cast<double>(f.prompts.messages.size()),
            QStringLiteral("count"), QStringLiteral("0"));
-    result(QStringLiteral("soak.resident_growth"), static_cast<double>(atEnd - afterWarmUp) / 1024.0,
-           QStringLiteral("MB"), QStringLiteral("< 1 MB"),
-           QStringLiteral("%1 MB after warm-up").arg(static_cast<double>(afterWarmUp) / 1024.0, 0, 'f', 1));
+    result(QStringLiteral("soak.resident_growth"),
+           static_cast<double>(atEnd - afterWarmUp) / 1024.0, QStringLiteral("MB"),
+           QStringLiteral("< 1 MB"),
+           QStringLiteral("%1 MB after warm-up")
+               .arg(static_cast<double>(afterWarmUp) / 1024.0, 0, 'f', 1));
     return f.prompts.messages.isEmpty() && unanswered == 0 ? 0 : 1;
 }

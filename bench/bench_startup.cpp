@@ -70,8 +70,10 @@ int main(int argc, char* argv[]) {
     const double p = median(panelMs), b = median(bareMs);
     using veskar::bench::result;
     result(QStringLiteral("startup.time_to_first_window"), p, QStringLiteral("ms"),
-           QStringLiteral("<= 1.5x bare"), QStringLiteral("%1 ms bare (%2 widgets)").arg(b, 0, 'f', 1).arg(widgets));
-    result(QStringLiteral("startup.ratio_to_bare"), p / b, QStringLiteral("x"), QStringLiteral("<= 1.5"));
+           QStringLiteral("<= 1.5x bare"),
+           QStringLiteral("%1 ms bare (%2 widgets)").arg(b, 0, 'f', 1).arg(widgets));
+    result(QStringLiteral("startup.ratio_to_bare"), p / b, QStringLiteral("x"),
+           QStringLiteral("<= 1.5"));
     result(QStringLiteral("startup.peak_resident"), static_cast<double>(panelKb) / 1024.0,
            QStringLiteral("MB"), QStringLiteral("< 60 MB"),
            QStringLiteral("%1 MB bare").arg(static_cast<double>(bareKb) / 1024.0, 0, 'f', 1));

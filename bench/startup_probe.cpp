@@ -47,8 +47,9 @@ int main(int argc, char* argv[]) {
     } else {
         const veskar::FontWarmUp fonts; // as main() does
         window = std::make_unique<veskar::VESKAR24form>(prompts);
-        std::printf("WIDGETS %lld\n",
-                    static_cast<long long>(window->centralWidget()->findChildren<QWidget*>().size() + 1));
+        std::printf(
+            "WIDGETS %lld\n",
+            static_cast<long long>(window->centralWidget()->findChildren<QWidget*>().size() + 1));
     }
     window->installEventFilter(&probe);
     window->show();

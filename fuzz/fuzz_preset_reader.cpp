@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const double value = veskar::presetLineValue(*line);
         const auto entry = veskar::roundHalfEven(value, std::numeric_limits<short>::min(),
                                                  std::numeric_limits<short>::max());
-        if (entry && (*entry < std::numeric_limits<short>::min() || *entry > std::numeric_limits<short>::max()))
+        if (entry && (*entry < std::numeric_limits<short>::min() ||
+                      *entry > std::numeric_limits<short>::max()))
             std::abort();
     }
     return 0;

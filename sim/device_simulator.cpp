@@ -149,7 +149,8 @@ void DeviceSimulator::handleLine(QTcpSocket* socket, const QByteArray& line) {
         socket->abort();
         return;
     }
-    switch (m_state.apply(std::string_view(line.constData(), static_cast<std::size_t>(line.size())))) {
+    switch (
+        m_state.apply(std::string_view(line.constData(), static_cast<std::size_t>(line.size())))) {
     case DeviceState::LineKind::Malformed:
         log(QStringLiteral("   malformed, not answered"));
         return;

@@ -52,12 +52,14 @@ void loadDemoSetting(DeviceState& state) {
         state.crosspoints[static_cast<std::size_t>(crosspointIndex(channel, channel))] = true;
     state.crosspoints[static_cast<std::size_t>(crosspointIndex(12, 19))] = true; // D12 to A3
     state.crosspoints[static_cast<std::size_t>(crosspointIndex(17, 24))] = true; // A1 to A8
-    state.gains[0] = 9;   // input D1 at +3
-    state.gains[16] = 15; // input A1 at -3
-    state.gains[24] = 6;  // output D1 at +6
+    state.gains[0] = 9;                                                          // input D1 at +3
+    state.gains[16] = 15;                                                        // input A1 at -3
+    state.gains[24] = 6;                                                         // output D1 at +6
 }
 
-int reportedGain(int entry) { return entry - NeutralGainEntry; }
+int reportedGain(int entry) {
+    return entry - NeutralGainEntry;
+}
 
 void DeviceState::reset() {
     crosspoints.fill(false);
@@ -120,8 +122,9 @@ std::string DeviceState::statusReport() const {
     }
     for (int g = 0; g < GainCount; ++g) {
         const std::string side = gainSide(g) == Side::Input ? "in  " : "out ";
-        report += side + lowerToken(gainChannel(g)) + " gain= " +
-                  std::to_string(reportedGain(gains[static_cast<std::size_t>(g)])) + "\r\n";
+        report += side + lowerToken(gainChannel(g)) +
+                  " gain= " + std::to_string(reportedGain(gains[static_cast<std::size_t>(g)])) +
+                  "\r\n";
     }
     report += "OK\r\n";
     return report;

@@ -19,8 +19,8 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(QStringLiteral("Simulated 24x24 audio matrix for the panel."));
     parser.addHelpOption();
     const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
-                                  QStringLiteral("TCP port (default 10001)."), QStringLiteral("port"),
-                                  QStringLiteral("10001"));
+                                  QStringLiteral("TCP port (default 10001)."),
+                                  QStringLiteral("port"), QStringLiteral("10001"));
     const QCommandLineOption bind({QStringLiteral("b"), QStringLiteral("bind")},
                                   QStringLiteral("Address to listen on (default 127.0.0.1)."),
                                   QStringLiteral("address"), QStringLiteral("127.0.0.1"));
@@ -42,13 +42,13 @@ int main(int argc, char* argv[]) {
                                         QStringLiteral("n"));
     const QCommandLineOption singleBytes(QStringLiteral("single-byte-acks"),
                                          QStringLiteral("Send each answer a byte at a time."));
-    const QCommandLineOption pairedAcks(QStringLiteral("paired-acks"),
-                                        QStringLiteral("Send answers two at a time, as one piece."));
+    const QCommandLineOption pairedAcks(
+        QStringLiteral("paired-acks"), QStringLiteral("Send answers two at a time, as one piece."));
     const QCommandLineOption reportFile(QStringLiteral("report-file"),
                                         QStringLiteral("Answer \"status\" with this file's bytes."),
                                         QStringLiteral("file"));
-    const QCommandLineOption demo(QStringLiteral("demo"),
-                                  QStringLiteral("Start with a sample routing and a few gains set."));
+    const QCommandLineOption demo(
+        QStringLiteral("demo"), QStringLiteral("Start with a sample routing and a few gains set."));
     parser.addOptions({port, bind, anyAddress, verbose, neverAck, ackDelay, acceptAfter, closeAfter,
                        singleBytes, pairedAcks, reportFile, demo});
     parser.process(app);
@@ -95,7 +95,8 @@ int main(int argc, char* argv[]) {
     const bool chatty = parser.isSet(verbose);
     simulator.setLogger([chatty](const QString& line) {
         if (chatty || line.contains(QStringLiteral("unknown")) ||
-            line.contains(QStringLiteral("malformed")) || line.contains(QStringLiteral("over-long")))
+            line.contains(QStringLiteral("malformed")) ||
+            line.contains(QStringLiteral("over-long")))
             std::fprintf(stderr, "%s\n", qPrintable(line));
     });
     if (!simulator.listen(address, portNumber)) {
@@ -103,6 +104,7 @@ int main(int argc, char* argv[]) {
             << Qt::endl;
         return 1;
     }
-    err << "veskar24-sim: listening on " << address.toString() << ":" << simulator.port() << Qt::endl;
+    err << "veskar24-sim: listening on " << address.toString() << ":" << simulator.port()
+        << Qt::endl;
     return QCoreApplication::exec();
 }

@@ -24,7 +24,8 @@ void CrosspointBox::paintEvent(QPaintEvent*) {
     QStyleOptionButton option;
     initStyleOption(&option);
     const qreal ratio = devicePixelRatioF();
-    const LookKey key{static_cast<int>(option.state), option.rect.size(), palette().cacheKey(), ratio};
+    const LookKey key{static_cast<int>(option.state), option.rect.size(), palette().cacheKey(),
+                      ratio};
     // A handful of looks at most: on or off, enabled or not, hovered, pressed, focused.
     static QHash<LookKey, QPixmap> looks;
     auto found = looks.constFind(key);

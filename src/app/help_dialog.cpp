@@ -19,13 +19,15 @@ const std::array<const char*, 13> Lines = {
     "offers one on its own web site.",
     "When the program is run it will search for the control port and display its IP address. The "
     "VESKAR24 is supplied with the control port running DCHP. The IP address may be changed",
-    "as required on the module's web configuration page, which the discovery program opens for you. "
+    "as required on the module's web configuration page, which the discovery program opens for "
+    "you. "
     "Type the IP address into the IP address box. The port number is fixed at 10001.",
     "Now click the 'Connect' button. On sucessful connection the text box will show 'Connected', "
     "the controls will no longer be greyed out and the program will automatically load and",
     "display the connected VESKAR24 settings. If connection is unsucessful double check the IP "
     "address and connections to your network.",
-    "It is now possible to change crosspoints and levels live, as you change them on the screen the "
+    "It is now possible to change crosspoints and levels live, as you change them on the screen "
+    "the "
     "settings will be automatically send to the VESKAR24.",
     "Settings (or 'Presets') may be saved to your disk drive for later use using the 'files' "
     "dropdown menu. When loading presets it is possible to load either with or without the IP "
@@ -47,7 +49,9 @@ QString HelpDialog::lineText(int label) {
     return QString::fromUtf8(Lines.at(static_cast<std::size_t>(label)));
 }
 
-int HelpDialog::lineTop(int label) { return Tops.at(static_cast<std::size_t>(label)); }
+int HelpDialog::lineTop(int label) {
+    return Tops.at(static_cast<std::size_t>(label));
+}
 
 HelpDialog::HelpDialog(const QIcon& icon)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

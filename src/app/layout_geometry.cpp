@@ -5,10 +5,20 @@
 namespace veskar::layout {
 
 namespace {
-bool isShiftedColumn(int c) { return c == 8 || c == 19 || c == 23; }
+bool isShiftedColumn(int c) {
+    return c == 8 || c == 19 || c == 23;
+}
 bool isRaisedRow(int r) {
     switch (r) {
-    case 4: case 5: case 9: case 10: case 14: case 15: case 18: case 19: case 23:
+    case 4:
+    case 5:
+    case 9:
+    case 10:
+    case 14:
+    case 15:
+    case 18:
+    case 19:
+    case 23:
         return true;
     default:
         return false;
@@ -20,7 +30,9 @@ int crosspointLeftTwips(int column) {
     return 2010 + 600 * column + (isShiftedColumn(column) ? 30 : 0);
 }
 
-int crosspointTopTwips(int row) { return 2610 + 300 * row - (isRaisedRow(row) ? 30 : 0); }
+int crosspointTopTwips(int row) {
+    return 2610 + 300 * row - (isRaisedRow(row) ? 30 : 0);
+}
 
 QRect crosspointRect(int k) {
     const int c = k % ChannelsPerSide;
@@ -33,10 +45,18 @@ QRect crosspointRect(int k) {
     return twipRect(crosspointLeftTwips(c), top, 255, 255);
 }
 
-QRect inputNameRect(int c) { return twipRect(1620 + 600 * c, c % 2 == 0 ? 1710 : 1350, 975, 255); }
-QRect outputNameRect(int r) { return twipRect(120, 2580 + 300 * r, 975, 270); }
-QRect inputGainRect(int c) { return twipRect(1800 + 600 * c, 2160, 645, 315); }
-QRect outputGainRect(int r) { return twipRect(1140, 2580 + 300 * r, 645, 315); }
+QRect inputNameRect(int c) {
+    return twipRect(1620 + 600 * c, c % 2 == 0 ? 1710 : 1350, 975, 255);
+}
+QRect outputNameRect(int r) {
+    return twipRect(120, 2580 + 300 * r, 975, 270);
+}
+QRect inputGainRect(int c) {
+    return twipRect(1800 + 600 * c, 2160, 645, 315);
+}
+QRect outputGainRect(int r) {
+    return twipRect(1140, 2580 + 300 * r, 645, 315);
+}
 
 QRect nameRect(int n) {
     return n < ChannelsPerSide ? inputNameRect(n) : outputNameRect(n - ChannelsPerSide);

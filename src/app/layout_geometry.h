@@ -5,7 +5,9 @@
 namespace veskar::layout {
 
 // The window was drawn in twips: 15 to a pixel at 96 dots per inch.
-constexpr int px(int twips) { return twips / 15; }
+constexpr int px(int twips) {
+    return twips / 15;
+}
 constexpr QRect twipRect(int left, int top, int width, int height) {
     return {px(left), px(top), px(width), px(height)};
 }

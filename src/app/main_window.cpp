@@ -106,9 +106,15 @@ void VESKAR24form::setChannelName(int n, const QString& name) {
         Text3[static_cast<std::size_t>(n)]->setText(name);
 }
 
-QString VESKAR24form::hostText() const { return txtHost->text(); }
-void VESKAR24form::setHostText(const QString& text) { txtHost->setText(text); }
-QString VESKAR24form::portText() const { return txtPort->text(); }
+QString VESKAR24form::hostText() const {
+    return txtHost->text();
+}
+void VESKAR24form::setHostText(const QString& text) {
+    txtHost->setText(text);
+}
+QString VESKAR24form::portText() const {
+    return txtPort->text();
+}
 namespace {
 // The boxes are never on screen; past their length they keep the latest text.
 QString tail(const QString& text, const QLineEdit* box) {
@@ -116,14 +122,18 @@ QString tail(const QString& text, const QLineEdit* box) {
 }
 } // namespace
 
-QString VESKAR24form::sentText() const { return m_text1; }
+QString VESKAR24form::sentText() const {
+    return m_text1;
+}
 
 void VESKAR24form::setSentText(const QString& text) {
     m_text1 = tail(text, Text1);
     queueTextSync();
 }
 
-void VESKAR24form::appendSentText(const QString& text) { setSentText(m_text1 + text); }
+void VESKAR24form::appendSentText(const QString& text) {
+    setSentText(m_text1 + text);
+}
 
 void VESKAR24form::setReceivedText(const QString& text) {
     m_text2 = tail(text, Text2);
@@ -143,7 +153,9 @@ void VESKAR24form::syncTextBoxes() {
     Text1->setText(m_text1.right(Shown));
     Text2->setText(m_text2.right(Shown));
 }
-void VESKAR24form::setStatusCaption(const QString& caption) { Label3->setText(caption); }
+void VESKAR24form::setStatusCaption(const QString& caption) {
+    Label3->setText(caption);
+}
 
 void VESKAR24form::setLoadingNoticeVisible(bool visible) {
     Text4->setVisible(visible);
@@ -158,7 +170,9 @@ void VESKAR24form::setFileMenuEnabled(bool enabled) {
         action->setEnabled(enabled);
 }
 
-QString VESKAR24form::receivedText() const { return m_text2; }
+QString VESKAR24form::receivedText() const {
+    return m_text2;
+}
 
 void VESKAR24form::LockMatrix() {
     for (int g = 0; g < GainCount; ++g) {
@@ -177,6 +191,8 @@ void VESKAR24form::UnlockMatrix() {
         box->setEnabled(true);
 }
 
-QString VESKAR24form::programFolder() const { return QCoreApplication::applicationDirPath(); }
+QString VESKAR24form::programFolder() const {
+    return QCoreApplication::applicationDirPath();
+}
 
 } // namespace veskar

@@ -77,11 +77,17 @@ void VESKAR24form::showHelp() {
     m_help->activateWindow();
 }
 
-HelpDialog* VESKAR24form::helpWindow() const { return m_help.data(); }
+HelpDialog* VESKAR24form::helpWindow() const {
+    return m_help.data();
+}
 
-void VESKAR24form::showAbout() { m_prompts.message(aboutText()); }
+void VESKAR24form::showAbout() {
+    m_prompts.message(aboutText());
+}
 
-void VESKAR24form::loadPresetWithAddress() { LoadPreset(*this, m_link, m_presetSlot); }
+void VESKAR24form::loadPresetWithAddress() {
+    LoadPreset(*this, m_link, m_presetSlot);
+}
 
 void VESKAR24form::loadPresetWithoutAddress() {
     m_vars.SkipHostOnLoad = true;
@@ -89,6 +95,8 @@ void VESKAR24form::loadPresetWithoutAddress() {
     m_vars.SkipHostOnLoad = false;
 }
 
-void VESKAR24form::savePreset() { SavePreset(*this, m_presetSlot); }
+void VESKAR24form::savePreset() {
+    SavePreset(*this, m_presetSlot);
+}
 
 } // namespace veskar

@@ -104,8 +104,8 @@ void VESKAR24form::buildConnectionBar(QWidget* client) {
     txtPort->setReadOnly(true);
     cmdConnect = makeButton(client, "cmdConnect", QStringLiteral("&Connect"),
                             twipRect(8040, 180, 1215, 495), 9.75);
-    Label1 = makeLabel(client, "Label1", QStringLiteral("Status"), twipRect(9720, 300, 795, 255), 12,
-                       Qt::AlignLeft);
+    Label1 = makeLabel(client, "Label1", QStringLiteral("Status"), twipRect(9720, 300, 795, 255),
+                       12, Qt::AlignLeft);
     Label3 = makeLabel(client, "Label3", QStringLiteral("Not Connected"),
                        twipRect(10500, 300, 1515, 315), 9.75, Qt::AlignHCenter);
     Label3->setFrameShape(QFrame::Box);

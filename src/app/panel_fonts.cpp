@@ -12,8 +12,9 @@ void installPanelFonts() {
     static bool installed = false;
     if (installed)
         return;
-    QFont::insertSubstitutions(Family, QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                        QStringLiteral("Helvetica"), QStringLiteral("Sans Serif")});
+    QFont::insertSubstitutions(
+        Family, QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                            QStringLiteral("Helvetica"), QStringLiteral("Sans Serif")});
     installed = true;
 }
 

@@ -10,8 +10,8 @@ void drawMonitor(QPainter& p, QRectF screen) {
     p.setBrush(QColor(40, 44, 52));
     p.drawRoundedRect(screen, screen.width() * 0.08, screen.width() * 0.08);
     p.setBrush(QColor(120, 200, 255));
-    p.drawRect(screen.adjusted(screen.width() * 0.1, screen.height() * 0.12,
-                               -screen.width() * 0.1, -screen.height() * 0.18));
+    p.drawRect(screen.adjusted(screen.width() * 0.1, screen.height() * 0.12, -screen.width() * 0.1,
+                               -screen.height() * 0.18));
     const QPointF foot(screen.center().x(), screen.bottom());
     p.setBrush(QColor(40, 44, 52));
     p.drawRect(QRectF(foot.x() - screen.width() * 0.25, foot.y() + screen.height() * 0.1,
@@ -34,9 +34,12 @@ QImage drawProgramIcon(int size) {
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(230, 245, 255), 1.5));
     p.drawEllipse(globe.adjusted(10, 0, -10, 0));
-    p.drawLine(QPointF(globe.center().x(), globe.top()), QPointF(globe.center().x(), globe.bottom()));
-    p.drawLine(QPointF(globe.left(), globe.center().y()), QPointF(globe.right(), globe.center().y()));
-    p.drawLine(QPointF(globe.left() + 4, globe.top() + 10), QPointF(globe.right() - 4, globe.top() + 10));
+    p.drawLine(QPointF(globe.center().x(), globe.top()),
+               QPointF(globe.center().x(), globe.bottom()));
+    p.drawLine(QPointF(globe.left(), globe.center().y()),
+               QPointF(globe.right(), globe.center().y()));
+    p.drawLine(QPointF(globe.left() + 4, globe.top() + 10),
+               QPointF(globe.right() - 4, globe.top() + 10));
     p.drawLine(QPointF(globe.left() + 4, globe.bottom() - 10),
                QPointF(globe.right() - 4, globe.bottom() - 10));
 

@@ -39,7 +39,9 @@ bool DeviceLink::AckWait() {
     return m_wait.until([this] { return !m_timer1.isActive() || !isConnected(); });
 }
 
-bool DeviceLink::Pause(double seconds) { return m_wait.forSeconds(seconds); }
+bool DeviceLink::Pause(double seconds) {
+    return m_wait.forSeconds(seconds);
+}
 
 void DeviceLink::ConnectSequence() {
     if (closing())

@@ -18,7 +18,9 @@ SockMain::SockMain(QObject* parent) : QObject(parent) {
             [this] { m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
 }
 
-SockMain::~SockMain() { detach(); }
+SockMain::~SockMain() {
+    detach();
+}
 
 void SockMain::detach() {
     m_socket.disconnect(this);
@@ -30,7 +32,9 @@ void SockMain::close() {
     m_socket.abort();
 }
 
-void SockMain::setRemoteHost(const QString& host) { m_host = host; }
+void SockMain::setRemoteHost(const QString& host) {
+    m_host = host;
+}
 
 void SockMain::setRemotePort(const QString& text) {
     bool ok = false;

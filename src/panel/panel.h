@@ -31,9 +31,9 @@ public:
     virtual QString sentText() const = 0; // Text1
     virtual void setSentText(const QString& text) = 0;
     virtual void appendSentText(const QString& text) = 0;
-    virtual void setReceivedText(const QString& text) = 0; // Text2
+    virtual void setReceivedText(const QString& text) = 0;     // Text2
     virtual void setStatusCaption(const QString& caption) = 0; // Label3
-    virtual void setLoadingNoticeVisible(bool visible) = 0;   // Text4
+    virtual void setLoadingNoticeVisible(bool visible) = 0;    // Text4
     virtual void setFileMenuEnabled(bool enabled) = 0;
 
     virtual void LockMatrix() = 0;

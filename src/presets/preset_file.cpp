@@ -51,7 +51,8 @@ std::optional<QByteArray> PresetLineReader::next() {
 }
 
 double presetLineValue(const QByteArray& line) {
-    return readLeadingNumber(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+    return readLeadingNumber(
+        std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
 }
 
 } // namespace veskar

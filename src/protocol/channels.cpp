@@ -21,7 +21,8 @@ const std::array<std::string, GainEntryCount>& gainEntryTexts() {
 
 std::string defaultChannelName(int nameIndex) {
     const int channel = gainChannel(nameIndex);
-    return (isAnalogue(channel) ? "Analogue " : "Dante ") + std::to_string(channelLabelNumber(channel));
+    return (isAnalogue(channel) ? "Analogue " : "Dante ") +
+           std::to_string(channelLabelNumber(channel));
 }
 
 std::string channelShortName(int channel) {

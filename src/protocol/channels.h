@@ -9,7 +9,7 @@ namespace veskar {
 inline constexpr int ChannelsPerSide = 24;
 inline constexpr int DigitalChannels = 16;
 inline constexpr int CrosspointCount = ChannelsPerSide * ChannelsPerSide; // 576
-inline constexpr int GainCount = 2 * ChannelsPerSide;                      // 48
+inline constexpr int GainCount = 2 * ChannelsPerSide;                     // 48
 inline constexpr int NameCount = GainCount;
 inline constexpr int GainEntryCount = 25;
 inline constexpr int NeutralGainEntry = 12; // the entry "0"
@@ -17,24 +17,40 @@ inline constexpr int NeutralGainEntry = 12; // the entry "0"
 enum class Side { Input, Output };
 
 // Channel numbers run 1..24 on each side: 1..16 are D1..D16, 17..24 are A1..A8.
-constexpr bool isAnalogue(int channel) { return channel > DigitalChannels; }
+constexpr bool isAnalogue(int channel) {
+    return channel > DigitalChannels;
+}
 // The number printed after "D" or "A".
 constexpr int channelLabelNumber(int channel) {
     return isAnalogue(channel) ? channel - DigitalChannels : channel;
 }
 
-constexpr bool isCrosspointIndex(int k) { return k >= 0 && k < CrosspointCount; }
-constexpr bool isGainSelector(int g) { return g >= 0 && g < GainCount; }
-constexpr bool isGainEntry(int e) { return e >= 0 && e < GainEntryCount; }
+constexpr bool isCrosspointIndex(int k) {
+    return k >= 0 && k < CrosspointCount;
+}
+constexpr bool isGainSelector(int g) {
+    return g >= 0 && g < GainCount;
+}
+constexpr bool isGainEntry(int e) {
+    return e >= 0 && e < GainEntryCount;
+}
 
 constexpr int crosspointIndex(int input, int output) {
     return (output - 1) * ChannelsPerSide + (input - 1);
 }
-constexpr int crosspointInput(int k) { return k % ChannelsPerSide + 1; }
-constexpr int crosspointOutput(int k) { return k / ChannelsPerSide + 1; }
+constexpr int crosspointInput(int k) {
+    return k % ChannelsPerSide + 1;
+}
+constexpr int crosspointOutput(int k) {
+    return k / ChannelsPerSide + 1;
+}
 
-constexpr Side gainSide(int g) { return g < ChannelsPerSide ? Side::Input : Side::Output; }
-constexpr int gainChannel(int g) { return g % ChannelsPerSide + 1; }
+constexpr Side gainSide(int g) {
+    return g < ChannelsPerSide ? Side::Input : Side::Output;
+}
+constexpr int gainChannel(int g) {
+    return g % ChannelsPerSide + 1;
+}
 constexpr int gainSelector(Side side, int channel) {
     return (side == Side::Input ? 0 : ChannelsPerSide) + channel - 1;
 }

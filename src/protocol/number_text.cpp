@@ -11,7 +11,9 @@ std::string numberToText(long long value) {
 }
 
 namespace {
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 } // namespace
 
 double readLeadingNumber(std::string_view text) {

@@ -43,7 +43,8 @@ public:
         return c - '0';
     }
     std::string_view slice(long from, long to) const { // [from, to)
-        return m_text.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from));
+        return m_text.substr(static_cast<std::size_t>(from - 1),
+                             static_cast<std::size_t>(to - from));
     }
 
 private:

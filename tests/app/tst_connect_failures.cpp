@@ -18,12 +18,18 @@ private Q_SLOTS:
     void unreachable_data() {
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("port");
-        QTest::newRow("refused port") << "127.0.0.1" << "closed";
-        QTest::newRow("empty host") << "" << "device";
-        QTest::newRow("not a host") << "not a host" << "device";
-        QTest::newRow("port abc") << "127.0.0.1" << "abc";
-        QTest::newRow("port 0") << "127.0.0.1" << "0";
-        QTest::newRow("port 70000") << "127.0.0.1" << "70000";
+        QTest::newRow("refused port") << "127.0.0.1"
+                                      << "closed";
+        QTest::newRow("empty host") << ""
+                                    << "device";
+        QTest::newRow("not a host") << "not a host"
+                                    << "device";
+        QTest::newRow("port abc") << "127.0.0.1"
+                                  << "abc";
+        QTest::newRow("port 0") << "127.0.0.1"
+                                << "0";
+        QTest::newRow("port 70000") << "127.0.0.1"
+                                    << "70000";
     }
     void unreachable() {
         QFETCH(QString, host);
@@ -60,7 +66,9 @@ private Q_SLOTS:
         mute.neverAcknowledge = true;
         PanelFixture f(mute);
         QStringList captionsAtMessage;
-        f.prompts.onMessage = [&](const QString&) { captionsAtMessage << f.window->Label3->text(); };
+        f.prompts.onMessage = [&](const QString&) {
+            captionsAtMessage << f.window->Label3->text();
+        };
         f.window->cmdConnect->click();
         QCOMPARE(f.prompts.messages, QStringList{test::LossMessage});
         QCOMPARE(captionsAtMessage, QStringList{QStringLiteral("Not Connected")});

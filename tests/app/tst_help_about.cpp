@@ -62,11 +62,13 @@ private Q_SLOTS:
         QCOMPARE(help->Label1[0]->geometry(), QRect(4, 8, 573, 17));
         QCOMPARE(help->Label1[12]->geometry().top(), 3180 / 15);
         QCOMPARE(help->Label1[11]->geometry().top(), 3720 / 15);
-        QCOMPARE(help->Label1[4]->text().right(34), QStringLiteral("The port number is fixed at 10001."));
+        QCOMPARE(help->Label1[4]->text().right(34),
+                 QStringLiteral("The port number is fixed at 10001."));
         QVERIFY(help->Label1[10]->text().endsWith(QStringLiteral("settings. ")));
         for (QLabel* label : help->Label1) {
             const QString text = label->text();
-            QVERIFY2(!text.contains(QStringLiteral("http")) && !text.contains(QStringLiteral("www")),
+            QVERIFY2(!text.contains(QStringLiteral("http")) &&
+                         !text.contains(QStringLiteral("www")),
                      qPrintable(text));
         }
     }

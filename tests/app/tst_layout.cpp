@@ -75,14 +75,15 @@ private Q_SLOTS:
     void geometry() {
         QFETCH(QString, control);
         QFETCH(QRect, twips);
-        const QRect expected(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15);
+        const QRect expected(twips.x() / 15, twips.y() / 15, twips.width() / 15,
+                             twips.height() / 15);
         QCOMPARE(widgetNamed(control)->geometry(), expected);
     }
 
     void textBoxesOutsideTheWindowAreNeverSeen() {
-        for (QWidget* w : {static_cast<QWidget*>(window->Text1), static_cast<QWidget*>(window->Text2),
-                           static_cast<QWidget*>(window->Command4),
-                           static_cast<QWidget*>(window->Command5)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(window->Text1), static_cast<QWidget*>(window->Text2),
+              static_cast<QWidget*>(window->Command4), static_cast<QWidget*>(window->Command5)})
             QVERIFY(w->geometry().top() >= 660);
     }
 

@@ -73,7 +73,7 @@ private Q_SLOTS:
         f->window->Check1[5]->setChecked(true);
         QCOMPARE(f->prompts.messages, QStringList{QStringLiteral("Please Connect")});
         QCOMPARE(f->window->crosspointValue(5), 1); // stays as clicked
-        f->window->Gain[5]->setCurrentIndex(3);   // silently dropped
+        f->window->Gain[5]->setCurrentIndex(3);     // silently dropped
         QCOMPARE(f->window->Gain[5]->currentText(), QStringLiteral("+9"));
         QCOMPARE(f->prompts.messages.size(), 1);
         QVERIFY(!f->window->link().Timer1().isActive());

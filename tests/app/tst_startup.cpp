@@ -141,7 +141,8 @@ private:
     static QStringList snapshot(VESKAR24form& w) {
         QStringList state;
         for (int k = 0; k < CrosspointCount; ++k)
-            state << QStringLiteral("%1:%2").arg(w.crosspointValue(k)).arg(w.Check1[k]->isEnabled());
+            state
+                << QStringLiteral("%1:%2").arg(w.crosspointValue(k)).arg(w.Check1[k]->isEnabled());
         for (int g = 0; g < GainCount; ++g)
             state << QStringLiteral("%1:%2").arg(w.gainEntry(g)).arg(w.Gain[g]->isEnabled());
         state << QString::number(w.Open->isEnabled()) << w.Label3->text();

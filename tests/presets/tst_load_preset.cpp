@@ -31,7 +31,9 @@ QByteArrayList presetLines() {
 constexpr int FirstCrosspointLine = 49;
 constexpr int FirstGainLine = 625;
 
-QByteArray join(const QByteArrayList& lines) { return lines.join("\r\n") + "\r\n"; }
+QByteArray join(const QByteArrayList& lines) {
+    return lines.join("\r\n") + "\r\n";
+}
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -71,13 +73,13 @@ private Q_SLOTS:
     void gainLineSevenSendsPlusFive() {
         QByteArrayList lines = presetLines();
         lines[FirstGainLine] = " 7";
-        lines[FirstGainLine + 1] = "";     // reads 0: "+12"
+        lines[FirstGainLine + 1] = "";      // reads 0: "+12"
         lines[FirstGainLine + 2] = " 12.4"; // rounds to "0": nothing to send or wait for
         lines[FirstGainLine + 3] = "-1";    // selects nothing: list stays "0", the load goes on
         lines[FirstGainLine + 47] = " 24";
         load(join(lines));
-        QCOMPARE(f->sentLines(),
-                 (QStringList{"All Off", "All Zero", "I D 1=+5", "I D 2=+12", "O A 8=-12", "status"}));
+        QCOMPARE(f->sentLines(), (QStringList{"All Off", "All Zero", "I D 1=+5", "I D 2=+12",
+                                              "O A 8=-12", "status"}));
         QCOMPARE(f->window->Gain[0]->currentText(), QStringLiteral("+5"));
         QCOMPARE(f->window->Gain[3]->currentText(), QStringLiteral("0"));
         QVERIFY(f->prompts.messages.isEmpty());
@@ -120,13 +122,12 @@ private Q_SLOTS:
         QTest::newRow("empty file") << "empty" << none << none << false;
         QTest::newRow("address only") << "address" << both << none << true;
         QTest::newRow("672 lines") << "672" << both + QStringList{"O A 7=-12"} << none << true;
-        QTest::newRow("gain line 25") << "gain25"
-                                      << both + QStringList{"D 1>D 1On", "I D 1=+12"} << none
-                                      << true;
-        QTest::newRow("link down at start") << "down" << none << QStringList{test::LossMessage}
-                                            << true;
-        QTest::newRow("link lost mid-load") << "lost" << both + QStringList{"D 1>D 1On"}
-                                            << QStringList{test::LossMessage} << true;
+        QTest::newRow("gain line 25")
+            << "gain25" << both + QStringList{"D 1>D 1On", "I D 1=+12"} << none << true;
+        QTest::newRow("link down at start")
+            << "down" << none << QStringList{test::LossMessage} << true;
+        QTest::newRow("link lost mid-load")
+            << "lost" << both + QStringList{"D 1>D 1On"} << QStringList{test::LossMessage} << true;
     }
     void failures() {
         QFETCH(QString, kind);
@@ -167,13 +168,14 @@ private Q_SLOTS:
         }
         if (kind == QLatin1String("lost")) {
             // The device stops answering after the first crosspoint.
-            connect(&f->device, &sim::DeviceSimulator::lineReceived, this, [this](const QString& l) {
-                if (l == QLatin1String("D 1>D 1On")) {
-                    sim::Faults mute;
-                    mute.neverAcknowledge = true;
-                    f->device.setFaults(mute);
-                }
-            });
+            connect(&f->device, &sim::DeviceSimulator::lineReceived, this,
+                    [this](const QString& l) {
+                        if (l == QLatin1String("D 1>D 1On")) {
+                            sim::Faults mute;
+                            mute.neverAcknowledge = true;
+                            f->device.setFaults(mute);
+                        }
+                    });
         }
         if (kind != QLatin1String("cancel"))
             f->prompts.answers << path;
@@ -211,8 +213,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("onCrosspoint");
         QTest::addColumn<QString>("firstName");
         QTest::addColumn<QString>("gain0");
-        QTest::newRow("windows panel file") << "front-of-house.vsk" << 443 << "Café vox" << "+3";
-        QTest::newRow("odd but readable lines") << "hand-edited.vsk" << 25 << "Line\nfeed" << "-12";
+        QTest::newRow("windows panel file") << "front-of-house.vsk" << 443 << "Café vox"
+                                            << "+3";
+        QTest::newRow("odd but readable lines") << "hand-edited.vsk" << 25 << "Line\nfeed"
+                                                << "-12";
     }
     void handWrittenFixtures() {
         QFETCH(QString, file);

@@ -47,7 +47,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("ascii") << "Dante 1, \"mix\"" << QByteArray("Dante 1, \"mix\"");
         QTest::newRow("latin-1") << "Café Bühne ñ" << QByteArray("Caf\xE9 B\xFChne \xF1");
-        QTest::newRow("windows-1252 extras") << "€ – “q” œ Ÿ" << QByteArray("\x80 \x96 \x93q\x94 \x9C \x9F");
+        QTest::newRow("windows-1252 extras")
+            << "€ – “q” œ Ÿ" << QByteArray("\x80 \x96 \x93q\x94 \x9C \x9F");
         QTest::newRow("outside the code page") << "Ω 日本 😀" << QByteArray("? ?? ?");
     }
     void codePage() {
@@ -71,7 +72,8 @@ private Q_SLOTS:
         QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QByteArrayList{"a", "b"};
         QTest::newRow("CR alone") << QByteArray("a\rb\r") << QByteArrayList{"a", "b"};
         QTest::newRow("LF inside a line") << QByteArray("a\nb\r\nc") << QByteArrayList{"a\nb", "c"};
-        QTest::newRow("LF only: one long line") << QByteArray("a\nb\nc\n") << QByteArrayList{"a\nb\nc\n"};
+        QTest::newRow("LF only: one long line")
+            << QByteArray("a\nb\nc\n") << QByteArrayList{"a\nb\nc\n"};
         QTest::newRow("empty lines") << QByteArray("\r\n\r\nx") << QByteArrayList{"", "", "x"};
         QTest::newRow("empty file") << QByteArray() << QByteArrayList{};
     }

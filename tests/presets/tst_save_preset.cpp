@@ -65,7 +65,8 @@ private Q_SLOTS:
         QVERIFY(!r.mustExist);
         QCOMPARE(saveDialogRequest(tmp->path()).initialFolder, tmp->path());
         QVERIFY(QDir(tmp->path()).mkdir(QStringLiteral("Data")));
-        QCOMPARE(saveDialogRequest(tmp->path()).initialFolder, tmp->filePath(QStringLiteral("Data")));
+        QCOMPARE(saveDialogRequest(tmp->path()).initialFolder,
+                 tmp->filePath(QStringLiteral("Data")));
     }
 
     void savesTheExampleByteForByte() {
@@ -141,8 +142,9 @@ private Q_SLOTS:
             while (filler.write(QByteArray(512, 'f')) == 512) {
             }
         } else {
-            QVERIFY(QProcess::execute(QStringLiteral("mount"),
-                                      {QStringLiteral("-o"), QStringLiteral("remount,ro"), mountPoint}) == 0);
+            QVERIFY(QProcess::execute(
+                        QStringLiteral("mount"),
+                        {QStringLiteral("-o"), QStringLiteral("remount,ro"), mountPoint}) == 0);
         }
         window->Text3[0]->setText(QStringLiteral("a different name"));
         window->setCrosspointValue(9, 1);
@@ -157,9 +159,10 @@ private:
     static bool mountTmpfs(const QString& where, const QString& options) {
         if (geteuid() != 0)
             return false;
-        return QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                           QStringLiteral("-o"), options,
-                                                           QStringLiteral("tmpfs"), where}) == 0;
+        return QProcess::execute(QStringLiteral("mount"),
+                                 {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                  QStringLiteral("-o"), options, QStringLiteral("tmpfs"), where}) ==
+               0;
     }
 
     test::ScriptedPrompts prompts;

@@ -37,14 +37,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("isInput");
         QTest::addColumn<QString>("channel");
         QTest::addColumn<QString>("defaultName");
-        QTest::newRow("0 input D1") << 0 << true << "D1" << "Dante 1";
-        QTest::newRow("15 input D16") << 15 << true << "D16" << "Dante 16";
-        QTest::newRow("16 input A1") << 16 << true << "A1" << "Analogue 1";
-        QTest::newRow("23 input A8") << 23 << true << "A8" << "Analogue 8";
-        QTest::newRow("24 output D1") << 24 << false << "D1" << "Dante 1";
-        QTest::newRow("39 output D16") << 39 << false << "D16" << "Dante 16";
-        QTest::newRow("40 output A1") << 40 << false << "A1" << "Analogue 1";
-        QTest::newRow("47 output A8") << 47 << false << "A8" << "Analogue 8";
+        QTest::newRow("0 input D1") << 0 << true << "D1"
+                                    << "Dante 1";
+        QTest::newRow("15 input D16") << 15 << true << "D16"
+                                      << "Dante 16";
+        QTest::newRow("16 input A1") << 16 << true << "A1"
+                                     << "Analogue 1";
+        QTest::newRow("23 input A8") << 23 << true << "A8"
+                                     << "Analogue 8";
+        QTest::newRow("24 output D1") << 24 << false << "D1"
+                                      << "Dante 1";
+        QTest::newRow("39 output D16") << 39 << false << "D16"
+                                       << "Dante 16";
+        QTest::newRow("40 output A1") << 40 << false << "A1"
+                                      << "Analogue 1";
+        QTest::newRow("47 output A8") << 47 << false << "A8"
+                                      << "Analogue 8";
     }
     void gainSelectors() {
         QFETCH(int, g);
@@ -69,7 +77,8 @@ private Q_SLOTS:
     void gainEntries() {
         QFETCH(int, entry);
         QFETCH(QString, text);
-        QCOMPARE(QString::fromStdString(gainEntryTexts().at(static_cast<std::size_t>(entry))), text);
+        QCOMPARE(QString::fromStdString(gainEntryTexts().at(static_cast<std::size_t>(entry))),
+                 text);
     }
 
     void noSignedZeroAmongEntries() {

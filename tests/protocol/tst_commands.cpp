@@ -15,10 +15,10 @@ private Q_SLOTS:
             int index;
             const char* on;
             const char* off;
-        } rows[] = {{0, "D 1>D 1On", "D 1>D 1Off"},     {15, "D 16>D 1On", "D 16>D 1Off"},
-                    {16, "A 1>D 1On", "A 1>D 1Off"},    {23, "A 8>D 1On", "A 8>D 1Off"},
-                    {24, "D 1>D 2On", "D 1>D 2Off"},    {383, "A 8>D 16On", "A 8>D 16Off"},
-                    {384, "D 1>A 1On", "D 1>A 1Off"},   {443, "D 12>A 3On", "D 12>A 3Off"},
+        } rows[] = {{0, "D 1>D 1On", "D 1>D 1Off"},   {15, "D 16>D 1On", "D 16>D 1Off"},
+                    {16, "A 1>D 1On", "A 1>D 1Off"},  {23, "A 8>D 1On", "A 8>D 1Off"},
+                    {24, "D 1>D 2On", "D 1>D 2Off"},  {383, "A 8>D 16On", "A 8>D 16Off"},
+                    {384, "D 1>A 1On", "D 1>A 1Off"}, {443, "D 12>A 3On", "D 12>A 3Off"},
                     {575, "A 8>A 8On", "A 8>A 8Off"}};
         for (const auto& row : rows) {
             const QByteArray on = QByteArray(row.on) + "\r\n";

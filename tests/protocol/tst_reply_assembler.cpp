@@ -15,9 +15,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArrayList>("pieces");
         QTest::addColumn<Outcome>("expected");
         QTest::newRow("whole answer") << QByteArrayList{"OK\r\n"} << Outcome::Acknowledgement;
-        QTest::newRow("split OK + CRLF") << QByteArrayList{"OK", "\r\n"} << Outcome::Acknowledgement;
-        QTest::newRow("byte by byte") << QByteArrayList{"O", "K", "\r", "\n"}
-                                      << Outcome::Acknowledgement;
+        QTest::newRow("split OK + CRLF")
+            << QByteArrayList{"OK", "\r\n"} << Outcome::Acknowledgement;
+        QTest::newRow("byte by byte")
+            << QByteArrayList{"O", "K", "\r", "\n"} << Outcome::Acknowledgement;
         QTest::newRow("any four starting OK") << QByteArrayList{"OKxy"} << Outcome::Acknowledgement;
         QTest::newRow("half an answer") << QByteArrayList{"OK"} << Outcome::Pending;
         QTest::newRow("two answers in one piece")
@@ -30,8 +31,8 @@ private Q_SLOTS:
             << QByteArrayList{"OKxy", "OK\r\n"} << Outcome::Report;
         QTest::newRow("report") << QByteArrayList{"VESKAR24 status\r\n", "x= 0\r\nOK\r\n"}
                                 << Outcome::Report;
-        QTest::newRow("report still coming") << QByteArrayList{"VESKAR24 status\r\nOK"}
-                                             << Outcome::Pending;
+        QTest::newRow("report still coming")
+            << QByteArrayList{"VESKAR24 status\r\nOK"} << Outcome::Pending;
     }
     void outcome() {
         QFETCH(QByteArrayList, pieces);

@@ -14,8 +14,12 @@ template <> char* toString(const Entries& entries) {
 } // namespace QTest
 
 namespace {
-ReportEntry xp(int k) { return ReportEntry::crosspoint(k); }
-ReportEntry gain(int g, int position) { return ReportEntry::gain(g, position); }
+ReportEntry xp(int k) {
+    return ReportEntry::crosspoint(k);
+}
+ReportEntry gain(int g, int position) {
+    return ReportEntry::gain(g, position);
+}
 } // namespace
 
 class TestStatusReport : public QObject {
@@ -27,8 +31,8 @@ private Q_SLOTS:
 
         QTest::newRow("worked example, 26 characters")
             << QByteArray("xd12>-------a3\r\n= -3\r\nOK\r\n") << Entries{xp(443), gain(0, 9)};
-        QTest::newRow("analogue one-digit input")
-            << QByteArray("xxa5>-------a3\r\n= -3\r\nOK\r\n") << Entries{xp(18 * 24 + 20), gain(0, 9)};
+        QTest::newRow("analogue one-digit input") << QByteArray("xxa5>-------a3\r\n= -3\r\nOK\r\n")
+                                                  << Entries{xp(18 * 24 + 20), gain(0, 9)};
         QTest::newRow("two-digit digital output")
             << QByteArray("xd12>-------d16\r\nOK\r\n") << Entries{xp(15 * 24 + 11)};
         QTest::newRow("one-digit form wins over two-digit")
@@ -39,7 +43,8 @@ private Q_SLOTS:
         QTest::newRow("gains 0, 3, -12, 12")
             << QByteArray("a= 0\r\nb= 3\r\nc= -12\r\nd= 12\r\nOK\r\n")
             << Entries{gain(0, 12), gain(1, 15), gain(2, 0), gain(3, 24)};
-        QTest::newRow("-13 selects nothing") << QByteArray("a= -13\r\nOK\r\n") << Entries{gain(0, -1)};
+        QTest::newRow("-13 selects nothing")
+            << QByteArray("a= -13\r\nOK\r\n") << Entries{gain(0, -1)};
         QTest::newRow("fraction, half to even")
             << QByteArray("a= 0.5\r\nb= 1.5\r\nOK\r\n") << Entries{gain(0, 12), gain(1, 14)};
         QTest::newRow("= right after = is not a mark")
@@ -63,8 +68,8 @@ private Q_SLOTS:
         QTest::newRow("output 99") << QByteArray("xxd1>-------d99\r\nOK\r\n") << Entries{};
         QTest::newRow("analogue output past 24")
             << QByteArray("xxd1>-------a9\r\nOK\r\n") << Entries{};
-        QTest::newRow("gain 13 is past the list") << QByteArray("a= 13\r\nb= 1\r\nOK\r\n")
-                                                  << Entries{gain(1, 13)};
+        QTest::newRow("gain 13 is past the list")
+            << QByteArray("a= 13\r\nb= 1\r\nOK\r\n") << Entries{gain(1, 13)};
         QTest::newRow("gain -14 is past the list") << QByteArray("a= -14\r\nOK\r\n") << Entries{};
         QTest::newRow("huge gain") << QByteArray("a= 1e999\r\nOK\r\n") << Entries{gain(0, 13)};
         QTest::newRow("= at the very end") << QByteArray("=OK\r\n") << Entries{gain(0, 12)};

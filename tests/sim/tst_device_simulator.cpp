@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <memory>
+
 using namespace veskar::sim;
 
 namespace {
@@ -24,40 +26,47 @@ struct Client {
     void send(const QByteArray& bytes) { socket.write(bytes); }
     QByteArray all() const { return pieces.join(); }
 };
+// A device with the given faults, listening on 127.0.0.1.
+std::unique_ptr<DeviceSimulator> startDevice(const Faults& faults = {}) {
+    auto device = std::make_unique<DeviceSimulator>();
+    device->setFaults(faults);
+    if (!device->listen())
+        qFatal("simulator cannot listen on 127.0.0.1");
+    return device;
+}
 } // namespace
 
 class TestDeviceSimulator : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void answersAndReports() {
-        DeviceSimulator device;
-        QVERIFY(device.listen());
-        Client client(device.port());
+        const auto device = startDevice();
+        Client client(device->port());
         QVERIFY(client.connected());
         client.send("ackon\r\nD 1>D 1On\r\nstatus\r\n");
         QTRY_VERIFY(client.all().endsWith("OK\r\n") && client.all().size() > 8);
         QVERIFY(client.all().startsWith("OK\r\nOK\r\nVESKAR24 status\r\n  d1>  to   d1\r\n"));
-        QCOMPARE(device.received(), (QStringList{"ackon", "D 1>D 1On", "status"}));
+        QCOMPARE(device->received(), (QStringList{"ackon", "D 1>D 1On", "status"}));
     }
 
     void malformedAndOverlongLinesAreNotAnswered() {
-        DeviceSimulator device;
-        QVERIFY(device.listen());
-        Client client(device.port());
+        const auto device = startDevice();
+        Client client(device->port());
         QVERIFY(client.connected());
         client.send("D 99>D 1On\r\n" + QByteArray(300, 'x') + "\r\n" + QByteArray(5000, 'y') +
                     "\r\nackon\r\n");
         QTRY_COMPARE(client.all(), QByteArray("OK\r\n"));
         QTest::qWait(50);
         QCOMPARE(client.all(), QByteArray("OK\r\n"));
-        QCOMPARE(device.openConnections(), 1);
+        QCOMPARE(device->openConnections(), 1);
     }
 
     void faults_data() {
         QTest::addColumn<int>("fault");
         QTest::addColumn<QByteArrayList>("expectedPieces");
         QTest::newRow("never acknowledges") << 0 << QByteArrayList{};
-        QTest::newRow("single bytes") << 1 << QByteArrayList{"O", "K", "\r", "\n", "O", "K", "\r", "\n"};
+        QTest::newRow("single bytes")
+            << 1 << QByteArrayList{"O", "K", "\r", "\n", "O", "K", "\r", "\n"};
         QTest::newRow("paired") << 2 << QByteArrayList{"OK\r\nOK\r\n"};
     }
     void faults() {
@@ -67,10 +76,8 @@ private Q_SLOTS:
         faults.neverAcknowledge = fault == 0;
         faults.singleByteAcknowledgements = fault == 1;
         faults.pairedAcknowledgements = fault == 2;
-        DeviceSimulator device;
-        device.setFaults(faults);
-        QVERIFY(device.listen());
-        Client client(device.port());
+        const auto device = startDevice(faults);
+        Client client(device->port());
         QVERIFY(client.connected());
         client.send("ackon\r\n");
         QTest::qWait(30); // two answers that the client can tell apart
@@ -86,10 +93,8 @@ private Q_SLOTS:
     void closesAfterTheNthCommand() {
         Faults faults;
         faults.closeAfterCommands = 2;
-        DeviceSimulator device;
-        device.setFaults(faults);
-        QVERIFY(device.listen());
-        Client client(device.port());
+        const auto device = startDevice(faults);
+        Client client(device->port());
         QVERIFY(client.connected());
         client.send("ackon\r\n");
         QTRY_COMPARE(client.all(), QByteArray("OK\r\n"));
@@ -101,10 +106,8 @@ private Q_SLOTS:
     void reportOverride() {
         Faults faults;
         faults.reportText = "junk>OK\r\n";
-        DeviceSimulator device;
-        device.setFaults(faults);
-        QVERIFY(device.listen());
-        Client client(device.port());
+        const auto device = startDevice(faults);
+        Client client(device->port());
         QVERIFY(client.connected());
         client.send("status\r\n");
         QTRY_COMPARE(client.all(), QByteArray("junk>OK\r\n"));
@@ -113,12 +116,10 @@ private Q_SLOTS:
     void acceptsOnlyAfterItsDelay() {
         Faults faults;
         faults.acceptAfterMs = 2500;
-        DeviceSimulator device;
-        device.setFaults(faults);
-        QVERIFY(device.listen());
+        const auto device = startDevice(faults);
         QElapsedTimer clock;
         clock.start();
-        Client client(device.port());
+        Client client(device->port());
         QVERIFY(QTest::qWaitFor(
             [&] { return client.socket.state() == QAbstractSocket::ConnectedState; }, 10000));
         QVERIFY2(clock.elapsed() >= 2000, qPrintable(QString::number(clock.elapsed())));
