@@ -41,7 +41,9 @@ bool isPrintable(std::string_view line) {
 }
 
 std::string lowerToken(int channel) { // "d12", "a3"
-    return (isAnalogue(channel) ? "a" : "d") + std::to_string(channelLabelNumber(channel));
+    std::string token(isAnalogue(channel) ? "a" : "d");
+    token += std::to_string(channelLabelNumber(channel));
+    return token;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStringListModel>
 
 namespace veskar {
 
@@ -143,11 +144,14 @@ void VESKAR24form::buildMatrix(QWidget* client) {
     QStringList entries;
     for (const auto& text : gainEntryTexts())
         entries << QString::fromStdString(text);
+    // The 48 lists hold the same 25 entries: one model serves them all, each
+    // list keeping its own selection.
+    auto* gainEntries = new QStringListModel(entries, this);
     for (int g = 0; g < GainCount; ++g) {
         auto* list = new QComboBox(client);
         list->setObjectName(QStringLiteral("Gain"));
         list->setEditable(false);
-        list->addItems(entries);
+        list->setModel(gainEntries);
         list->setCurrentIndex(-1); // no entry until the load step selects "0"
         list->setGeometry(layout::gainRect(g));
         Gain[static_cast<std::size_t>(g)] = list;

@@ -4,9 +4,9 @@ namespace veskar {
 
 std::string gainEntryText(int entry) {
     const int value = NeutralGainEntry - entry;
-    if (value > 0)
-        return "+" + std::to_string(value);
-    return std::to_string(value);
+    std::string text = value > 0 ? std::string("+") : std::string();
+    text += std::to_string(value);
+    return text;
 }
 
 const std::array<std::string, GainEntryCount>& gainEntryTexts() {
@@ -26,7 +26,9 @@ std::string defaultChannelName(int nameIndex) {
 }
 
 std::string channelShortName(int channel) {
-    return (isAnalogue(channel) ? "A" : "D") + std::to_string(channelLabelNumber(channel));
+    std::string name(isAnalogue(channel) ? "A" : "D");
+    name += std::to_string(channelLabelNumber(channel));
+    return name;
 }
 
 } // namespace veskar

@@ -6,7 +6,9 @@
 namespace veskar {
 
 std::string channelToken(int channel) {
-    return (isAnalogue(channel) ? "A" : "D") + numberToText(channelLabelNumber(channel));
+    std::string token(isAnalogue(channel) ? "A" : "D");
+    token += numberToText(channelLabelNumber(channel));
+    return token;
 }
 
 std::string CrosspointCommand(int crosspointIndex, int value) {

@@ -5,9 +5,9 @@
 namespace veskar {
 
 std::string numberToText(long long value) {
-    if (value < 0)
-        return std::to_string(value);
-    return " " + std::to_string(value);
+    std::string text = value < 0 ? std::string() : std::string(" ");
+    text += std::to_string(value);
+    return text;
 }
 
 namespace {

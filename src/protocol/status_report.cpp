@@ -8,9 +8,13 @@
 namespace veskar {
 
 std::string describe(const ReportEntry& entry) {
-    if (entry.kind == ReportEntry::Kind::Crosspoint)
-        return "crosspoint " + std::to_string(entry.index);
-    return "gain " + std::to_string(entry.index) + "=" + std::to_string(entry.position);
+    std::string text(entry.kind == ReportEntry::Kind::Crosspoint ? "crosspoint " : "gain ");
+    text += std::to_string(entry.index);
+    if (entry.kind == ReportEntry::Kind::Gain) {
+        text += '=';
+        text += std::to_string(entry.position);
+    }
+    return text;
 }
 
 std::string describe(const std::vector<ReportEntry>& entries) {

@@ -107,9 +107,44 @@ xdotool windowfocus --sync "$box" key Return
 kill -CONT "$sim"
 sleep 0.3
 
-step "close the window"
+step "close the window with the help window open"
+xdotool mousemove --window "$wid" 96 $((menubar / 2)) click 1 # the Help entry of the menu bar
+xdotool search --sync --onlyvisible --name '^VESKAR24 Switcher Help$' >/dev/null
 /usr/bin/python3 "$here/close_window.py" "$wid"
 wait_for 5 bash -c "! kill -0 $panel 2>/dev/null" || fail "panel still running after close"
 wait "$panel" && status=0 || status=$?
 [[ $status -eq 0 ]] || fail "panel exited with $status"
+
+# Closing inside a wait ends the program at once and cleanly, also under the
+# sanitizers when that build is there.
+close_during_wait() { # binary, what to stop the device with
+  local binary="$1"
+  kill "-$2" "$sim"
+  QT_QPA_PLATFORM=xcb "$binary" 2>"$work/panel.err" &
+  local pid=$!
+  pids+=("$pid")
+  local w
+  w="$(xdotool search --sync --name '^VESKAR24 Switcher$' | head -1)"
+  xdotool windowfocus --sync "$w"
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 10 "127.0.0.1"
+  xdotool key alt+c
+  sleep "$3"
+  /usr/bin/python3 "$here/close_window.py" "$w"
+  local closed_at
+  closed_at=$(date +%s%N)
+  while kill -0 "$pid" 2>/dev/null && (($(date +%s%N) - closed_at < 1000000000)); do sleep 0.05; done
+  kill -0 "$pid" 2>/dev/null && fail "$(basename "$binary") still running 1 s after close in a wait"
+  wait "$pid" && status=0 || status=$?
+  [[ $status -eq 0 ]] || { cat "$work/panel.err" >&2; fail "exit status $status after close in a wait"; }
+  grep -q "Sanitizer" "$work/panel.err" && { cat "$work/panel.err" >&2; fail "sanitizer report"; }
+  kill -CONT "$sim"
+}
+for binary in "$build/bin/veskar24" "$build/../build-asan/bin/veskar24"; do
+  [[ -x $binary ]] || continue
+  step "close during the connect wait ($binary)"
+  close_during_wait "$binary" CONT 1
+  step "close during the handshake wait ($binary)"
+  close_during_wait "$binary" STOP 2.4
+done
 echo "e2e: all steps passed; screenshots in $shots"
