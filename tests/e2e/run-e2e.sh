@@ -120,7 +120,7 @@ wait "$panel" && status=0 || status=$?
 close_during_wait() { # binary, what to stop the device with
   local binary="$1"
   kill "-$2" "$sim"
-  QT_QPA_PLATFORM=xcb "$binary" 2>"$work/panel.err" &
+  LSAN_OPTIONS="suppressions=$here/../lsan.supp" QT_QPA_PLATFORM=xcb "$binary" 2>"$work/panel.err" &
   local pid=$!
   pids+=("$pid")
   local w
