@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -36,6 +37,11 @@ long residentKb() {
 }
 long peakResidentKb() {
     return statusField("VmHWM:");
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 double cpuSeconds() {

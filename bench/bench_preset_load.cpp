@@ -84,11 +84,6 @@ double rawClientMs(quint16 port) {
     return ms;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -137,7 +132,7 @@ int main(int argc, char* argv[]) {
     }
     device.kill();
     device.waitForFinished();
-    const double p = median(panelMs), r = median(rawMs);
+    const double p = veskar::bench::median(panelMs), r = veskar::bench::median(rawMs);
     using veskar::bench::result;
     result(QStringLiteral("preset.full_load_627_commands"), p, QStringLiteral("ms"),
            QStringLiteral("<= 2x raw client"),

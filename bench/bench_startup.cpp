@@ -45,10 +45,6 @@ Run runProbe(const QString& probe, const QStringList& args) {
     return run;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -67,7 +63,7 @@ int main(int argc, char* argv[]) {
         panelKb = std::max(panelKb, panel.peakKb);
         bareKb = std::max(bareKb, bare.peakKb);
     }
-    const double p = median(panelMs), b = median(bareMs);
+    const double p = veskar::bench::median(panelMs), b = veskar::bench::median(bareMs);
     using veskar::bench::result;
     result(QStringLiteral("startup.time_to_first_window"), p, QStringLiteral("ms"),
            QStringLiteral("<= 1.5x bare"),
