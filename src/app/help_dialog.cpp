@@ -54,7 +54,9 @@ int HelpDialog::lineTop(int label) {
 }
 
 HelpDialog::HelpDialog(const QIcon& icon)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A tool window keeps out of the task bar; without a parent it does not stay
+    // in front of the main window.
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     installPanelFonts();
     setObjectName(QStringLiteral("Dialog"));
