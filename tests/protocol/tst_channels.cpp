@@ -4,81 +4,75 @@
 
 using namespace veskar;
 
+namespace {
+// How a test reads an index: "D16>D1" for a crosspoint, "input A1" for a gain
+// list, "+12" for a gain entry, "Dante 1" for a default name.
+QString describe(const QString& kind, int index) {
+    if (kind == QLatin1String("crosspoint")) {
+        return QString::fromStdString(channelShortName(crosspointInput(index)) + ">" +
+                                      channelShortName(crosspointOutput(index)));
+    }
+    if (kind == QLatin1String("gain"))
+        return QString::fromLatin1(gainSide(index) == Side::Input ? "input " : "output ") +
+               QString::fromStdString(channelShortName(gainChannel(index)));
+    if (kind == QLatin1String("entry"))
+        return QString::fromStdString(gainEntryTexts().at(static_cast<std::size_t>(index)));
+    return QString::fromStdString(defaultChannelName(index));
+}
+} // namespace
+
 class TestChannels : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void crosspointNumbering_data() {
+    // Every numbering edge case, one row each.
+    void numbering_data() {
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("index");
-        QTest::addColumn<int>("input");
-        QTest::addColumn<int>("output");
-        QTest::addColumn<QString>("route");
-        QTest::newRow("0 D1 to D1") << 0 << 1 << 1 << "D1>D1";
-        QTest::newRow("15 D16 to D1") << 15 << 16 << 1 << "D16>D1";
-        QTest::newRow("16 A1 to D1") << 16 << 17 << 1 << "A1>D1";
-        QTest::newRow("23 A8 to D1") << 23 << 24 << 1 << "A8>D1";
-        QTest::newRow("24 D1 to D2") << 24 << 1 << 2 << "D1>D2";
-        QTest::newRow("443 D12 to A3") << 443 << 12 << 19 << "D12>A3";
-        QTest::newRow("575 A8 to A8") << 575 << 24 << 24 << "A8>A8";
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char* kind, int index, const char* expected) {
+            QTest::addRow("%s %d", kind, index)
+                << QString::fromLatin1(kind) << index << QString::fromUtf8(expected);
+        };
+        row("crosspoint", 0, "D1>D1");
+        row("crosspoint", 15, "D16>D1");
+        row("crosspoint", 16, "A1>D1");
+        row("crosspoint", 23, "A8>D1");
+        row("crosspoint", 24, "D1>D2");
+        row("crosspoint", 443, "D12>A3");
+        row("crosspoint", 575, "A8>A8");
+        row("gain", 0, "input D1");
+        row("gain", 15, "input D16");
+        row("gain", 16, "input A1");
+        row("gain", 23, "input A8");
+        row("gain", 24, "output D1");
+        row("gain", 39, "output D16");
+        row("gain", 40, "output A1");
+        row("gain", 47, "output A8");
+        row("entry", 0, "+12");
+        row("entry", 11, "+1");
+        row("entry", 12, "0");
+        row("entry", 13, "-1");
+        row("entry", 24, "-12");
+        row("name", 0, "Dante 1");
+        row("name", 15, "Dante 16");
+        row("name", 16, "Analogue 1");
+        row("name", 23, "Analogue 8");
+        row("name", 24, "Dante 1");
+        row("name", 40, "Analogue 1");
+        row("name", 47, "Analogue 8");
     }
-    void crosspointNumbering() {
+    void numbering() {
+        QFETCH(QString, kind);
         QFETCH(int, index);
-        QFETCH(int, input);
-        QFETCH(int, output);
-        QFETCH(QString, route);
-        QCOMPARE(crosspointInput(index), input);
-        QCOMPARE(crosspointOutput(index), output);
-        QCOMPARE(crosspointIndex(input, output), index);
-        QCOMPARE(QString::fromStdString(channelShortName(input) + ">" + channelShortName(output)),
-                 route);
+        QFETCH(QString, expected);
+        QCOMPARE(describe(kind, index), expected);
     }
 
-    void gainSelectors_data() {
-        QTest::addColumn<int>("g");
-        QTest::addColumn<bool>("isInput");
-        QTest::addColumn<QString>("channel");
-        QTest::addColumn<QString>("defaultName");
-        QTest::newRow("0 input D1") << 0 << true << "D1"
-                                    << "Dante 1";
-        QTest::newRow("15 input D16") << 15 << true << "D16"
-                                      << "Dante 16";
-        QTest::newRow("16 input A1") << 16 << true << "A1"
-                                     << "Analogue 1";
-        QTest::newRow("23 input A8") << 23 << true << "A8"
-                                     << "Analogue 8";
-        QTest::newRow("24 output D1") << 24 << false << "D1"
-                                      << "Dante 1";
-        QTest::newRow("39 output D16") << 39 << false << "D16"
-                                       << "Dante 16";
-        QTest::newRow("40 output A1") << 40 << false << "A1"
-                                      << "Analogue 1";
-        QTest::newRow("47 output A8") << 47 << false << "A8"
-                                      << "Analogue 8";
-    }
-    void gainSelectors() {
-        QFETCH(int, g);
-        QFETCH(bool, isInput);
-        QFETCH(QString, channel);
-        QFETCH(QString, defaultName);
-        QCOMPARE(gainSide(g) == Side::Input, isInput);
-        QCOMPARE(QString::fromStdString(channelShortName(gainChannel(g))), channel);
-        QCOMPARE(QString::fromStdString(defaultChannelName(g)), defaultName);
-        QCOMPARE(gainSelector(gainSide(g), gainChannel(g)), g);
-    }
-
-    void gainEntries_data() {
-        QTest::addColumn<int>("entry");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("0") << 0 << "+12";
-        QTest::newRow("11") << 11 << "+1";
-        QTest::newRow("12 neutral") << 12 << "0";
-        QTest::newRow("13") << 13 << "-1";
-        QTest::newRow("24") << 24 << "-12";
-    }
-    void gainEntries() {
-        QFETCH(int, entry);
-        QFETCH(QString, text);
-        QCOMPARE(QString::fromStdString(gainEntryTexts().at(static_cast<std::size_t>(entry))),
-                 text);
+    void indicesAndChannelsConvertBothWays() {
+        for (int k = 0; k < CrosspointCount; ++k)
+            QCOMPARE(crosspointIndex(crosspointInput(k), crosspointOutput(k)), k);
+        for (int g = 0; g < GainCount; ++g)
+            QCOMPARE(gainSelector(gainSide(g), gainChannel(g)), g);
     }
 
     void noSignedZeroAmongEntries() {
