@@ -35,18 +35,8 @@ bool DeviceSimulator::listen(const QHostAddress& address, quint16 port) {
 }
 
 void DeviceSimulator::setFaults(const Faults& faults) {
-    const bool wasHolding = m_faults.acceptAfterMs > 0;
     m_faults = faults;
     m_ackHeld = false;
-    if (!wasHolding && m_faults.acceptAfterMs > 0 && m_server.isListening()) {
-        // The backlog is set at listen time: listen again on the same port.
-        const QHostAddress address = m_server.serverAddress();
-        const quint16 port = m_server.serverPort();
-        m_server.close();
-        m_server.setListenBacklogSize(0);
-        m_server.listen(address, port);
-        holdAcceptQueue();
-    }
 }
 
 // The kernel completes a connection as soon as it is queued, whether or not

@@ -19,7 +19,7 @@ namespace veskar::sim {
 struct Faults {
     bool neverAcknowledge = false;
     int acknowledgeDelayMs = 0;
-    int acceptAfterMs = 0;      // connections wait this long before the device takes them
+    int acceptAfterMs = 0;      // connections wait this long to be taken; read by listen()
     int closeAfterCommands = 0; // drop the link on the Nth command line (0: never)
     bool singleByteAcknowledgements = false;
     bool pairedAcknowledgements = false;   // hold one answer back and send it with the next

@@ -1,8 +1,6 @@
 #include "app/main_window.h"
 
 #include "app/help_dialog.h"
-
-#include "app/help_dialog.h"
 #include "app/layout_geometry.h"
 #include "app/panel_fonts.h"
 #include "app/program_art.h"

@@ -12,7 +12,6 @@ SockMain::SockMain(QObject* parent) : QObject(parent) {
         if (m_socket.bytesToWrite() == 0)
             Q_EMIT sendComplete();
     });
-    connect(&m_socket, &QTcpSocket::stateChanged, this, [this] { Q_EMIT stateChanged(); });
     // Commands are a few bytes each and must go out at once.
     connect(&m_socket, &QTcpSocket::connected, this,
             [this] { m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1); });

@@ -47,7 +47,6 @@ public:
 Q_SIGNALS:
     void dataArrival(qint64 bytesTotal);
     void sendComplete();
-    void stateChanged();
 
 private:
     QTcpSocket m_socket;

@@ -9,7 +9,6 @@
 #include <QTest>
 
 using namespace veskar;
-using test::line;
 using test::PanelFixture;
 
 class TestLiveControl : public QObject {

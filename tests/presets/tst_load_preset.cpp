@@ -19,7 +19,7 @@ namespace {
 // A preset as a list of its lines (without CR LF), 0-based: line n of the
 // file layout is entry n - 1.
 QByteArrayList presetLines() {
-    QByteArrayList lines{"10.1.2.3"};
+    QByteArrayList lines{"127.0.0.9"};
     for (int n = 0; n < NameCount; ++n)
         lines << QByteArray::fromStdString(defaultChannelName(n));
     for (int k = 0; k < CrosspointCount; ++k)
@@ -63,7 +63,7 @@ private Q_SLOTS:
         load(join(lines));
         QCOMPARE(f->sentLines(), (QStringList{"All Off", "All Zero", "D 1>D 1On", "status"}));
         QCOMPARE(f->window->crosspointValue(0), 1);
-        QCOMPARE(f->window->txtHost->text(), QStringLiteral("10.1.2.3"));
+        QCOMPARE(f->window->txtHost->text(), QStringLiteral("127.0.0.9"));
         QVERIFY(f->window->Text4->isHidden());
         QVERIFY(!f->window->presetSlot().busy());
         QVERIFY(f->prompts.messages.isEmpty());
@@ -140,7 +140,7 @@ private Q_SLOTS:
         if (kind == QLatin1String("empty"))
             bytes.clear();
         else if (kind == QLatin1String("address"))
-            bytes = "10.1.2.3\r\n";
+            bytes = "127.0.0.9\r\n";
         else if (kind == QLatin1String("672")) {
             lines[FirstGainLine + 46] = " 24"; // the last gain line that is still there
             lines.removeLast();
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(f->sentLines(), sent);
         QCOMPARE(f->prompts.messages, messages);
-        QCOMPARE(f->window->txtHost->text() == QLatin1String("10.1.2.3"), hostApplied);
+        QCOMPARE(f->window->txtHost->text() == QLatin1String("127.0.0.9"), hostApplied);
         QVERIFY(f->window->Text4->isHidden());
         QVERIFY(!f->window->presetSlot().busy());
     }

@@ -11,7 +11,7 @@ class TestPresetFile : public QObject {
 private Q_SLOTS:
     void encodesTheLayout() {
         PresetSetting setting;
-        setting.host = QStringLiteral("10.0.0.7");
+        setting.host = QStringLiteral("127.0.0.7");
         for (int n = 0; n < NameCount; ++n)
             setting.names[n] = QStringLiteral("n%1").arg(n);
         setting.crosspoints[0] = 1;
@@ -21,7 +21,7 @@ private Q_SLOTS:
         setting.gains[47] = -1;
         const QList<QByteArray> lines = encodePreset(setting).split('\n');
         QCOMPARE(lines.size(), 674); // the last CR LF leaves an empty tail
-        QCOMPARE(lines[0], QByteArray("10.0.0.7\r"));
+        QCOMPARE(lines[0], QByteArray("127.0.0.7\r"));
         QCOMPARE(lines[1], QByteArray("n0\r"));
         QCOMPARE(lines[48], QByteArray("n47\r"));
         QCOMPARE(lines[49], QByteArray(" 1\r"));

@@ -30,11 +30,4 @@ bool PanelFixture::waitForLines(int n, int timeoutMs) {
     return QTest::qWaitFor([this, n] { return device.received().size() >= n; }, timeoutMs);
 }
 
-QString line(std::string_view command) {
-    QString text = QString::fromLatin1(command.data(), static_cast<qsizetype>(command.size()));
-    if (text.endsWith(QStringLiteral("\r\n")))
-        text.chop(2);
-    return text;
-}
-
 } // namespace veskar::test

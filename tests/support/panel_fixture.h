@@ -31,7 +31,4 @@ public:
     std::unique_ptr<VESKAR24form> window;
 };
 
-// A crosspoint index whose box the test ticks, and the like.
-QString line(std::string_view command); // a command without its CR LF
-
 } // namespace veskar::test
