@@ -1,6 +1,7 @@
 // Parsing a full status report, and applying it to the window with every
-// change raising its handler.
+// change raising its handler; checking a whole preset file.
 #include "link/report_apply.h"
+#include "presets/preset_reader.h"
 #include "protocol/status_report.h"
 #include "sim/device_state.h"
 #include "support/panel_fixture.h"
@@ -25,6 +26,17 @@ void BM_ParseFullReport(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * report.size()));
 }
 BENCHMARK(BM_ParseFullReport)->Unit(benchmark::kMicrosecond);
+
+// The check the load runs on a whole preset file before it sends anything.
+void BM_CheckPresetFile(benchmark::State& state) {
+    veskar::PresetSetting setting;
+    setting.crosspoints.fill(1);
+    setting.gains.fill(veskar::NeutralGainEntry);
+    const QByteArray bytes = veskar::encodePreset(setting);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(veskar::readPreset(bytes));
+}
+BENCHMARK(BM_CheckPresetFile)->Unit(benchmark::kMicrosecond);
 
 veskar::test::PanelFixture* fixture = nullptr;
 

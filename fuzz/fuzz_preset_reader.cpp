@@ -1,35 +1,38 @@
 #include "presets/code_page.h"
-#include "presets/preset_file.h"
-#include "protocol/number_text.h"
-
-#include <QBuffer>
+#include "presets/load_commands.h"
+#include "presets/preset_reader.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 
-// Reads a preset file the way the load does: line by line, names decoded,
-// crosspoint and gain lines read as numbers and rounded.
+// Reads any bytes the way the load does. A file that fails the check must
+// yield no command at all; one that passes holds only values the window and
+// the device can take, and never more than a full load's 627 commands.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    QBuffer device(&bytes);
-    device.open(QIODevice::ReadOnly);
-    veskar::PresetLineReader reader(device);
-    for (int n = 0; n < veskar::PresetLineCount; ++n) {
-        const auto line = reader.next();
-        if (!line)
-            break;
-        if (n <= veskar::NameCount) {
-            if (veskar::toWindows1252(veskar::fromWindows1252(*line)) != *line)
-                std::abort(); // the code page must read back to the same bytes
-            continue;
-        }
-        const double value = veskar::presetLineValue(*line);
-        const auto entry = veskar::roundHalfEven(value, std::numeric_limits<short>::min(),
-                                                 std::numeric_limits<short>::max());
-        if (entry && (*entry < std::numeric_limits<short>::min() ||
-                      *entry > std::numeric_limits<short>::max()))
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const veskar::PresetRead read = veskar::readPreset(bytes);
+    const std::vector<std::string> commands =
+        read ? veskar::fullLoadCommands(*read.setting) : std::vector<std::string>{};
+    if (!read) {
+        if (!commands.empty() || read.problem.line < 1 ||
+            read.problem.line > veskar::PresetLineCount || read.problem.what.isEmpty())
             std::abort();
+        return 0;
     }
+    const veskar::PresetSetting& preset = *read.setting;
+    for (int value : preset.crosspoints)
+        if (value != 0 && value != 1)
+            std::abort();
+    for (int entry : preset.gains)
+        if (entry < -1 || entry >= veskar::GainEntryCount)
+            std::abort();
+    if (commands.size() > 627)
+        std::abort();
+    for (const std::string& command : commands)
+        if (command.size() < 3 || command.compare(command.size() - 2, 2, "\r\n") != 0)
+            std::abort();
+    for (const QString& name : preset.names)
+        if (veskar::fromWindows1252(veskar::toWindows1252(name)) != name)
+            std::abort(); // the code page must read back to the same text
     return 0;
 }

@@ -13,6 +13,7 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 # Google Benchmark figures, turned into result lines.
 "$bin/bench_report" --benchmark_format=csv 2>/dev/null | awk -F, '
   /^"BM_ParseFullReport"/ { printf "RESULT report.parse_full %s %s <_50_us -\n", $3, $5 }
+  /^"BM_CheckPresetFile"/ { printf "RESULT preset.check_673_lines %s %s <_1000_us -\n", $3, $5 }
   /^"BM_ParseAndApplyFullReport"/ { printf "RESULT report.parse_and_apply_full %s %s <_10_ms -\n", $3, $5 }
 ' >>"$out"
 "$bin/bench_startup" 2>/dev/null >>"$out"

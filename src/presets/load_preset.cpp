@@ -1,13 +1,11 @@
 #include "presets/load_preset.h"
 
-#include "presets/code_page.h"
+#include "presets/preset_reader.h"
 #include "protocol/commands.h"
-#include "protocol/number_text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <limits>
 
 namespace veskar {
 
@@ -62,34 +60,37 @@ Step sendAcknowledged(DeviceChannel& link, std::string_view command) {
     return answered(link);
 }
 
-Step loadCrosspoint(Panel& panel, DeviceChannel& link, int k, const QByteArray& line) {
+Step loadCrosspoint(Panel& panel, DeviceChannel& link, int k, int value) {
     ProgramVariables& vars = panel.variables();
     vars.SendEnabled = false;
     panel.setCrosspointValue(k, 0);
     vars.SendEnabled = true;
-    if (presetLineValue(line) != 1.0)
+    if (value != 1)
         return Step::Go;
     panel.setCrosspointValue(k, 1); // the handler sends it
     link.startWatchdog();
     return answered(link);
 }
 
-Step loadGain(Panel& panel, DeviceChannel& link, int g, const QByteArray& line) {
+Step loadGain(Panel& panel, DeviceChannel& link, int g, int entry) {
     ProgramVariables& vars = panel.variables();
     vars.SendEnabled = false;
     panel.setGainEntry(g, NeutralGainEntry);
     vars.SendEnabled = true;
-    const auto entry = roundHalfEven(presetLineValue(line), std::numeric_limits<short>::min(),
-                                     std::numeric_limits<short>::max());
-    if (!entry || *entry < -1 || *entry >= GainEntryCount)
-        return Step::Stop;
     // Entry -1 selects nothing and the neutral entry changes nothing: neither
     // sends a command, so neither may wait for an answer.
-    if (*entry == -1 || *entry == NeutralGainEntry)
+    if (entry == -1 || entry == NeutralGainEntry)
         return Step::Go;
-    panel.setGainEntry(g, static_cast<int>(*entry)); // the handler sends it
+    panel.setGainEntry(g, entry); // the handler sends it
     link.startWatchdog();
     return answered(link);
+}
+
+QString refusal(const QString& path, const PresetProblem& problem) {
+    return QStringLiteral("Cannot load %1\r\nLine %2: %3.\r\nNothing was sent to the device.")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(problem.line)
+        .arg(problem.what);
 }
 
 } // namespace
@@ -111,36 +112,32 @@ void LoadPreset(Panel& panel, DeviceChannel& link, PresetSlot& slot) {
     QFile file(QString::fromStdString(vars.PresetPath));
     if (!file.open(QIODevice::ReadOnly))
         return;
-    PresetLineReader reader(file);
-    LoadingNotice notice(panel);
-
-    const auto host = reader.next();
-    if (!host)
+    // The whole file is checked before anything goes out: a short or broken
+    // file must not leave the device wiped by "All Off" and half loaded.
+    const PresetRead read = readPreset(file);
+    file.close();
+    if (!read) {
+        panel.prompts().message(refusal(*path, read.problem));
         return;
+    }
+    const PresetSetting& preset = *read.setting;
+    LoadingNotice notice(panel);
     if (!vars.SkipHostOnLoad)
-        panel.setHostText(fromWindows1252(*host));
+        panel.setHostText(preset.host);
     notice.show();
 
     if (sendAcknowledged(link, AllOffCommand) == Step::Stop ||
         sendAcknowledged(link, AllZeroCommand) == Step::Stop)
         return;
-    for (int n = 0; n < NameCount; ++n) {
-        const auto line = reader.next();
-        if (!line)
+    for (int n = 0; n < NameCount; ++n)
+        panel.setChannelName(n, preset.names[static_cast<std::size_t>(n)]);
+    for (int k = 0; k < CrosspointCount; ++k)
+        if (loadCrosspoint(panel, link, k, preset.crosspoints[static_cast<std::size_t>(k)]) ==
+            Step::Stop)
             return;
-        panel.setChannelName(n, fromWindows1252(*line));
-    }
-    for (int k = 0; k < CrosspointCount; ++k) {
-        const auto line = reader.next();
-        if (!line || loadCrosspoint(panel, link, k, *line) == Step::Stop)
+    for (int g = 0; g < GainCount; ++g)
+        if (loadGain(panel, link, g, preset.gains[static_cast<std::size_t>(g)]) == Step::Stop)
             return;
-    }
-    for (int g = 0; g < GainCount; ++g) {
-        const auto line = reader.next();
-        if (!line || loadGain(panel, link, g, *line) == Step::Stop)
-            return;
-    }
-    file.close();
     lease.release();
 
     link.send(StatusCommand);

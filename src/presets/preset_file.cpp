@@ -9,6 +9,7 @@ namespace {
 void appendText(QByteArray& out, const QString& text) {
     QByteArray bytes = toWindows1252(text);
     bytes.replace('\r', ' ');
+    bytes.replace('\n', ' ');
     out += bytes;
     out += "\r\n";
 }
@@ -31,12 +32,22 @@ QByteArray encodePreset(const PresetSetting& setting) {
     return out;
 }
 
+void PresetLineReader::skipByteOrderMark() {
+    m_started = true;
+    if (m_device.peek(3) == QByteArray("\xEF\xBB\xBF"))
+        m_device.skip(3);
+}
+
 std::optional<QByteArray> PresetLineReader::next() {
+    if (!m_started)
+        skipByteOrderMark();
     QByteArray line;
     char c = 0;
     bool any = false;
     while (m_device.getChar(&c)) {
         any = true;
+        if (c == '\n')
+            return line;
         if (c == '\r') {
             char after = 0;
             if (m_device.getChar(&after) && after != '\n')

@@ -21,21 +21,25 @@ struct PresetSetting {
     std::array<int, GainCount> gains{};             // entry index, -1 for none
 };
 
-// The 673 lines, each ended by CR LF. A carriage return inside the address or
-// a name is written as a space: the format cannot hold one, and a raw one
-// would shift every later line.
+// The 673 lines, each ended by CR LF. A carriage return or line feed inside
+// the address or a name is written as a space: either ends a line when the
+// file is read, and would shift every later line.
 QByteArray encodePreset(const PresetSetting& setting);
 
-// Reads a preset one line at a time: only CR ends a line, an LF right after it
-// is skipped, an LF alone is part of the line, and the last characters form a
-// line even without a CR.
+// Reads a preset one line at a time: CR, LF and CR LF each end a line, and the
+// last characters form a line even without an end. A UTF-8 byte-order mark at
+// the very start is skipped: editors add one, and the address line would
+// otherwise begin with three stray characters.
 class PresetLineReader {
 public:
     explicit PresetLineReader(QIODevice& device) : m_device(device) {}
     std::optional<QByteArray> next();
 
 private:
+    void skipByteOrderMark();
+
     QIODevice& m_device;
+    bool m_started = false;
 };
 
 // The value of a crosspoint or gain line: the number at its start, else 0.

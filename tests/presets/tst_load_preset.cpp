@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -73,9 +74,9 @@ private Q_SLOTS:
     void gainLineSevenSendsPlusFive() {
         QByteArrayList lines = presetLines();
         lines[FirstGainLine] = " 7";
-        lines[FirstGainLine + 1] = "";      // reads 0: "+12"
-        lines[FirstGainLine + 2] = " 12.4"; // rounds to "0": nothing to send or wait for
-        lines[FirstGainLine + 3] = "-1";    // selects nothing: list stays "0", the load goes on
+        lines[FirstGainLine + 1] = "0";   // entry 0 is "+12"
+        lines[FirstGainLine + 2] = "12 "; // the neutral entry: nothing to send or wait for
+        lines[FirstGainLine + 3] = "-1";  // selects nothing: list stays "0", the load goes on
         lines[FirstGainLine + 47] = " 24";
         load(join(lines));
         QCOMPARE(f->sentLines(), (QStringList{"All Off", "All Zero", "I D 1=+5", "I D 2=+12",
@@ -119,11 +120,6 @@ private Q_SLOTS:
         QTest::newRow("cancel") << "cancel" << none << none << false;
         QTest::newRow("missing file") << "missing" << none << QStringList{"No such Name"} << false;
         QTest::newRow("hidden file") << "hidden" << none << QStringList{"No such Name"} << false;
-        QTest::newRow("empty file") << "empty" << none << none << false;
-        QTest::newRow("address only") << "address" << both << none << true;
-        QTest::newRow("672 lines") << "672" << both + QStringList{"O A 7=-12"} << none << true;
-        QTest::newRow("gain line 25")
-            << "gain25" << both + QStringList{"D 1>D 1On", "I D 1=+12"} << none << true;
         QTest::newRow("link down at start")
             << "down" << none << QStringList{test::LossMessage} << true;
         QTest::newRow("link lost mid-load")
@@ -137,21 +133,7 @@ private Q_SLOTS:
         f->window->txtHost->setText(QStringLiteral("127.0.0.1"));
         QByteArrayList lines = presetLines();
         QByteArray bytes = join(lines);
-        if (kind == QLatin1String("empty"))
-            bytes.clear();
-        else if (kind == QLatin1String("address"))
-            bytes = "127.0.0.9\r\n";
-        else if (kind == QLatin1String("672")) {
-            lines[FirstGainLine + 46] = " 24"; // the last gain line that is still there
-            lines.removeLast();
-            bytes = join(lines);
-        } else if (kind == QLatin1String("gain25")) {
-            lines[FirstCrosspointLine] = " 1";
-            lines[FirstGainLine] = " 0";
-            lines[FirstGainLine + 1] = " 25";
-            lines[FirstGainLine + 2] = " 0";
-            bytes = join(lines);
-        } else if (kind == QLatin1String("lost")) {
+        if (kind == QLatin1String("lost")) {
             lines[FirstCrosspointLine] = " 1";
             lines[FirstCrosspointLine + 1] = " 1";
             bytes = join(lines);
@@ -190,6 +172,78 @@ private Q_SLOTS:
         QVERIFY(!f->window->presetSlot().busy());
     }
 
+    // The whole file is checked before anything is sent: either the exact
+    // commands that go out, or nothing and the first bad line in a message.
+    void checkedBeforeSending_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<int>("badLine"); // 0: the file loads
+        QByteArrayList lines = presetLines();
+        lines[FirstCrosspointLine] = " 1";
+        lines[FirstGainLine] = " 7";
+        const QStringList loaded{"All Off", "All Zero", "D 1>D 1On", "I D 1=+5", "status"};
+        const QStringList none;
+        const QByteArray good = join(lines);
+        const auto with = [&](int index, const QByteArray& line) {
+            QByteArrayList changed = lines;
+            changed[index] = line;
+            return join(changed);
+        };
+        const QByteArray cutInside201 = join(lines.mid(0, 200)) + " ";
+        QByteArray noise(64 * 1024, '\0');
+        QRandomGenerator random(2026);
+        for (char& byte : noise)
+            byte = static_cast<char>(random.bounded(256));
+
+        QTest::newRow("panel's own file") << good << loaded << 0;
+        QTest::newRow("LF only") << QByteArray(good).replace("\r\n", "\n") << loaded << 0;
+        QTest::newRow("CR only") << QByteArray(good).replace("\r\n", "\r") << loaded << 0;
+        QTest::newRow("byte-order mark on line 1") << "\xEF\xBB\xBF" + good << loaded << 0;
+        QTest::newRow("no leading spaces, spaces after")
+            << with(FirstCrosspointLine, "1 ").replace("\r\n 0\r\n", "\r\n0\r\n") << loaded << 0;
+        QTest::newRow("lines after 673 ignored") << good + "rubbish\r\n" << loaded << 0;
+        QTest::newRow("empty file") << QByteArray() << none << 1;
+        QTest::newRow("address only") << QByteArray("127.0.0.9\r\n") << none << 2;
+        QTest::newRow("cut inside line 201") << cutInside201 << none << 201;
+        QTest::newRow("cut after line 201") << join(lines.mid(0, 201)) << none << 202;
+        QTest::newRow("672 lines") << join(lines.mid(0, 672)) << none << 673;
+        QTest::newRow("crosspoint x") << with(FirstCrosspointLine + 5, "x") << none << 55;
+        QTest::newRow("crosspoint empty") << with(FirstCrosspointLine + 5, "") << none << 55;
+        QTest::newRow("crosspoint 1abc") << with(FirstCrosspointLine + 5, " 1abc") << none << 55;
+        QTest::newRow("gain abc") << with(FirstGainLine + 1, "abc") << none << 627;
+        QTest::newRow("gain 25") << with(FirstGainLine + 1, " 25") << none << 627;
+        QTest::newRow("gain -2") << with(FirstGainLine + 1, "-2") << none << 627;
+        QTest::newRow("gain 7.5") << with(FirstGainLine + 1, " 7.5") << none << 627;
+        QTest::newRow("gain empty") << with(FirstGainLine + 47, "") << none << 673;
+        QTest::newRow("random bytes") << noise << none << 50;
+    }
+    void checkedBeforeSending() {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, sent);
+        QFETCH(int, badLine);
+        f->window->txtHost->setText(QStringLiteral("127.0.0.1"));
+        const QString path = write(file);
+        f->prompts.answers << path;
+        f->window->Open->trigger();
+        if (badLine == 0) {
+            QVERIFY(f->prompts.messages.isEmpty());
+            QCOMPARE(f->window->txtHost->text(), QStringLiteral("127.0.0.9"));
+        } else {
+            QCOMPARE(f->prompts.messages.size(), 1);
+            const QString message = f->prompts.messages.first();
+            QVERIFY2(message.startsWith(QStringLiteral("Cannot load %1\r\nLine %2: ")
+                                            .arg(QDir::toNativeSeparators(path))
+                                            .arg(badLine)),
+                     qPrintable(message));
+            QCOMPARE(f->window->txtHost->text(), QStringLiteral("127.0.0.1"));
+            QVERIFY(f->window->link().isConnected());
+            f->expectQuiet(100);
+        }
+        QCOMPARE(f->sentLines(), sent);
+        QVERIFY(f->window->Text4->isHidden());
+        QVERIFY(!f->window->presetSlot().busy());
+    }
+
     void loadThenSaveRoundTrips() {
         QByteArrayList lines = presetLines();
         lines[0] = "127.0.0.1";
@@ -215,7 +269,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("gain0");
         QTest::newRow("windows panel file") << "front-of-house.vsk" << 443 << "Café vox"
                                             << "+3";
-        QTest::newRow("odd but readable lines") << "hand-edited.vsk" << 25 << "Line\nfeed"
+        QTest::newRow("odd but readable lines") << "hand-edited.vsk" << 25 << "Line feed"
                                                 << "-12";
     }
     void handWrittenFixtures() {

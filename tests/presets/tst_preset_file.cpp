@@ -1,5 +1,7 @@
 #include "presets/code_page.h"
+#include "presets/load_commands.h"
 #include "presets/preset_file.h"
+#include "presets/preset_reader.h"
 
 #include <QBuffer>
 #include <QTest>
@@ -33,13 +35,14 @@ private Q_SLOTS:
         QCOMPARE(lines[673], QByteArray());
     }
 
-    void carriageReturnInATextBecomesASpace() {
+    void lineEndInATextBecomesASpace() {
         PresetSetting setting;
         setting.host = QStringLiteral("a\rb");
         setting.names[0] = QStringLiteral("x\r\ny");
         const QByteArray bytes = encodePreset(setting);
         QCOMPARE(bytes.count("\r\n"), 673);
-        QVERIFY(bytes.startsWith("a b\r\nx \ny\r\n"));
+        QCOMPARE(bytes.count('\n'), 673);
+        QVERIFY(bytes.startsWith("a b\r\nx  y\r\n"));
     }
 
     void codePage_data() {
@@ -71,9 +74,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArrayList>("lines");
         QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QByteArrayList{"a", "b"};
         QTest::newRow("CR alone") << QByteArray("a\rb\r") << QByteArrayList{"a", "b"};
-        QTest::newRow("LF inside a line") << QByteArray("a\nb\r\nc") << QByteArrayList{"a\nb", "c"};
-        QTest::newRow("LF only: one long line")
-            << QByteArray("a\nb\nc\n") << QByteArrayList{"a\nb\nc\n"};
+        QTest::newRow("LF alone") << QByteArray("a\nb\r\nc") << QByteArrayList{"a", "b", "c"};
+        QTest::newRow("LF only") << QByteArray("a\nb\nc\n") << QByteArrayList{"a", "b", "c"};
+        QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << QByteArrayList{"a", "", "b"};
+        QTest::newRow("byte-order mark skipped") << QByteArray("\xEF\xBB\xBF"
+                                                               "a\r\nb")
+                                                 << QByteArrayList{"a", "b"};
+        QTest::newRow("byte-order mark only at the start")
+            << QByteArray("a\r\n\xEF\xBB\xBF") << QByteArrayList{"a", "\xEF\xBB\xBF"};
         QTest::newRow("empty lines") << QByteArray("\r\n\r\nx") << QByteArrayList{"", "", "x"};
         QTest::newRow("empty file") << QByteArray() << QByteArrayList{};
     }
@@ -105,6 +113,63 @@ private Q_SLOTS:
         QFETCH(QByteArray, line);
         QFETCH(bool, isOn);
         QCOMPARE(presetLineValue(line) == 1.0, isOn);
+    }
+
+    // What the load accepts before it sends anything; Bad marks a refused line.
+    void strictLineValues_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("crosspoint");
+        QTest::addColumn<int>("gain");
+        constexpr int Bad = 99;
+        QTest::newRow("written") << QByteArray(" 1") << 1 << 1;
+        QTest::newRow("hand-edited") << QByteArray("1") << 1 << 1;
+        QTest::newRow("spaces around") << QByteArray("  12  ") << 0 << 12;
+        QTest::newRow("signed") << QByteArray("+1") << 1 << 1;
+        QTest::newRow("fraction") << QByteArray(" 1.0") << 1 << Bad;
+        QTest::newRow("none selected") << QByteArray("-1") << 0 << -1;
+        QTest::newRow("last entry") << QByteArray(" 24") << 0 << 24;
+        QTest::newRow("past the list") << QByteArray(" 25") << 0 << Bad;
+        QTest::newRow("below -1") << QByteArray("-2") << 0 << Bad;
+        QTest::newRow("leading zeros") << QByteArray("007") << 0 << 7;
+        QTest::newRow("huge") << QByteArray("99999999999999999999") << 0 << Bad;
+        QTest::newRow("trailing text") << QByteArray(" 1x") << Bad << Bad;
+        QTest::newRow("word") << QByteArray("abc") << Bad << Bad;
+        QTest::newRow("sign alone") << QByteArray("-") << Bad << Bad;
+        QTest::newRow("empty") << QByteArray() << Bad << Bad;
+        QTest::newRow("tab") << QByteArray("\t1") << Bad << Bad;
+    }
+    void strictLineValues() {
+        QFETCH(QByteArray, line);
+        QFETCH(int, crosspoint);
+        QFETCH(int, gain);
+        QCOMPARE(crosspointLineValue(line).value_or(99), crosspoint);
+        QCOMPARE(gainLineValue(line).value_or(99), gain);
+    }
+
+    void readsAWholeSetting() {
+        PresetSetting setting;
+        setting.host = QStringLiteral("127.0.0.7");
+        setting.names.fill(QStringLiteral("Caf\u00e9"));
+        setting.crosspoints[443] = 1;
+        setting.gains.fill(12);
+        setting.gains[47] = -1;
+        const PresetRead read = readPreset(encodePreset(setting));
+        QVERIFY(read);
+        QCOMPARE(read.setting->host, setting.host);
+        QCOMPARE(read.setting->names, setting.names);
+        QCOMPARE(read.setting->crosspoints, setting.crosspoints);
+        QCOMPARE(read.setting->gains, setting.gains);
+    }
+
+    void fullLoadSendsOnlyWhatDiffersFromAllOffAllZero() {
+        PresetSetting setting;
+        setting.gains.fill(NeutralGainEntry);
+        setting.crosspoints[443] = 1;
+        setting.gains[0] = 7;
+        setting.gains[1] = -1;
+        const std::vector<std::string> expected{"All Off\r\n", "All Zero\r\n", "D 12>A 3On\r\n",
+                                                "I D 1=+5\r\n", "status\r\n"};
+        QCOMPARE(fullLoadCommands(setting), expected);
     }
 
     void slotIsHeldOnce() {

@@ -5,6 +5,7 @@
 #include "support/scripted_prompts.h"
 
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
 
@@ -23,6 +24,9 @@ public:
     bool connectAndLoad();
     // Waits until the simulator has received n lines (or the timeout passes).
     bool waitForLines(int n, int timeoutMs = 3000);
+
+    // Lets events run for a while, to show that nothing more happens in it.
+    static void expectQuiet(int ms) { QTest::qWait(ms); }
 
     QStringList sentLines() const { return device.received(); }
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "presets/preset_file.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <optional>
+
+namespace veskar {
+
+// Where a preset file first breaks the format, and how.
+struct PresetProblem {
+    int line = 0; // 1-based
+    QString what;
+    friend bool operator==(const PresetProblem&, const PresetProblem&) = default;
+};
+
+// Either a whole setting or the first problem: a file is checked completely
+// before any of it is applied, so a bad file never half-loads onto a device.
+struct PresetRead {
+    std::optional<PresetSetting> setting;
+    PresetProblem problem;
+    explicit operator bool() const { return setting.has_value(); }
+};
+
+// Reads the 673 lines a preset holds; anything after them is not read.
+// Crosspoint lines must be numbers (exactly 1 is on); gain lines whole
+// numbers from -1 to 24. Spaces around a number are allowed.
+PresetRead readPreset(QIODevice& device);
+PresetRead readPreset(const QByteArray& bytes);
+
+// The strict line checks, on one line's bytes.
+std::optional<int> crosspointLineValue(const QByteArray& line); // 0 or 1
+std::optional<int> gainLineValue(const QByteArray& line);       // -1..24
+
+} // namespace veskar
