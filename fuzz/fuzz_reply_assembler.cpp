@@ -14,11 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view piece = rest.substr(0, cut);
         rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
         switch (buffer.append(piece)) {
-        case veskar::ReplyAssembler::Outcome::Acknowledgement:
-            if (buffer.size() < 4 || buffer.text().compare(0, 2, "OK") != 0)
+        case veskar::ReplyAssembler::Outcome::Acknowledgement: {
+            // Only line ends and spaces may stand before the first answer.
+            const std::size_t first = buffer.text().find_first_not_of("\r\n ");
+            if (first == std::string::npos || buffer.size() - first < 4 ||
+                buffer.text().compare(first, 2, "OK") != 0 || buffer.answers() < 1 ||
+                buffer.answers() * 4 > buffer.size())
                 std::abort();
             buffer.clear();
             break;
+        }
         case veskar::ReplyAssembler::Outcome::Report:
             veskar::ParseStatusReport(buffer.text());
             buffer.clear();

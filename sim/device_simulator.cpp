@@ -187,6 +187,16 @@ void DeviceSimulator::acknowledge(QTcpSocket* socket) {
         });
         return;
     }
+    if (!m_faults.answerPrefix.empty()) {
+        // Its own arrival: the stray text must reach the panel before the answer.
+        writeNow(socket, QByteArray::fromStdString(m_faults.answerPrefix));
+        QPointer<QTcpSocket> target(socket);
+        QTimer::singleShot(20, this, [target, answer, send] {
+            if (target)
+                send(target, answer);
+        });
+        return;
+    }
     send(socket, answer);
 }
 

@@ -23,6 +23,7 @@ struct Faults {
     int closeAfterCommands = 0; // drop the link on the Nth command line (0: never)
     bool singleByteAcknowledgements = false;
     bool pairedAcknowledgements = false;   // hold one answer back and send it with the next
+    std::string answerPrefix;              // sent on its own before each answer (a stray line end)
     std::optional<std::string> reportText; // sent instead of the real report
 };
 

@@ -1,5 +1,7 @@
 #include "app/crosspoint_box.h"
 
+#include "app/pending_look.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
@@ -10,23 +12,33 @@ namespace veskar {
 namespace {
 struct LookKey {
     int state;
+    bool pending;
     QSize size;
     qint64 palette;
     qreal ratio;
     friend bool operator==(const LookKey&, const LookKey&) = default;
 };
 size_t qHash(const LookKey& key, size_t seed = 0) {
-    return qHashMulti(seed, key.state, key.size.width(), key.size.height(), key.palette, key.ratio);
+    return qHashMulti(seed, key.state, key.pending, key.size.width(), key.size.height(),
+                      key.palette, key.ratio);
 }
 } // namespace
+
+void CrosspointBox::setPending(bool pending) {
+    if (m_pending == pending)
+        return;
+    m_pending = pending;
+    update();
+}
 
 void CrosspointBox::paintEvent(QPaintEvent*) {
     QStyleOptionButton option;
     initStyleOption(&option);
     const qreal ratio = devicePixelRatioF();
-    const LookKey key{static_cast<int>(option.state), option.rect.size(), palette().cacheKey(),
-                      ratio};
-    // A handful of looks at most: on or off, enabled or not, hovered, pressed, focused.
+    const LookKey key{static_cast<int>(option.state), m_pending, option.rect.size(),
+                      palette().cacheKey(), ratio};
+    // A handful of looks at most: on or off, enabled or not, hovered, pressed,
+    // focused, pending.
     static QHash<LookKey, QPixmap> looks;
     auto found = looks.constFind(key);
     if (found == looks.constEnd()) {
@@ -35,6 +47,8 @@ void CrosspointBox::paintEvent(QPaintEvent*) {
         picture.fill(Qt::transparent);
         QPainter painter(&picture);
         style()->drawControl(QStyle::CE_CheckBox, &option, &painter, this);
+        if (m_pending)
+            paintPendingFrame(painter, option.rect);
         painter.end();
         if (looks.size() > 256) // palettes changed many times; start afresh
             looks.clear();

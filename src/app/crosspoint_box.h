@@ -12,8 +12,15 @@ class CrosspointBox : public QCheckBox {
 public:
     using QCheckBox::QCheckBox;
 
+    // Drawn with the pending frame while the device has not confirmed the value.
+    void setPending(bool pending);
+    bool isPending() const { return m_pending; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_pending = false;
 };
 
 } // namespace veskar

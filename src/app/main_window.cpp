@@ -49,6 +49,7 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     m_textSync.setInterval(100);
     connect(&m_textSync, &QTimer::timeout, this, &VESKAR24form::syncTextBoxes);
     wireHandlers();
+    m_link.pending().onChange = [this](int item, bool pending) { showPending(item, pending); };
 
     // The window's load step.
     LockMatrix();
@@ -164,7 +165,7 @@ void VESKAR24form::setLoadingNoticeVisible(bool visible) {
 void VESKAR24form::setFileMenuEnabled(bool enabled) {
     File->menuAction()->setEnabled(enabled);
     // A disabled menu alone would still let Ctrl+O and Ctrl+S through.
-    for (QAction* action : {Open, Open1, Save})
+    for (QAction* action : {Open, Open1, Save, Refresh})
         action->setEnabled(enabled);
 }
 
@@ -173,10 +174,12 @@ QString VESKAR24form::receivedText() const {
 }
 
 void VESKAR24form::LockMatrix() {
+    m_locking = true;
     for (int g = 0; g < GainCount; ++g) {
         setGainEntry(g, NeutralGainEntry);
         Gain[static_cast<std::size_t>(g)]->setEnabled(false);
     }
+    m_locking = false;
     for (QCheckBox* box : Check1)
         box->setEnabled(false);
     setFileMenuEnabled(false);

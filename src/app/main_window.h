@@ -66,6 +66,10 @@ public:
     void loadPresetWithAddress();
     void loadPresetWithoutAddress();
     void savePreset();
+    void refreshFromDevice();
+    // Whether a crosspoint box or gain list (PendingChanges numbering) shows
+    // the pending look.
+    bool isShownPending(int item) const;
 
     // Controls, named as the operator documentation names them.
     std::array<QCheckBox*, CrosspointCount> Check1{};
@@ -90,6 +94,7 @@ public:
     QAction* Open = nullptr;
     QAction* Open1 = nullptr;
     QAction* Save = nullptr;
+    QAction* Refresh = nullptr;
     QAction* About = nullptr;
     QAction* Help = nullptr;
 
@@ -106,6 +111,8 @@ private:
     void buildMenus();
     void wireHandlers();
     void refreshTooltips(int nameIndex);
+    void refreshCrosspointTooltip(int k);
+    void showPending(int item, bool pending);
 
     void queueTextSync();
     void syncTextBoxes();
@@ -125,6 +132,8 @@ private:
     QString m_text2;
     QTimer m_textSync;
     QButtonGroup* m_crosspointGroup = nullptr;
+    // LockMatrix's reset of the gain lists is no change the device was meant to get.
+    bool m_locking = false;
 };
 
 } // namespace veskar

@@ -35,6 +35,7 @@ void VESKAR24form::wireHandlers() {
     connect(Open, &QAction::triggered, this, &VESKAR24form::loadPresetWithAddress);
     connect(Open1, &QAction::triggered, this, &VESKAR24form::loadPresetWithoutAddress);
     connect(Save, &QAction::triggered, this, &VESKAR24form::savePreset);
+    connect(Refresh, &QAction::triggered, this, &VESKAR24form::refreshFromDevice);
     connect(About, &QAction::triggered, this, &VESKAR24form::showAbout);
     connect(Help, &QAction::triggered, this, &VESKAR24form::showHelp);
 }
@@ -42,31 +43,49 @@ void VESKAR24form::wireHandlers() {
 void VESKAR24form::crosspointChanged(int k) {
     if (m_link.closing())
         return;
+    const int item = PendingChanges::crosspointItem(k);
+    // A value that goes nowhere stays marked until a report shows the device's.
     if (!m_link.isConnected()) {
+        m_link.pending().unsent(item);
         m_prompts.message(QStringLiteral("Please Connect"));
         return;
     }
-    if (!m_vars.SendEnabled)
+    if (!m_vars.SendEnabled) {
+        m_link.pending().unsent(item);
         return;
+    }
     const std::string command = CrosspointCommand(k, crosspointValue(k));
     setSentText(QString::fromStdString(command));
     m_link.startWatchdog();
-    m_link.send(command);
+    m_link.sendChange(item, command);
 }
 
 void VESKAR24form::gainChanged(int g) {
-    if (!m_vars.SendEnabled || !m_link.isConnected() || m_link.closing())
+    if (m_link.closing())
         return;
+    const int item = PendingChanges::gainItem(g);
+    if (!m_vars.SendEnabled || !m_link.isConnected()) {
+        if (!m_locking)
+            m_link.pending().unsent(item);
+        return;
+    }
     const QComboBox* list = Gain[static_cast<std::size_t>(g)];
     // A list left without an entry has nothing to send; a bare "=" would only
     // earn a refusal and a false loss of the link.
-    if (list->currentIndex() < 0)
+    if (list->currentIndex() < 0) {
+        m_link.pending().unsent(item);
         return;
+    }
     m_vars.ReplyBuffer.clear();
     const std::string command = GainCommand(g, list->currentText().toStdString());
     m_link.startWatchdog();
-    m_link.send(command);
+    m_link.sendChange(item, command);
     appendSentText(QString::fromStdString(command));
+}
+
+void VESKAR24form::refreshFromDevice() {
+    if (!m_link.requestStatus())
+        m_prompts.message(QStringLiteral("Please Connect"));
 }
 
 void VESKAR24form::showHelp() {

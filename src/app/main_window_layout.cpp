@@ -2,8 +2,10 @@
 #include "app/main_window.h"
 
 #include "app/crosspoint_box.h"
+#include "app/gain_list.h"
 #include "app/layout_geometry.h"
 #include "app/panel_fonts.h"
+#include "app/pending_look.h"
 #include "app/program_art.h"
 
 #include <QAction>
@@ -148,7 +150,7 @@ void VESKAR24form::buildMatrix(QWidget* client) {
     // list keeping its own selection.
     auto* gainEntries = new QStringListModel(entries, this);
     for (int g = 0; g < GainCount; ++g) {
-        auto* list = new QComboBox(client);
+        auto* list = new GainList(client);
         list->setObjectName(QStringLiteral("Gain"));
         list->setEditable(false);
         list->setModel(gainEntries);
@@ -190,7 +192,10 @@ void VESKAR24form::buildMenus() {
     Save = File->addAction(QStringLiteral("Save Preset"));
     Save->setObjectName(QStringLiteral("Save"));
     Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    addActions({Open, Open1, Save});
+    Refresh = File->addAction(QStringLiteral("Refresh from Device"));
+    Refresh->setObjectName(QStringLiteral("Refresh"));
+    Refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    addActions({Open, Open1, Save, Refresh});
     About = bar->addAction(QStringLiteral("About"));
     About->setObjectName(QStringLiteral("About"));
     Help = bar->addAction(QStringLiteral("Help"));
@@ -198,19 +203,43 @@ void VESKAR24form::buildMenus() {
 }
 
 void VESKAR24form::refreshTooltips(int n) {
-    // A point in a 24 by 24 grid is easier to find by its channel names.
-    const auto tip = [this](int k) {
-        const int input = crosspointInput(k) - 1;
-        const int output = crosspointOutput(k) - 1 + ChannelsPerSide;
-        return Text3[static_cast<std::size_t>(input)]->text() + QStringLiteral(" \u2192 ") +
-               Text3[static_cast<std::size_t>(output)]->text();
-    };
     for (int i = 0; i < ChannelsPerSide; ++i) {
         const int k = n < ChannelsPerSide ? crosspointIndex(n + 1, i + 1)
                                           : crosspointIndex(i + 1, n - ChannelsPerSide + 1);
-        if (QCheckBox* box = Check1[static_cast<std::size_t>(k)])
-            box->setToolTip(tip(k));
+        refreshCrosspointTooltip(k);
     }
+}
+
+void VESKAR24form::refreshCrosspointTooltip(int k) {
+    QCheckBox* box = Check1[static_cast<std::size_t>(k)];
+    if (!box)
+        return;
+    // A point in a 24 by 24 grid is easier to find by its channel names.
+    const int input = crosspointInput(k) - 1;
+    const int output = crosspointOutput(k) - 1 + ChannelsPerSide;
+    QString tip = Text3[static_cast<std::size_t>(input)]->text() + QStringLiteral(" \u2192 ") +
+                  Text3[static_cast<std::size_t>(output)]->text();
+    if (m_link.pending().isPending(PendingChanges::crosspointItem(k)))
+        tip += QStringLiteral("\n(") + PendingTip + QLatin1Char(')');
+    box->setToolTip(tip);
+}
+
+void VESKAR24form::showPending(int item, bool pending) {
+    if (item < CrosspointCount) {
+        static_cast<CrosspointBox*>(Check1[static_cast<std::size_t>(item)])->setPending(pending);
+        refreshCrosspointTooltip(item);
+    } else {
+        static_cast<GainList*>(Gain[static_cast<std::size_t>(item - CrosspointCount)])
+            ->setPending(pending);
+    }
+}
+
+bool VESKAR24form::isShownPending(int item) const {
+    if (item < CrosspointCount)
+        return static_cast<const CrosspointBox*>(Check1[static_cast<std::size_t>(item)])
+            ->isPending();
+    return static_cast<const GainList*>(Gain[static_cast<std::size_t>(item - CrosspointCount)])
+        ->isPending();
 }
 
 } // namespace veskar

@@ -22,6 +22,7 @@ DeviceLink::DeviceLink(Panel& panel, QObject* parent) : QObject(parent), m_panel
     m_timer1.setTimerType(Qt::PreciseTimer);
     connect(&m_timer1, &QTimer::timeout, this, &DeviceLink::WatchdogExpired);
     connect(&m_sock, &SockMain::dataArrival, this, &DeviceLink::ReplyArrived);
+    connect(&m_sock, &SockMain::dropped, this, &DeviceLink::LinkDropped);
 }
 
 DeviceLink::~DeviceLink() {
@@ -30,9 +31,40 @@ DeviceLink::~DeviceLink() {
 }
 
 void DeviceLink::shutdown() {
+    m_up = false;
     m_wait.setClosing();
     m_timer1.stop();
     m_sock.detach();
+}
+
+bool DeviceLink::send(std::string_view command) {
+    if (!m_sock.send(command))
+        return false;
+    // The report answers "status"; every other command gets an "OK".
+    if (command != StatusCommand)
+        m_pending.sent(PendingChanges::NoItem);
+    return true;
+}
+
+bool DeviceLink::sendChange(int item, std::string_view command) {
+    if (!m_sock.send(command)) {
+        m_pending.unsent(item);
+        return false;
+    }
+    m_pending.sent(item);
+    return true;
+}
+
+bool DeviceLink::requestStatus() {
+    if (!m_sock.send(StatusCommand))
+        return false;
+    m_panel.appendSentText(latin1(StatusCommand));
+    return true;
+}
+
+void DeviceLink::closeLink() {
+    m_up = false;
+    m_sock.close();
 }
 
 bool DeviceLink::AckWait() {
@@ -44,10 +76,16 @@ bool DeviceLink::Pause(double seconds) {
 }
 
 void DeviceLink::ConnectSequence() {
-    if (closing())
+    if (closing() || m_connecting)
         return;
+    m_connecting = true;
+    connectSteps();
+    m_connecting = false;
+}
+
+void DeviceLink::connectSteps() {
     m_panel.setStatusCaption(QStringLiteral("Connecting"));
-    m_sock.close();
+    closeLink();
     m_sock.setRemoteHost(m_panel.hostText());
     m_sock.setRemotePort(m_panel.portText());
     m_sock.connectToRemote();
@@ -56,19 +94,21 @@ void DeviceLink::ConnectSequence() {
         return;
     if (!isConnected()) {
         m_panel.setStatusCaption(QStringLiteral("Not connected"));
-        m_sock.close();
+        closeLink();
         return;
     }
     m_panel.setStatusCaption(QStringLiteral("Connected"));
+    m_up = true;
     // Whatever is left from a lost connection answers no command of this one.
     m_panel.variables().ReplyBuffer.clear();
-    m_sock.send(AckOnCommand);
+    m_pending.dropInFlight();
+    send(AckOnCommand);
     m_timer1.start();
     if (!AckWait())
         return;
     if (!isConnected()) {
         m_panel.setStatusCaption(QStringLiteral("Not connected"));
-        m_sock.close();
+        closeLink();
         return;
     }
     m_panel.UnlockMatrix();
@@ -87,10 +127,12 @@ void DeviceLink::ReplyArrived() {
     switch (outcome) {
     case ReplyAssembler::Outcome::Acknowledgement:
         m_timer1.stop();
+        m_pending.answered(buffer.answers());
         buffer.clear();
         break;
     case ReplyAssembler::Outcome::Report:
         applyStatusReport(m_panel, ParseStatusReport(buffer.text()));
+        m_pending.confirmAll();
         break;
     case ReplyAssembler::Outcome::Overflow:
         buffer.clear();
@@ -101,12 +143,25 @@ void DeviceLink::ReplyArrived() {
 }
 
 void DeviceLink::WatchdogExpired() {
-    // The message box below runs its own event loop; a further tick must not
-    // show a second message for the same loss.
+    LoseConnection();
+}
+
+void DeviceLink::LinkDropped() {
+    // Only a link the operator was told is up can be lost; the panel's own
+    // closes clear that first.
+    if (m_up)
+        LoseConnection();
+}
+
+void DeviceLink::LoseConnection() {
+    // The message box below runs its own event loop; a further tick or a late
+    // drop notice must not show a second message for the same loss.
     if (m_inExpiry)
         return;
     m_inExpiry = true;
-    m_sock.close();
+    closeLink();
+    // No answer will come now; what was in flight stays unconfirmed.
+    m_pending.dropInFlight();
     m_panel.setStatusCaption(QStringLiteral("Not Connected"));
     m_panel.prompts().message(QStringLiteral("Lost connection to Remote\r\nPlease Re-connect"));
     if (!closing())

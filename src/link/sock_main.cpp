@@ -12,6 +12,14 @@ SockMain::SockMain(QObject* parent) : QObject(parent) {
         if (m_socket.bytesToWrite() == 0)
             Q_EMIT sendComplete();
     });
+    connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
+        if (!m_closing)
+            Q_EMIT dropped();
+    });
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] {
+        if (!m_closing && m_socket.state() != QAbstractSocket::ConnectedState)
+            Q_EMIT dropped();
+    });
     // Commands are a few bytes each and must go out at once.
     connect(&m_socket, &QTcpSocket::connected, this,
             [this] { m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
@@ -28,7 +36,9 @@ void SockMain::detach() {
 
 void SockMain::close() {
     // abort(), not close(): close() during an attempt only marks a pending close.
+    m_closing = true;
     m_socket.abort();
+    m_closing = false;
 }
 
 void SockMain::setRemoteHost(const QString& host) {

@@ -46,12 +46,15 @@ public:
 
 Q_SIGNALS:
     void dataArrival(qint64 bytesTotal);
+    // The peer closed the connection or an error ended it; never raised by close().
+    void dropped();
     void sendComplete();
 
 private:
     QTcpSocket m_socket;
     QString m_host;
     quint16 m_port = 0;
+    bool m_closing = false;
 };
 
 } // namespace veskar

@@ -14,7 +14,7 @@ class ReplyAssembler {
 public:
     enum class Outcome {
         Pending,         // keep collecting
-        Acknowledgement, // one or more whole "OK" CR LF answers
+        Acknowledgement, // one or more whole "OK" CR LF answers, maybe after stray line ends
         Report,          // text ending in "OK" CR LF that is not an acknowledgement
         Overflow,        // more than Limit bytes without either: the caller empties it
     };
@@ -29,10 +29,15 @@ public:
     const std::string& text() const { return m_buffer; }
     bool empty() const { return m_buffer.empty(); }
     std::size_t size() const { return m_buffer.size(); }
+    // How many answers the buffer holds; meaningful right after an Acknowledgement.
+    std::size_t answers() const;
 
 private:
     std::string m_buffer;
-    // True while the buffer is a prefix of "OK\r\nOK\r\n...".
+    // Leading CR, LF and spaces: a line end the device sent on its own.
+    std::size_t m_lead = 0;
+    bool m_inLead = true;
+    // True while the buffer after its lead is a prefix of "OK\r\nOK\r\n...".
     bool m_onlyAcks = true;
 };
 

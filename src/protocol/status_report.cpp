@@ -99,6 +99,15 @@ std::optional<ReportEntry> crosspointAt(const Cursor& c, long p) {
 
 constexpr int CR = '\r';
 
+// The device may space out a value ("- 3"); spaces mean nothing in it.
+std::string withoutSpaces(std::string_view text) {
+    std::string kept;
+    for (char ch : text)
+        if (ch != ' ')
+            kept += ch;
+    return kept;
+}
+
 } // namespace
 
 std::vector<ReportEntry> ParseStatusReport(std::string_view report) {
@@ -126,7 +135,7 @@ std::vector<ReportEntry> ParseStatusReport(std::string_view report) {
             }
             if (e - 1 > c.size() || !isGainSelector(gainCounter))
                 continue;
-            const double value = readLeadingNumber(c.slice(p, e));
+            const double value = readLeadingNumber(withoutSpaces(c.slice(p, e)));
             const auto position = roundHalfEven(value + NeutralGainEntry, -1, GainEntryCount - 1);
             if (position)
                 entries.push_back(ReportEntry::gain(gainCounter, static_cast<int>(*position)));

@@ -64,17 +64,27 @@ private Q_SLOTS:
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
-    void secondPressDuringTheWaitRunsANestedSequence() {
+    // A second press while a sequence runs is ignored: the first one finishes
+    // as if it had been alone, and no healthy device is declared lost.
+    void secondPressDuringTheSequenceIsIgnored_data() {
+        QTest::addColumn<int>("afterMs");
+        QTest::newRow("0.3 s") << 300;
+        QTest::newRow("1.5 s") << 1500;
+    }
+    void secondPressDuringTheSequenceIsIgnored() {
+        QFETCH(int, afterMs);
         PanelFixture f;
-        QTimer::singleShot(500, f.window.get(), [&] { f.window->cmdConnect->click(); });
+        QTimer::singleShot(afterMs, f.window.get(), [&] { f.window->cmdConnect->click(); });
         QElapsedTimer clock;
         clock.start();
         f.window->cmdConnect->click();
-        // The inner sequence ran whole (its own two seconds from 0.5 s), then
-        // the outer one went on with its own handshake on the inner's link.
-        QVERIFY(clock.elapsed() >= 2500);
-        QVERIFY(f.waitForLines(3));
-        QCOMPARE(f.sentLines().mid(0, 3), (QStringList{"ackon", "status", "ackon"}));
+        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(f.waitForLines(2));
+        f.expectQuiet(1500);
+        QCOMPARE(f.sentLines(), (QStringList{"ackon", "status"}));
+        QVERIFY(f.prompts.messages.isEmpty());
+        QCOMPARE(f.window->Label3->text(), QStringLiteral("Connected"));
+        QVERIFY(f.window->Open->isEnabled());
     }
 
     void reconnectWhileConnectedWorks() {

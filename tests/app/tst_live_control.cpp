@@ -69,7 +69,9 @@ private Q_SLOTS:
     void linkDown() {
         f->device.dropConnections();
         QTRY_VERIFY(!f->window->link().isConnected());
-        f->window->Check1[5]->setChecked(true);
+        QTRY_COMPARE(f->prompts.messages, QStringList{test::LossMessage});
+        f->prompts.messages.clear();
+        f->window->Check1[5]->setChecked(true); // by code: the box is locked
         QCOMPARE(f->prompts.messages, QStringList{QStringLiteral("Please Connect")});
         QCOMPARE(f->window->crosspointValue(5), 1); // stays as clicked
         f->window->Gain[5]->setCurrentIndex(3);     // silently dropped

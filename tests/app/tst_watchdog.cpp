@@ -59,22 +59,61 @@ private Q_SLOTS:
         QCOMPARE(f.prompts.messages, QStringList{LossMessage});
     }
 
-    void linkDroppedMidWaitEndsAckWaitAtOnce() {
+    // The device closing the link is a loss at once, told once, whether or
+    // not a watchdog runs and whether or not a procedure waits.
+    void remoteCloseIsOneLossAtOnce_data() {
+        QTest::addColumn<bool>("commandInFlight");
+        QTest::addColumn<bool>("waiting");
+        QTest::newRow("idle") << false << false;
+        QTest::newRow("a change unanswered") << true << false;
+        QTest::newRow("inside an answer wait") << true << true;
+    }
+    void remoteCloseIsOneLossAtOnce() {
+        QFETCH(bool, commandInFlight);
+        QFETCH(bool, waiting);
         PanelFixture f;
         QVERIFY(f.connectAndLoad());
-        sim::Faults dropper;
-        dropper.closeAfterCommands = f.device.commandsReceived() + 1;
-        f.device.setFaults(dropper);
         DeviceLink& link = f.window->link();
-        link.startWatchdog();
-        QVERIFY(link.send("All Off\r\n"));
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(link.AckWait());
-        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(!link.isConnected());
-        QVERIFY(link.Timer1().isActive()); // the loss is still declared, within the second
-        QTRY_COMPARE(f.prompts.messages, QStringList{LossMessage});
+        if (commandInFlight) {
+            sim::Faults dropper;
+            dropper.closeAfterCommands = f.device.commandsReceived() + 1;
+            f.device.setFaults(dropper);
+            link.startWatchdog();
+            QVERIFY(link.send("All Off\r\n"));
+            if (waiting) {
+                QVERIFY(link.AckWait());
+                QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+            }
+        } else {
+            f.device.dropConnections();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(f.prompts.messages, QStringList{LossMessage}, 500);
+        QVERIFY2(clock.elapsed() < 800, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(f.window->Label3->text(), QStringLiteral("Not Connected"));
+        QVERIFY(!link.Timer1().isActive());
+        QVERIFY(!f.window->Check1[0]->isEnabled());
+        QVERIFY(!f.window->Open->isEnabled());
+        f.expectQuiet(1200); // the watchdog would have run out by now
+        QCOMPARE(f.prompts.messages, QStringList{LossMessage});
+    }
+
+    void strayLineEndBeforeAnAnswerIsStillTheAnswer() {
+        sim::Faults faults;
+        faults.answerPrefix = "\r";
+        PanelFixture f(faults);
+        QVERIFY(f.connectAndLoad());
+        f.window->setCrosspointValue(30, 1);
+        faults.answerPrefix = "\n";
+        f.device.setFaults(faults);
+        f.window->setCrosspointValue(31, 1);
+        QTRY_VERIFY(!f.window->link().Timer1().isActive());
+        f.expectQuiet(1200);
+        QVERIFY(f.prompts.messages.isEmpty());
+        QCOMPARE(f.window->crosspointValue(30), 1); // not cleared as by a report
+        QCOMPARE(f.window->crosspointValue(31), 1);
+        QVERIFY(f.device.state().crosspoints[30]);
     }
 
     void acknowledgementsInPieces_data() {

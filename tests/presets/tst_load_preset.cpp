@@ -51,6 +51,7 @@ private Q_SLOTS:
     void init() {
         tmp.emplace();
         f->prompts.messages.clear();
+        f->prompts.answers.clear();
         f->device.setFaults({});
         if (!f->window->link().isConnected())
             QVERIFY(f->connectAndLoad());
@@ -120,8 +121,9 @@ private Q_SLOTS:
         QTest::newRow("cancel") << "cancel" << none << none << false;
         QTest::newRow("missing file") << "missing" << none << QStringList{"No such Name"} << false;
         QTest::newRow("hidden file") << "hidden" << none << QStringList{"No such Name"} << false;
+        // The drop is a loss at once: the File menu locks and no load starts.
         QTest::newRow("link down at start")
-            << "down" << none << QStringList{test::LossMessage} << true;
+            << "down" << none << QStringList{test::LossMessage} << false;
         QTest::newRow("link lost mid-load")
             << "lost" << both + QStringList{"D 1>D 1On"} << QStringList{test::LossMessage} << true;
     }

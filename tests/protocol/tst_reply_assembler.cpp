@@ -29,6 +29,16 @@ private Q_SLOTS:
             << QByteArrayList{"xy", "OK\r\n"} << Outcome::Report;
         QTest::newRow("answer after a stray answer-like text")
             << QByteArrayList{"OKxy", "OK\r\n"} << Outcome::Report;
+        QTest::newRow("lone CR before an answer")
+            << QByteArrayList{"\r", "OK\r\n"} << Outcome::Acknowledgement;
+        QTest::newRow("lone LF before an answer, one piece")
+            << QByteArrayList{"\nOK\r\n"} << Outcome::Acknowledgement;
+        QTest::newRow("line ends and spaces, then two answers")
+            << QByteArrayList{"\r\n \n", "OK\r\nOK\r\n"} << Outcome::Acknowledgement;
+        QTest::newRow("line ends alone") << QByteArrayList{"\r\n"} << Outcome::Pending;
+        QTest::newRow("line end before OKxy") << QByteArrayList{"\nOKxy"} << Outcome::Pending;
+        QTest::newRow("text after a line end still makes a report")
+            << QByteArrayList{"\r\nx", "OK\r\n"} << Outcome::Report;
         QTest::newRow("report") << QByteArrayList{"VESKAR24 status\r\n", "x= 0\r\nOK\r\n"}
                                 << Outcome::Report;
         QTest::newRow("report still coming")
@@ -45,12 +55,33 @@ private Q_SLOTS:
         QCOMPARE(QByteArray::fromStdString(buffer.text()), pieces.join());
     }
 
+    void answersCounted_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("answers");
+        QTest::newRow("one") << QByteArray("OK\r\n") << 1;
+        QTest::newRow("any four") << QByteArray("OKxy") << 1;
+        QTest::newRow("three") << QByteArray("OK\r\nOK\r\nOK\r\n") << 3;
+        QTest::newRow("after a line end") << QByteArray("\r\nOK\r\n") << 1;
+    }
+    void answersCounted() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, answers);
+        ReplyAssembler buffer;
+        QCOMPARE(buffer.append(text.toStdString()), Outcome::Acknowledgement);
+        QCOMPARE(buffer.answers(), static_cast<std::size_t>(answers));
+    }
+
     void clearingStartsAfresh() {
         ReplyAssembler buffer;
         QCOMPARE(buffer.append("junk"), Outcome::Pending);
         buffer.clear();
         QVERIFY(buffer.empty());
         QCOMPARE(buffer.append("OK\r\nOK\r\n"), Outcome::Acknowledgement);
+        buffer.clear();
+        QCOMPARE(buffer.append("\n"), Outcome::Pending);
+        buffer.clear();
+        QCOMPARE(buffer.append("OK\r\n"), Outcome::Acknowledgement);
+        QCOMPARE(buffer.answers(), std::size_t{1});
     }
 
     void floodWithoutAnEndIsCut() {

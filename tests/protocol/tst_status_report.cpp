@@ -49,6 +49,8 @@ private Q_SLOTS:
             << QByteArray("a= 0.5\r\nb= 1.5\r\nOK\r\n") << Entries{gain(0, 12), gain(1, 14)};
         QTest::newRow("= right after = is not a mark")
             << QByteArray("a==0\r\nb= 1\r\nOK\r\n") << Entries{gain(0, 12), gain(1, 13)};
+        QTest::newRow("spaces inside a value") << QByteArray("a= - 3\r\nb= + 5\r\nc=  -3\r\nOK\r\n")
+                                               << Entries{gain(0, 9), gain(1, 17), gain(2, 9)};
         QTest::newRow("value of three characters")
             << QByteArray("a= -10xyz\r\nOK\r\n") << Entries{gain(0, 2)};
 

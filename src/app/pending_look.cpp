@@ -1,0 +1,18 @@
+#include "app/pending_look.h"
+
+#include <QPainter>
+#include <QPen>
+#include <QRect>
+
+namespace veskar {
+
+void paintPendingFrame(QPainter& painter, const QRect& rect) {
+    QPen pen(PendingColour);
+    pen.setWidth(2);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(1, 1, -1, -1));
+}
+
+} // namespace veskar

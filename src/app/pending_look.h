@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QPainter;
+class QRect;
+
+namespace veskar {
+
+// How a control shows a value the device has not confirmed: an amber frame,
+// plain enough to read at a glance across the 576 boxes.
+inline const QColor PendingColour{230, 140, 0};
+inline const QString PendingTip = QStringLiteral("not confirmed by the device");
+
+void paintPendingFrame(QPainter& painter, const QRect& rect);
+
+} // namespace veskar
