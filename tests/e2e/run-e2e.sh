@@ -107,6 +107,29 @@ xdotool windowfocus --sync "$box" key Return
 kill -CONT "$sim"
 sleep 0.3
 
+step "a change the device has not confirmed is drawn pending, then confirmed"
+colour_at() { # screenshot column row -> the colour of the box's left frame
+  local x y
+  read -r x y <<<"$(crosspoint "$2" "$3")"
+  convert "$shots/$1.png" -format "%[pixel:p{$((x - 7)),$((y + menubar))}]" info:
+}
+kill "$sim"
+wait "$sim" 2>/dev/null || true
+"$build/bin/veskar24-sim" --bind 127.0.0.1 --port 10001 --demo --verbose --ack-delay 700 2>"$work/sim.log" &
+sim=$!
+pids+=("$sim")
+wait_for 5 grep -q listening "$work/sim.log" || fail "slow simulator did not start"
+click 576 28
+wait_for 10 sim_saw status || fail "no status request from the slow simulator"
+sleep 0.7
+click $(crosspoint 2 0)
+shot pending
+wait_for 3 sim_saw "D 3>D 1" || fail "crosspoint click not sent"
+sleep 1.2
+shot confirmed
+[[ "$(colour_at pending 2 0)" == "srgb(230,140,0)" ]] || fail "no pending look: $(colour_at pending 2 0)"
+[[ "$(colour_at confirmed 2 0)" != "srgb(230,140,0)" ]] || fail "still pending after the answer"
+
 step "close the window with the help window open"
 xdotool mousemove --window "$wid" 96 $((menubar / 2)) click 1 # the Help entry of the menu bar
 xdotool search --sync --onlyvisible --name '^VESKAR24 Switcher Help$' >/dev/null

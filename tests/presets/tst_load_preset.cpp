@@ -172,6 +172,8 @@ private Q_SLOTS:
         QCOMPARE(f->window->txtHost->text() == QLatin1String("127.0.0.9"), hostApplied);
         QVERIFY(f->window->Text4->isHidden());
         QVERIFY(!f->window->presetSlot().busy());
+        if (kind == QLatin1String("lost")) // its answer never came
+            QVERIFY(f->window->isShownPending(PendingChanges::crosspointItem(0)));
     }
 
     // The whole file is checked before anything is sent: either the exact
