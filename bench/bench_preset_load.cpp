@@ -36,6 +36,7 @@ public:
     void startWatchdog() override { m_link.startWatchdog(); }
     bool AckWait() override { return m_link.AckWait(); }
     bool Pause(double) override { return true; }
+    bool ReportWait() override { return m_link.ReportWait(); }
 
     QElapsedTimer clock;
     qint64 statusAtNs = 0;

@@ -13,13 +13,14 @@ namespace {
 struct LookKey {
     int state;
     bool pending;
+    bool marked;
     QSize size;
     qint64 palette;
     qreal ratio;
     friend bool operator==(const LookKey&, const LookKey&) = default;
 };
 size_t qHash(const LookKey& key, size_t seed = 0) {
-    return qHashMulti(seed, key.state, key.pending, key.size.width(), key.size.height(),
+    return qHashMulti(seed, key.state, key.pending, key.marked, key.size.width(), key.size.height(),
                       key.palette, key.ratio);
 }
 } // namespace
@@ -31,12 +32,19 @@ void CrosspointBox::setPending(bool pending) {
     update();
 }
 
+void CrosspointBox::setMarked(bool marked) {
+    if (m_marked == marked)
+        return;
+    m_marked = marked;
+    update();
+}
+
 void CrosspointBox::paintEvent(QPaintEvent*) {
     QStyleOptionButton option;
     initStyleOption(&option);
     const qreal ratio = devicePixelRatioF();
-    const LookKey key{static_cast<int>(option.state), m_pending, option.rect.size(),
-                      palette().cacheKey(), ratio};
+    const LookKey key{static_cast<int>(option.state), m_pending, m_marked, option.rect.size(),
+                      palette().cacheKey(),           ratio};
     // A handful of looks at most: on or off, enabled or not, hovered, pressed,
     // focused, pending.
     static QHash<LookKey, QPixmap> looks;
@@ -47,8 +55,11 @@ void CrosspointBox::paintEvent(QPaintEvent*) {
         picture.fill(Qt::transparent);
         QPainter painter(&picture);
         style()->drawControl(QStyle::CE_CheckBox, &option, &painter, this);
+        if (m_marked)
+            paintFrame(painter, option.rect, CompareColour);
         if (m_pending)
-            paintPendingFrame(painter, option.rect);
+            paintPendingFrame(painter, option.rect.adjusted(m_marked ? 2 : 0, m_marked ? 2 : 0,
+                                                            m_marked ? -2 : 0, m_marked ? -2 : 0));
         painter.end();
         if (looks.size() > 256) // palettes changed many times; start afresh
             looks.clear();

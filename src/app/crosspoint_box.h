@@ -15,12 +15,16 @@ public:
     // Drawn with the pending frame while the device has not confirmed the value.
     void setPending(bool pending);
     bool isPending() const { return m_pending; }
+    // Drawn with the compare frame while a preset comparison names this crosspoint.
+    void setMarked(bool marked);
+    bool isMarked() const { return m_marked; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_pending = false;
+    bool m_marked = false;
 };
 
 } // namespace veskar

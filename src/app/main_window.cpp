@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/compare_window.h"
 #include "app/help_dialog.h"
 #include "app/layout_geometry.h"
 #include "app/panel_fonts.h"
@@ -60,6 +61,7 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
 VESKAR24form::~VESKAR24form() {
     m_link.shutdown();
     delete m_help.data();
+    delete m_compare.data();
 }
 
 void VESKAR24form::closeEvent(QCloseEvent* event) {
@@ -67,6 +69,8 @@ void VESKAR24form::closeEvent(QCloseEvent* event) {
     m_link.shutdown();
     if (m_help)
         m_help->close();
+    if (m_compare)
+        m_compare->close();
     event->accept();
 }
 
@@ -165,7 +169,7 @@ void VESKAR24form::setLoadingNoticeVisible(bool visible) {
 void VESKAR24form::setFileMenuEnabled(bool enabled) {
     File->menuAction()->setEnabled(enabled);
     // A disabled menu alone would still let Ctrl+O and Ctrl+S through.
-    for (QAction* action : {Open, Open1, Save, Refresh})
+    for (QAction* action : {Open, Open1, Save, Refresh, Compare, RecallChanges})
         action->setEnabled(enabled);
 }
 

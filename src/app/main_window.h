@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <array>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -22,6 +23,7 @@ class QButtonGroup;
 
 namespace veskar {
 
+class CompareWindow;
 class HelpDialog;
 
 // The main window. It holds the matrix state in its controls and is the one
@@ -67,6 +69,10 @@ public:
     void loadPresetWithoutAddress();
     void savePreset();
     void refreshFromDevice();
+    void compareWithPreset();
+    void recallChangesOnly();
+    CompareWindow* compareWindow() const;
+    bool isMarked(int k) const;
     // Whether a crosspoint box or gain list (PendingChanges numbering) shows
     // the pending look.
     bool isShownPending(int item) const;
@@ -95,6 +101,8 @@ public:
     QAction* Open1 = nullptr;
     QAction* Save = nullptr;
     QAction* Refresh = nullptr;
+    QAction* Compare = nullptr;
+    QAction* RecallChanges = nullptr;
     QAction* About = nullptr;
     QAction* Help = nullptr;
 
@@ -113,6 +121,7 @@ private:
     void refreshTooltips(int nameIndex);
     void refreshCrosspointTooltip(int k);
     void showPending(int item, bool pending);
+    void markCrosspoints(const std::vector<int>& marked);
 
     void queueTextSync();
     void syncTextBoxes();
@@ -125,6 +134,7 @@ private:
     DeviceLink m_link;
     PresetSlot m_presetSlot;
     QPointer<HelpDialog> m_help;
+    QPointer<CompareWindow> m_compare;
     // What Text1 and Text2 hold. The boxes themselves lie below the visible
     // area and show the latest part a little later: laying out their text on
     // every command and every arrival cost more than the round trip.

@@ -2,14 +2,21 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
+#include "app/compare_window.h"
+#include "app/crosspoint_box.h"
 #include "app/help_dialog.h"
 #include "presets/load_preset.h"
+#include "presets/preset_diff.h"
+#include "presets/preset_reader.h"
+#include "presets/recall.h"
 #include "presets/save_preset.h"
 #include "protocol/commands.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -36,6 +43,8 @@ void VESKAR24form::wireHandlers() {
     connect(Open1, &QAction::triggered, this, &VESKAR24form::loadPresetWithoutAddress);
     connect(Save, &QAction::triggered, this, &VESKAR24form::savePreset);
     connect(Refresh, &QAction::triggered, this, &VESKAR24form::refreshFromDevice);
+    connect(Compare, &QAction::triggered, this, &VESKAR24form::compareWithPreset);
+    connect(RecallChanges, &QAction::triggered, this, &VESKAR24form::recallChangesOnly);
     connect(About, &QAction::triggered, this, &VESKAR24form::showAbout);
     connect(Help, &QAction::triggered, this, &VESKAR24form::showHelp);
 }
@@ -86,6 +95,61 @@ void VESKAR24form::gainChanged(int g) {
 void VESKAR24form::refreshFromDevice() {
     if (!m_link.requestStatus())
         m_prompts.message(QStringLiteral("Please Connect"));
+}
+
+void VESKAR24form::compareWithPreset() {
+    const auto path = m_prompts.openFile(loadDialogRequest(programFolder()));
+    if (!path || path->isEmpty())
+        return;
+    if (!presetFileExists(*path)) {
+        m_prompts.message(QStringLiteral("No such Name"));
+        return;
+    }
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const PresetRead read = readPreset(file);
+    if (!read) {
+        m_prompts.message(presetRefusal(*path, read.problem));
+        return;
+    }
+    const PresetSetting now = settingOnPanel(*this);
+    QStringList lines;
+    std::vector<int> marked;
+    for (const PresetDifference& d : comparePreset(*read.setting, now)) {
+        lines << describe(d, now);
+        if (d.kind == PresetDifference::Kind::RouteAdded ||
+            d.kind == PresetDifference::Kind::RouteRemoved)
+            marked.push_back(d.index);
+    }
+    if (m_compare)
+        m_compare->close();
+    m_compare = new CompareWindow(QFileInfo(*path).fileName(), lines, this);
+    m_compare->setWindowFlag(Qt::Window);
+    connect(m_compare, &QObject::destroyed, this, [this] { markCrosspoints({}); });
+    markCrosspoints(marked);
+    m_compare->show();
+}
+
+void VESKAR24form::markCrosspoints(const std::vector<int>& marked) {
+    for (QCheckBox* box : Check1)
+        static_cast<CrosspointBox*>(box)->setMarked(false);
+    for (int k : marked)
+        if (isCrosspointIndex(k))
+            static_cast<CrosspointBox*>(Check1[static_cast<std::size_t>(k)])->setMarked(true);
+}
+
+bool VESKAR24form::isMarked(int k) const {
+    return isCrosspointIndex(k) &&
+           static_cast<const CrosspointBox*>(Check1[static_cast<std::size_t>(k)])->isMarked();
+}
+
+CompareWindow* VESKAR24form::compareWindow() const {
+    return m_compare.data();
+}
+
+void VESKAR24form::recallChangesOnly() {
+    RecallChangesOnly(*this, m_link, m_presetSlot);
 }
 
 void VESKAR24form::showHelp() {

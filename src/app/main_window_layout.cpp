@@ -195,7 +195,12 @@ void VESKAR24form::buildMenus() {
     Refresh = File->addAction(QStringLiteral("Refresh from Device"));
     Refresh->setObjectName(QStringLiteral("Refresh"));
     Refresh->setShortcut(QKeySequence(Qt::Key_F5));
-    addActions({Open, Open1, Save, Refresh});
+    Compare = File->addAction(QStringLiteral("Compare with Preset\u2026"));
+    Compare->setObjectName(QStringLiteral("Compare"));
+    RecallChanges = File->addAction(QStringLiteral("Recall Changes Only\u2026"));
+    RecallChanges->setObjectName(QStringLiteral("RecallChanges"));
+    RecallChanges->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    addActions({Open, Open1, Save, Refresh, Compare, RecallChanges});
     About = bar->addAction(QStringLiteral("About"));
     About->setObjectName(QStringLiteral("About"));
     Help = bar->addAction(QStringLiteral("Help"));

@@ -6,8 +6,8 @@
 
 namespace veskar {
 
-void paintPendingFrame(QPainter& painter, const QRect& rect) {
-    QPen pen(PendingColour);
+void paintFrame(QPainter& painter, const QRect& rect, const QColor& colour) {
+    QPen pen(colour);
     pen.setWidth(2);
     pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen);

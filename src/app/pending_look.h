@@ -13,6 +13,12 @@ namespace veskar {
 inline const QColor PendingColour{230, 140, 0};
 inline const QString PendingTip = QStringLiteral("not confirmed by the device");
 
-void paintPendingFrame(QPainter& painter, const QRect& rect);
+// A crosspoint that a preset comparison names.
+inline const QColor CompareColour{0, 110, 200};
+
+void paintFrame(QPainter& painter, const QRect& rect, const QColor& colour);
+inline void paintPendingFrame(QPainter& painter, const QRect& rect) {
+    paintFrame(painter, rect, PendingColour);
+}
 
 } // namespace veskar

@@ -62,6 +62,26 @@ bool DeviceLink::requestStatus() {
     return true;
 }
 
+bool DeviceLink::ReportWait() {
+    const unsigned before = m_reportsApplied;
+    m_timer1.start();
+    if (!send(StatusCommand))
+        return AckWait(); // the watchdog reports the loss
+    for (;;) {
+        if (!m_wait.until([&] {
+                return m_reportsApplied != before || !m_timer1.isActive() || !isConnected();
+            }))
+            return false;
+        if (m_reportsApplied != before) {
+            m_timer1.stop(); // a report does not stop it by itself
+            return true;
+        }
+        if (!isConnected())
+            return true;
+        m_timer1.start(); // an answer to another command stopped it
+    }
+}
+
 void DeviceLink::closeLink() {
     m_up = false;
     m_sock.close();
@@ -133,6 +153,7 @@ void DeviceLink::ReplyArrived() {
     case ReplyAssembler::Outcome::Report:
         applyStatusReport(m_panel, ParseStatusReport(buffer.text()));
         m_pending.confirmAll();
+        ++m_reportsApplied;
         break;
     case ReplyAssembler::Outcome::Overflow:
         buffer.clear();

@@ -35,6 +35,7 @@ public:
     void startWatchdog() override { m_timer1.start(); }
     bool AckWait() override;
     bool Pause(double seconds) override;
+    bool ReportWait() override;
 
     // Runs inside the Connect button's handler, as long as its waits take. A
     // press while a sequence runs is ignored: a nested one would ask for the
@@ -66,6 +67,7 @@ private:
     PendingChanges m_pending;
     bool m_inExpiry = false;
     bool m_connecting = false;
+    unsigned m_reportsApplied = 0;
     // The status label says "Connected": a drop from here on is a loss.
     bool m_up = false;
 };

@@ -56,6 +56,9 @@ public:
     // Both return false when the program is closing: the caller must return at once.
     virtual bool AckWait() = 0;
     virtual bool Pause(double seconds) = 0;
+    // Asks for the status report and waits, under the watchdog, until it has
+    // been put on the window or the link is lost.
+    virtual bool ReportWait() = 0;
 };
 
 } // namespace veskar

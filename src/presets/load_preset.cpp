@@ -3,7 +3,6 @@
 #include "presets/preset_reader.h"
 #include "protocol/commands.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -86,13 +85,6 @@ Step loadGain(Panel& panel, DeviceChannel& link, int g, int entry) {
     return answered(link);
 }
 
-QString refusal(const QString& path, const PresetProblem& problem) {
-    return QStringLiteral("Cannot load %1\r\nLine %2: %3.\r\nNothing was sent to the device.")
-        .arg(QDir::toNativeSeparators(path))
-        .arg(problem.line)
-        .arg(problem.what);
-}
-
 } // namespace
 
 void LoadPreset(Panel& panel, DeviceChannel& link, PresetSlot& slot) {
@@ -117,7 +109,7 @@ void LoadPreset(Panel& panel, DeviceChannel& link, PresetSlot& slot) {
     const PresetRead read = readPreset(file);
     file.close();
     if (!read) {
-        panel.prompts().message(refusal(*path, read.problem));
+        panel.prompts().message(presetRefusal(*path, read.problem));
         return;
     }
     const PresetSetting& preset = *read.setting;

@@ -3,6 +3,7 @@
 #include "presets/code_page.h"
 
 #include <QBuffer>
+#include <QDir>
 
 namespace veskar {
 
@@ -109,6 +110,13 @@ PresetRead readPreset(QIODevice& device) {
     }
     result.setting = std::move(setting);
     return result;
+}
+
+QString presetRefusal(const QString& path, const PresetProblem& problem) {
+    return QStringLiteral("Cannot load %1\r\nLine %2: %3.\r\nNothing was sent to the device.")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(problem.line)
+        .arg(problem.what);
 }
 
 PresetRead readPreset(const QByteArray& bytes) {

@@ -31,6 +31,10 @@ struct PresetRead {
 PresetRead readPreset(QIODevice& device);
 PresetRead readPreset(const QByteArray& bytes);
 
+// The message for a file that failed the check: the file, its first bad line
+// and what is wrong there.
+QString presetRefusal(const QString& path, const PresetProblem& problem);
+
 // The strict line checks, on one line's bytes.
 std::optional<int> crosspointLineValue(const QByteArray& line); // 0 or 1
 std::optional<int> gainLineValue(const QByteArray& line);       // -1..24

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "presets/preset_file.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace veskar {
+
+// One way a preset differs from a matrix state.
+struct PresetDifference {
+    enum class Kind { RouteAdded, RouteRemoved, GainChanged, NameChanged, AddressChanged };
+    Kind kind = Kind::RouteAdded;
+    int index = 0;   // crosspoint, gain selector or name index; 0 for the address
+    int from = 0;    // gain entry now
+    int to = 0;      // gain entry in the preset
+    QString oldText; // name or address now
+    QString newText; // name or address in the preset
+    friend bool operator==(const PresetDifference&, const PresetDifference&) = default;
+};
+
+// What the preset would change in `now`: routes it adds and removes, gains,
+// names and the address. A preset gain with no entry (-1) sets nothing and so
+// differs from nothing.
+std::vector<PresetDifference> comparePreset(const PresetSetting& preset, const PresetSetting& now);
+
+// Only what lives on the device: routes and gains.
+bool touchesDevice(const PresetDifference& difference);
+
+// The routes and gains among the differences.
+std::vector<PresetDifference> deviceDifferences(const std::vector<PresetDifference>& differences);
+
+// The routes and gains in the order a recall sends them: output by output,
+// the routes the preset adds before those it removes, so no output it keeps
+// live goes silent on the way; then the gains.
+std::vector<PresetDifference> recallOrder(const std::vector<PresetDifference>& differences);
+
+// One line for the operator, using the names in `now`:
+// "Adds route Dante 1 (D1) → Analogue 3 (A3)", "Gain of input D2: 0 → +5".
+QString describe(const PresetDifference& difference, const PresetSetting& now);
+
+// The commands of recallOrder(); names and the address are never sent.
+std::vector<std::string> recallCommands(const std::vector<PresetDifference>& differences);
+
+} // namespace veskar

@@ -1,0 +1,103 @@
+#include "presets/recall.h"
+
+#include "presets/load_preset.h"
+#include "presets/preset_reader.h"
+#include "presets/save_preset.h"
+
+#include <QFile>
+
+namespace veskar {
+
+namespace {
+
+// At most this many differences in a message; the rest are counted.
+constexpr int ListedDifferences = 12;
+
+class NoticeShown {
+public:
+    explicit NoticeShown(Panel& panel) : m_panel(panel) { m_panel.setLoadingNoticeVisible(true); }
+    ~NoticeShown() { m_panel.setLoadingNoticeVisible(false); }
+    NoticeShown(const NoticeShown&) = delete;
+    NoticeShown& operator=(const NoticeShown&) = delete;
+
+private:
+    Panel& m_panel;
+};
+
+// Sets the control, whose handler sends the command, and waits for the answer.
+bool apply(Panel& panel, DeviceChannel& link, const PresetDifference& d) {
+    if (d.kind == PresetDifference::Kind::GainChanged)
+        panel.setGainEntry(d.index, d.to);
+    else
+        panel.setCrosspointValue(d.index, d.kind == PresetDifference::Kind::RouteAdded ? 1 : 0);
+    link.startWatchdog();
+    return link.AckWait() && link.isConnected();
+}
+
+QString changesText(std::size_t n) {
+    return n == 1 ? QStringLiteral("1 change") : QStringLiteral("%1 changes").arg(n);
+}
+
+} // namespace
+
+void recallPreset(Panel& panel, DeviceChannel& link, const PresetSetting& preset) {
+    const NoticeShown notice(panel);
+    // The difference is taken against the device, not against boxes that may be stale.
+    if (!link.ReportWait() || !link.isConnected())
+        return;
+    for (int n = 0; n < NameCount; ++n)
+        panel.setChannelName(n, preset.names[static_cast<std::size_t>(n)]);
+    const auto changes = recallOrder(comparePreset(preset, settingOnPanel(panel)));
+    if (changes.empty()) {
+        panel.prompts().message(QStringLiteral("Preset recalled: no changes, the device matches"));
+        return;
+    }
+    std::size_t sent = 0;
+    for (const PresetDifference& change : changes) {
+        if (!apply(panel, link, change))
+            return; // the loss message has said it; the pending look shows the rest
+        ++sent;
+    }
+    if (!link.ReportWait() || !link.isConnected())
+        return;
+    const PresetSetting now = settingOnPanel(panel);
+    const auto left = deviceDifferences(comparePreset(preset, now));
+    if (left.empty()) {
+        panel.prompts().message(
+            QStringLiteral("Preset recalled: %1, the device matches").arg(changesText(sent)));
+        return;
+    }
+    QStringList lines{QStringLiteral("Preset recalled: %1, but the device still differs:")
+                          .arg(changesText(sent))};
+    for (std::size_t i = 0; i < left.size() && i < ListedDifferences; ++i)
+        lines << describe(left[i], now);
+    if (left.size() > ListedDifferences)
+        lines << QStringLiteral("and %1 more").arg(left.size() - ListedDifferences);
+    panel.prompts().message(lines.join(QStringLiteral("\r\n")));
+}
+
+void RecallChangesOnly(Panel& panel, DeviceChannel& link, PresetSlot& slot) {
+    const auto path = panel.prompts().openFile(loadDialogRequest(panel.programFolder()));
+    if (!path || path->isEmpty())
+        return;
+    if (!presetFileExists(*path)) {
+        panel.prompts().message(QStringLiteral("No such Name"));
+        return;
+    }
+    SlotLease lease(slot);
+    if (!lease)
+        return;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    // A partly recalled preset would leave the device neither here nor there.
+    const PresetRead read = readPreset(file);
+    file.close();
+    if (!read) {
+        panel.prompts().message(presetRefusal(*path, read.problem));
+        return;
+    }
+    recallPreset(panel, link, *read.setting);
+}
+
+} // namespace veskar
