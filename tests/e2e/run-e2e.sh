@@ -130,6 +130,40 @@ shot confirmed
 [[ "$(colour_at pending 2 0)" == "srgb(230,140,0)" ]] || fail "no pending look: $(colour_at pending 2 0)"
 [[ "$(colour_at confirmed 2 0)" != "srgb(230,140,0)" ]] || fail "still pending after the answer"
 
+step "compare a preset, then recall only its changes"
+sed -e '53s/.*/ 1\r/' -e '631s/.*/ 5\r/' "$work/show.vsk" >"$work/scene.vsk"
+before=$(wc -l <"$work/sim.log")
+xdotool mousemove --window "$wid" 15 $((menubar / 2)) click 1 # the File menu
+sleep 0.4
+xdotool key Down Down Down Down Down Return # Compare with Preset...
+xdotool search --sync --onlyvisible --name 'Open' >/dev/null
+sleep 0.5
+xdotool type --delay 10 "$work/scene.vsk"
+xdotool key Return
+compare="$(timeout 5 xdotool search --sync --onlyvisible --name '^Compare with Preset$' | head -1)" \
+  || fail "no compare window"
+shot compare "$compare"
+xdotool windowfocus --sync "$compare" key Escape
+xdotool windowfocus --sync "$wid"
+xdotool key --clearmodifiers ctrl+shift+o
+xdotool search --sync --onlyvisible --name 'Open' >/dev/null
+sleep 0.5
+xdotool type --delay 10 "$work/scene.vsk"
+xdotool key Return
+box="$(timeout 20 xdotool search --sync --onlyvisible --name '^VESKAR24$' | head -1)" || fail "no recall result"
+shot recalled "$box"
+xdotool windowfocus --sync "$box" key Return
+tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- All Off" && fail "the recall sent All Off"
+tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- D 4>D 1On" || fail "the recall did not send its route"
+xdotool windowfocus --sync "$wid"
+xdotool key --clearmodifiers ctrl+s
+xdotool search --sync --onlyvisible --name 'Save' >/dev/null
+sleep 0.5
+xdotool type --delay 10 "$work/after"
+xdotool key Return
+wait_for 5 test -s "$work/after.vsk" || fail "no preset written after the recall"
+cmp -s "$work/scene.vsk" "$work/after.vsk" || fail "the device does not hold the recalled preset"
+
 step "close the window with the help window open"
 xdotool mousemove --window "$wid" 96 $((menubar / 2)) click 1 # the Help entry of the menu bar
 xdotool search --sync --onlyvisible --name '^VESKAR24 Switcher Help$' >/dev/null
