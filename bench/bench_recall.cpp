@@ -1,0 +1,120 @@
+// A changes-only recall of a preset that differs from the device in 10
+// crosspoints and 2 gains, beside the full load of the same preset (627
+// commands and its two-second pause) in the same run, against veskar24-sim in
+// its own process. The recall's clock runs from choosing the file to the
+// message that the device matches.
+#include "bench_common.h"
+#include "presets/load_preset.h"
+#include "presets/preset_file.h"
+#include "presets/recall.h"
+#include "support/panel_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <vector>
+
+namespace {
+
+int linesReceived(QProcess& device) {
+    device.waitForReadyRead(50);
+    return static_cast<int>(device.readAll().count("<- "));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QProcess device;
+    device.setProcessChannelMode(QProcess::MergedChannels);
+    device.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/veskar24-sim"),
+                 {QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                  QStringLiteral("0"), QStringLiteral("--verbose")});
+    quint16 port = 0;
+    while (port == 0 && device.waitForReadyRead(5000)) {
+        const QByteArray text = device.readAll();
+        const qsizetype at = text.indexOf("listening");
+        const qsizetype colon = text.indexOf(':', at);
+        const qsizetype end = text.indexOf('\n', colon);
+        if (at >= 0 && colon > 0)
+            port = static_cast<quint16>(text.mid(colon + 1, end - colon - 1).trimmed().toUShort());
+    }
+    if (port == 0)
+        return 1;
+
+    veskar::test::PanelFixture f;
+    f.window->txtHost->setText(QStringLiteral("127.0.0.1"));
+    f.window->txtPort->setText(QString::number(port));
+    f.window->cmdConnect->click();
+    if (!QTest::qWaitFor([&] { return f.window->Open->isEnabled(); }, 5000))
+        return 1;
+
+    veskar::PresetSetting preset;
+    preset.host = QStringLiteral("127.0.0.1");
+    for (int n = 0; n < veskar::NameCount; ++n)
+        preset.names[static_cast<std::size_t>(n)] =
+            QString::fromStdString(veskar::defaultChannelName(n));
+    preset.crosspoints.fill(1);
+    preset.gains.fill(0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("scene.vsk"));
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(veskar::encodePreset(preset));
+    }
+
+    QElapsedTimer clock;
+    f.prompts.answers << path;
+    linesReceived(device);
+    clock.start();
+    veskar::LoadPreset(*f.window, f.window->link(), f.window->presetSlot());
+    const double fullMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    const int fullCommands = linesReceived(device);
+
+    std::vector<double> recallMs;
+    int commands = 0;
+    bool matched = true;
+    for (int round = 0; round < 5; ++round) {
+        // The device drifts from the scene: 10 routes and 2 gains.
+        for (int i = 0; i < 10; ++i)
+            f.window->setCrosspointValue(37 * i + round, 0);
+        f.window->setGainEntry(3, 12);
+        f.window->setGainEntry(40, 12);
+        if (!QTest::qWaitFor([&] { return !f.window->link().pending().anyPending(); }, 2000))
+            return 1;
+        linesReceived(device);
+        f.prompts.messages.clear();
+        f.prompts.answers << path;
+        clock.start();
+        veskar::RecallChangesOnly(*f.window, f.window->link(), f.window->presetSlot());
+        recallMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        commands = linesReceived(device);
+        matched = matched && f.prompts.messages.size() == 1 &&
+                  f.prompts.messages.first().endsWith(QStringLiteral("the device matches"));
+    }
+    device.kill();
+    device.waitForFinished();
+
+    const double recall = veskar::bench::median(recallMs);
+    using veskar::bench::result;
+    // Two of them are "status": the fresh read and the check.
+    result(QStringLiteral("recall.commands_10_routes_2_gains"), commands, QStringLiteral("count"),
+           QStringLiteral("<=_13_+_status_(14)"),
+           QStringLiteral("%1 commands full load").arg(fullCommands));
+    result(QStringLiteral("recall.time_to_device_matches"), recall, QStringLiteral("ms"),
+           QStringLiteral("<_5%_of_full_load"),
+           QStringLiteral("%1 ms full load (627 commands + 2 s pause)").arg(fullMs, 0, 'f', 0));
+    result(QStringLiteral("recall.share_of_full_load"), 100.0 * recall / fullMs,
+           QStringLiteral("%"), QStringLiteral("<_5"));
+    return matched ? 0 : 1;
+}
