@@ -19,6 +19,7 @@ CompareWindow::CompareWindow(const QString& fileName, const QStringList& lines, 
         new QLabel(lines.isEmpty() ? QStringLiteral("%1 matches what the grid shows.").arg(fileName)
                                    : QStringLiteral("What %1 would change:").arg(fileName),
                    this);
+    heading->setTextFormat(Qt::PlainText); // a file name is no markup
     heading->setWordWrap(true);
     layout->addWidget(heading);
     m_list = new QPlainTextEdit(this);
