@@ -1,5 +1,6 @@
 #include "bench_common.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -7,6 +8,26 @@
 #include <sys/resource.h>
 
 namespace veskar::bench {
+
+quint16 startSimulatorProcess(QProcess& device, const QStringList& extra) {
+    device.setProcessChannelMode(QProcess::MergedChannels);
+    device.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/veskar24-sim"),
+                 QStringList{QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                             QStringLiteral("--port"), QStringLiteral("0")} +
+                     extra);
+    // "veskar24-sim: listening on 127.0.0.1:PORT"
+    QByteArray text;
+    while (device.waitForReadyRead(5000)) {
+        text += device.readAll();
+        const qsizetype at = text.indexOf("listening");
+        const qsizetype end = text.indexOf('\n', at);
+        if (at < 0 || end < 0)
+            continue;
+        const qsizetype colon = text.lastIndexOf(':', end);
+        return static_cast<quint16>(text.mid(colon + 1, end - colon - 1).trimmed().toUShort());
+    }
+    return 0;
+}
 
 void result(const QString& name, double value, const QString& unit, const QString& target,
             const QString& baseline) {

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
 namespace veskar::bench {
+
+// Starts veskar24-sim on 127.0.0.1 in a process of its own, so neither side
+// shares an event loop, with its output merged into one channel. Its port, or
+// 0 when it did not start.
+quint16 startSimulatorProcess(QProcess& device, const QStringList& extra = {});
 
 // One line a benchmark figure, read by scripts/bench-summary.sh:
 // RESULT <name> <value> <unit> <target> <baseline or ->

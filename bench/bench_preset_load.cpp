@@ -91,19 +91,8 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    // The device in a process of its own, so neither side shares its loop.
     QProcess device;
-    device.setProcessChannelMode(QProcess::MergedChannels);
-    device.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/veskar24-sim"),
-                 {QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                  QStringLiteral("0")});
-    quint16 port = 0;
-    while (port == 0 && device.waitForReadyRead(5000)) {
-        const QByteArray text = device.readAll();
-        const qsizetype colon = text.lastIndexOf(':');
-        if (text.contains("listening") && colon > 0)
-            port = static_cast<quint16>(text.mid(colon + 1).trimmed().toUShort());
-    }
+    const quint16 port = veskar::bench::startSimulatorProcess(device);
     if (port == 0)
         return 1;
 

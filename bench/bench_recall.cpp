@@ -35,19 +35,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
 
     QProcess device;
-    device.setProcessChannelMode(QProcess::MergedChannels);
-    device.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/veskar24-sim"),
-                 {QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                  QStringLiteral("0"), QStringLiteral("--verbose")});
-    quint16 port = 0;
-    while (port == 0 && device.waitForReadyRead(5000)) {
-        const QByteArray text = device.readAll();
-        const qsizetype at = text.indexOf("listening");
-        const qsizetype colon = text.indexOf(':', at);
-        const qsizetype end = text.indexOf('\n', colon);
-        if (at >= 0 && colon > 0)
-            port = static_cast<quint16>(text.mid(colon + 1, end - colon - 1).trimmed().toUShort());
-    }
+    const quint16 port =
+        veskar::bench::startSimulatorProcess(device, {QStringLiteral("--verbose")});
     if (port == 0)
         return 1;
 

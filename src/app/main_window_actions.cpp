@@ -7,7 +7,6 @@
 #include "app/help_dialog.h"
 #include "presets/load_preset.h"
 #include "presets/preset_diff.h"
-#include "presets/preset_reader.h"
 #include "presets/recall.h"
 #include "presets/save_preset.h"
 #include "protocol/commands.h"
@@ -15,7 +14,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,25 +96,16 @@ void VESKAR24form::refreshFromDevice() {
 }
 
 void VESKAR24form::compareWithPreset() {
-    const auto path = m_prompts.openFile(loadDialogRequest(programFolder()));
-    if (!path || path->isEmpty())
+    const auto path = choosePresetFile(*this);
+    if (!path)
         return;
-    if (!presetFileExists(*path)) {
-        m_prompts.message(QStringLiteral("No such Name"));
+    const auto preset = readCheckedPreset(*this, *path);
+    if (!preset)
         return;
-    }
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const PresetRead read = readPreset(file);
-    if (!read) {
-        m_prompts.message(presetRefusal(*path, read.problem));
-        return;
-    }
     const PresetSetting now = settingOnPanel(*this);
     QStringList lines;
     std::vector<int> marked;
-    for (const PresetDifference& d : comparePreset(*read.setting, now)) {
+    for (const PresetDifference& d : comparePreset(*preset, now)) {
         lines << describe(d, now);
         if (d.kind == PresetDifference::Kind::RouteAdded ||
             d.kind == PresetDifference::Kind::RouteRemoved)

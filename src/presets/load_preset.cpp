@@ -1,5 +1,6 @@
 #include "presets/load_preset.h"
 
+#include "presets/loading_notice.h"
 #include "presets/preset_reader.h"
 #include "protocol/commands.h"
 
@@ -23,26 +24,6 @@ bool presetFileExists(const QString& path) {
 }
 
 namespace {
-
-// Hides the loading notice on every way out once it has been shown.
-class LoadingNotice {
-public:
-    explicit LoadingNotice(Panel& panel) : m_panel(panel) {}
-    ~LoadingNotice() {
-        if (m_shown)
-            m_panel.setLoadingNoticeVisible(false);
-    }
-    LoadingNotice(const LoadingNotice&) = delete;
-    LoadingNotice& operator=(const LoadingNotice&) = delete;
-    void show() {
-        m_panel.setLoadingNoticeVisible(true);
-        m_shown = true;
-    }
-
-private:
-    Panel& m_panel;
-    bool m_shown = false;
-};
 
 enum class Step { Go, Stop };
 
@@ -87,32 +68,45 @@ Step loadGain(Panel& panel, DeviceChannel& link, int g, int entry) {
 
 } // namespace
 
-void LoadPreset(Panel& panel, DeviceChannel& link, PresetSlot& slot) {
+std::optional<QString> choosePresetFile(Panel& panel) {
     const auto path = panel.prompts().openFile(loadDialogRequest(panel.programFolder()));
     if (!path || path->isEmpty())
-        return;
+        return std::nullopt;
     if (!presetFileExists(*path)) {
         panel.prompts().message(QStringLiteral("No such Name"));
-        return;
+        return std::nullopt;
     }
+    return path;
+}
+
+std::optional<PresetSetting> readCheckedPreset(Panel& panel, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    PresetRead read = readPreset(file);
+    if (!read) {
+        panel.prompts().message(presetRefusal(path, read.problem));
+        return std::nullopt;
+    }
+    return std::move(read.setting);
+}
+
+void LoadPreset(Panel& panel, DeviceChannel& link, PresetSlot& slot) {
+    const auto path = choosePresetFile(panel);
+    if (!path)
+        return;
     ProgramVariables& vars = panel.variables();
     vars.PresetPath = path->toStdString();
 
     SlotLease lease(slot);
     if (!lease)
         return;
-    QFile file(QString::fromStdString(vars.PresetPath));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
     // The whole file is checked before anything goes out: a short or broken
     // file must not leave the device wiped by "All Off" and half loaded.
-    const PresetRead read = readPreset(file);
-    file.close();
-    if (!read) {
-        panel.prompts().message(presetRefusal(*path, read.problem));
+    const auto read = readCheckedPreset(panel, QString::fromStdString(vars.PresetPath));
+    if (!read)
         return;
-    }
-    const PresetSetting& preset = *read.setting;
+    const PresetSetting& preset = *read;
     LoadingNotice notice(panel);
     if (!vars.SkipHostOnLoad)
         panel.setHostText(preset.host);

@@ -3,6 +3,8 @@
 #include "panel/panel.h"
 #include "presets/preset_file.h"
 
+#include <optional>
+
 namespace veskar {
 
 // The dialog the load shows.
@@ -10,6 +12,14 @@ FileDialogRequest loadDialogRequest(const QString& programFolder);
 
 // A regular file that is not hidden.
 bool presetFileExists(const QString& path);
+
+// The open dialog and the existence test: the chosen path, or nothing when the
+// operator cancelled or the file is missing ("No such Name" shown).
+std::optional<QString> choosePresetFile(Panel& panel);
+
+// Reads and checks a whole preset file. Nothing when it cannot be opened, or
+// when it fails the check (its message shown): a file is never half used.
+std::optional<PresetSetting> readCheckedPreset(Panel& panel, const QString& path);
 
 // Reads a preset the operator chooses, puts it on the window and sends it to
 // the device one acknowledged command at a time. A file that breaks the

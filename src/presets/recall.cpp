@@ -1,10 +1,8 @@
 #include "presets/recall.h"
 
 #include "presets/load_preset.h"
-#include "presets/preset_reader.h"
+#include "presets/loading_notice.h"
 #include "presets/save_preset.h"
-
-#include <QFile>
 
 namespace veskar {
 
@@ -12,17 +10,6 @@ namespace {
 
 // At most this many differences in a message; the rest are counted.
 constexpr int ListedDifferences = 12;
-
-class NoticeShown {
-public:
-    explicit NoticeShown(Panel& panel) : m_panel(panel) { m_panel.setLoadingNoticeVisible(true); }
-    ~NoticeShown() { m_panel.setLoadingNoticeVisible(false); }
-    NoticeShown(const NoticeShown&) = delete;
-    NoticeShown& operator=(const NoticeShown&) = delete;
-
-private:
-    Panel& m_panel;
-};
 
 // Sets the control, whose handler sends the command, and waits for the answer.
 bool apply(Panel& panel, DeviceChannel& link, const PresetDifference& d) {
@@ -41,7 +28,8 @@ QString changesText(std::size_t n) {
 } // namespace
 
 void recallPreset(Panel& panel, DeviceChannel& link, const PresetSetting& preset) {
-    const NoticeShown notice(panel);
+    LoadingNotice notice(panel);
+    notice.show();
     // The difference is taken against the device, not against boxes that may be stale.
     if (!link.ReportWait() || !link.isConnected())
         return;
@@ -77,27 +65,15 @@ void recallPreset(Panel& panel, DeviceChannel& link, const PresetSetting& preset
 }
 
 void RecallChangesOnly(Panel& panel, DeviceChannel& link, PresetSlot& slot) {
-    const auto path = panel.prompts().openFile(loadDialogRequest(panel.programFolder()));
-    if (!path || path->isEmpty())
+    const auto path = choosePresetFile(panel);
+    if (!path)
         return;
-    if (!presetFileExists(*path)) {
-        panel.prompts().message(QStringLiteral("No such Name"));
-        return;
-    }
     SlotLease lease(slot);
     if (!lease)
         return;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
     // A partly recalled preset would leave the device neither here nor there.
-    const PresetRead read = readPreset(file);
-    file.close();
-    if (!read) {
-        panel.prompts().message(presetRefusal(*path, read.problem));
-        return;
-    }
-    recallPreset(panel, link, *read.setting);
+    if (const auto preset = readCheckedPreset(panel, *path))
+        recallPreset(panel, link, *preset);
 }
 
 } // namespace veskar

@@ -29,7 +29,7 @@ ReplyAssembler::Outcome ReplyAssembler::append(std::string_view bytes) {
     // Several whole answers that came as one piece are that many answers, not an
     // empty report; so is an answer after a line end sent on its own.
     const std::size_t body = n - m_lead;
-    if (!m_inLead && body >= 4 && body % 4 == 0 && m_onlyAcks && (n > 4 || m_lead > 0))
+    if (body >= 4 && body % 4 == 0 && m_onlyAcks)
         return Outcome::Acknowledgement;
     if (n >= 4 && std::string_view(m_buffer).substr(n - 4) == Ack)
         return Outcome::Report;
@@ -39,8 +39,6 @@ ReplyAssembler::Outcome ReplyAssembler::append(std::string_view bytes) {
 }
 
 std::size_t ReplyAssembler::answers() const {
-    if (m_buffer.size() == 4 && m_lead == 0)
-        return 1;
     return (m_buffer.size() - m_lead) / Ack.size();
 }
 
