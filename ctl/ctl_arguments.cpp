@@ -1,0 +1,216 @@
+#include "ctl/ctl_arguments.h"
+
+#include <QRegularExpression>
+
+namespace veskar::ctl {
+
+namespace {
+
+using Command = CtlOptions::Command;
+
+struct CommandShape {
+    const char* name;
+    Command command;
+    int positionals;
+};
+
+constexpr CommandShape Shapes[] = {
+    {"status", Command::Status, 0}, {"route", Command::Route, 3}, {"gain", Command::Gain, 3},
+    {"recall", Command::Recall, 1}, {"diff", Command::Diff, 1},   {"save", Command::Save, 1},
+};
+
+CtlParse failure(const QString& text) {
+    CtlParse parse;
+    parse.error = text;
+    return parse;
+}
+
+bool allowed(Command command, const QString& flag) {
+    if (flag == QLatin1String("--json"))
+        return command == Command::Status;
+    if (flag == QLatin1String("--names"))
+        return command == Command::Status || command == Command::Save;
+    if (flag == QLatin1String("--changes-only"))
+        return command == Command::Recall;
+    return false;
+}
+
+// Fills the command's own fields from its positional arguments.
+std::optional<QString> readPositionals(CtlOptions& options, const QStringList& words) {
+    switch (options.command) {
+    case Command::Status:
+        return std::nullopt;
+    case Command::Route: {
+        const auto input = parseChannel(words[0]);
+        const auto output = parseChannel(words[1]);
+        if (!input)
+            return QStringLiteral("not an input channel: %1").arg(words[0]);
+        if (!output)
+            return QStringLiteral("not an output channel: %1").arg(words[1]);
+        if (words[2] != QLatin1String("on") && words[2] != QLatin1String("off"))
+            return QStringLiteral("route takes on or off, not %1").arg(words[2]);
+        options.input = *input;
+        options.output = *output;
+        options.on = words[2] == QLatin1String("on");
+        return std::nullopt;
+    }
+    case Command::Gain: {
+        if (words[0] != QLatin1String("in") && words[0] != QLatin1String("out"))
+            return QStringLiteral("gain takes in or out, not %1").arg(words[0]);
+        const auto channel = parseChannel(words[1]);
+        if (!channel)
+            return QStringLiteral("not a channel: %1").arg(words[1]);
+        const auto entry = parseGainValue(words[2]);
+        if (!entry)
+            return QStringLiteral("not a gain from -12 to +12: %1").arg(words[2]);
+        const Side side = words[0] == QLatin1String("in") ? Side::Input : Side::Output;
+        options.gainSelector = gainSelector(side, *channel);
+        options.gainEntry = *entry;
+        return std::nullopt;
+    }
+    case Command::Recall:
+    case Command::Diff:
+    case Command::Save:
+        if (words[0].isEmpty())
+            return QStringLiteral("the preset path is empty");
+        options.preset = words[0];
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<int> parseChannel(const QString& text) {
+    static const QRegularExpression token(QStringLiteral("^([dDaA]?)([0-9]{1,2})$"));
+    const auto match = token.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString kind = match.captured(1).toLower();
+    const int number = match.captured(2).toInt();
+    if (kind.isEmpty())
+        return number >= 1 && number <= ChannelsPerSide ? std::optional(number) : std::nullopt;
+    if (kind == QLatin1String("d"))
+        return number >= 1 && number <= DigitalChannels ? std::optional(number) : std::nullopt;
+    const int analogue = ChannelsPerSide - DigitalChannels;
+    return number >= 1 && number <= analogue ? std::optional(DigitalChannels + number)
+                                             : std::nullopt;
+}
+
+std::optional<int> parseGainValue(const QString& text) {
+    static const QRegularExpression value(QStringLiteral("^[+-]?[0-9]{1,2}$"));
+    if (!value.match(text).hasMatch())
+        return std::nullopt;
+    const int decibels = text.toInt();
+    if (decibels < -NeutralGainEntry || decibels > NeutralGainEntry)
+        return std::nullopt;
+    return NeutralGainEntry - decibels;
+}
+
+CtlParse parseCtlArguments(const QStringList& arguments, const QString& environmentHost) {
+    CtlOptions options;
+    options.host = environmentHost;
+    std::optional<Command> command;
+    QStringList words;
+    QStringList flags;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const auto value = [&]() -> std::optional<QString> {
+            if (i + 1 >= arguments.size())
+                return std::nullopt;
+            return arguments[++i];
+        };
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            CtlParse parse;
+            parse.outcome = CtlParse::Outcome::Help;
+            return parse;
+        }
+        if (argument == QLatin1String("--version")) {
+            CtlParse parse;
+            parse.outcome = CtlParse::Outcome::Version;
+            return parse;
+        }
+        if (argument == QLatin1String("--host")) {
+            const auto host = value();
+            if (!host || host->isEmpty() || host->startsWith(u'-'))
+                return failure(QStringLiteral("--host needs an address"));
+            options.host = *host;
+        } else if (argument == QLatin1String("--port")) {
+            const auto port = value();
+            bool ok = false;
+            const uint number = port ? port->toUInt(&ok) : 0;
+            if (!ok || number < 1 || number > 65535)
+                return failure(QStringLiteral("--port needs a number from 1 to 65535"));
+            options.port = static_cast<quint16>(number);
+        } else if (argument == QLatin1String("--names")) {
+            const auto path = value();
+            if (!path || path->isEmpty())
+                return failure(QStringLiteral("--names needs a preset file"));
+            options.namesPreset = *path;
+            flags << argument;
+        } else if (argument == QLatin1String("--json") ||
+                   argument == QLatin1String("--changes-only")) {
+            flags << argument;
+        } else if (argument.startsWith(QLatin1String("--")) ||
+                   (argument.startsWith(u'-') && !(argument.size() > 1 && argument[1].isDigit()))) {
+            return failure(QStringLiteral("unknown option %1").arg(argument));
+        } else if (!command) {
+            for (const CommandShape& shape : Shapes)
+                if (argument == QLatin1String(shape.name))
+                    command = shape.command;
+            if (!command)
+                return failure(QStringLiteral("unknown command %1").arg(argument));
+        } else {
+            words << argument;
+        }
+    }
+    if (!command)
+        return failure(QStringLiteral("no command given"));
+    options.command = *command;
+    for (const CommandShape& shape : Shapes) {
+        if (shape.command != *command)
+            continue;
+        if (words.size() != shape.positionals)
+            return failure(QStringLiteral("%1 takes %2 argument%3")
+                               .arg(QLatin1String(shape.name))
+                               .arg(shape.positionals)
+                               .arg(shape.positionals == 1 ? QString() : QStringLiteral("s")));
+        for (const QString& flag : flags)
+            if (!allowed(*command, flag))
+                return failure(
+                    QStringLiteral("%1 does not take %2").arg(QLatin1String(shape.name), flag));
+    }
+    if (const auto problem = readPositionals(options, words))
+        return failure(*problem);
+    options.json = flags.contains(QStringLiteral("--json"));
+    options.changesOnly = flags.contains(QStringLiteral("--changes-only"));
+    if (options.host.isEmpty())
+        return failure(QStringLiteral("no device address: give --host or set VESKAR24_HOST"));
+    CtlParse parse;
+    parse.outcome = CtlParse::Outcome::Run;
+    parse.options = options;
+    return parse;
+}
+
+QString ctlUsage() {
+    return QStringLiteral(
+        "Usage: veskar24ctl [--host ADDRESS] [--port N] COMMAND ...\n"
+        "\n"
+        "Commands:\n"
+        "  status [--json] [--names PRESET]   show the routing and gains\n"
+        "  route INPUT OUTPUT on|off          switch one crosspoint\n"
+        "  gain in|out CHANNEL VALUE          set a gain, VALUE from -12 to +12\n"
+        "  recall PRESET [--changes-only]     bring the device to a preset\n"
+        "  diff PRESET                        list what differs from a preset\n"
+        "  save PRESET [--names PRESET]       write the device's state as a preset\n"
+        "\n"
+        "Channels are d1..d16, a1..a8 or 1..24. The address may also come from\n"
+        "VESKAR24_HOST; the port is 10001 unless --port says otherwise.\n"
+        "\n"
+        "Exit status: 0 done (diff: no differences), 1 diff found differences or a\n"
+        "recall left the device different, 2 bad arguments, 3 the device did not\n"
+        "answer, refused or dropped the connection, 4 a file could not be read or\n"
+        "written.\n");
+}
+
+} // namespace veskar::ctl

@@ -1,0 +1,46 @@
+#pragma once
+#include "protocol/channels.h"
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace veskar::ctl {
+
+inline constexpr quint16 DefaultPort = 10001;
+
+// What one run of the client is asked to do, fully checked.
+struct CtlOptions {
+    enum class Command { Status, Route, Gain, Recall, Diff, Save };
+    Command command = Command::Status;
+    QString host;
+    quint16 port = DefaultPort;
+    bool json = false;        // status
+    QString namesPreset;      // status, save: where the channel names come from
+    int input = 0;            // route: 1..24
+    int output = 0;           // route: 1..24
+    bool on = false;          // route
+    int gainSelector = 0;     // gain: 0..47
+    int gainEntry = 0;        // gain: the list entry, 12 is "0"
+    QString preset;           // recall, diff, save
+    bool changesOnly = false; // recall
+};
+
+struct CtlParse {
+    enum class Outcome { Run, Help, Version, Error };
+    Outcome outcome = Outcome::Error;
+    CtlOptions options;
+    QString error; // for Error: one line saying what is wrong
+};
+
+// The arguments after the program's name. The address comes from --host, else
+// from `environmentHost` (VESKAR24_HOST); there is no default device.
+CtlParse parseCtlArguments(const QStringList& arguments, const QString& environmentHost);
+
+QString ctlUsage();
+
+// "d1".."d16", "a1".."a8" (either case) or "1".."24".
+std::optional<int> parseChannel(const QString& text);
+// "-12".."+12" as the gain lists offer it ("5" is "+5"): the list entry.
+std::optional<int> parseGainValue(const QString& text);
+
+} // namespace veskar::ctl

@@ -1,0 +1,43 @@
+#pragma once
+#include "protocol/reply_assembler.h"
+#include <QString>
+#include <QTcpSocket>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veskar::ctl {
+
+// A blocking link to the device for one short run: every wait blocks on the
+// socket until bytes come or its deadline passes.
+class CtlClient {
+public:
+    static constexpr int ConnectWaitMs = 2000; // as long as the panel waits
+    static constexpr int AnswerWaitMs = 1000;  // the panel's watchdog
+
+    // Connects and sends "ackon"; false with error() set when that fails.
+    bool open(const QString& host, quint16 port);
+    // Sends one command line (with its CR LF) and waits for its "OK".
+    bool command(std::string_view line);
+    // Sends "status" and waits for the whole report.
+    std::optional<std::string> status();
+    // Sends "status" and keeps the link open this long, reading what comes;
+    // the report is returned if it came within the pause.
+    std::optional<std::string> statusAfterPause(int milliseconds);
+    void close();
+    // One line for stderr when something failed.
+    const QString& error() const { return m_error; }
+
+private:
+    enum class Want { Answer, Report };
+    bool waitFor(Want want, int milliseconds);
+    bool write(std::string_view line);
+    static QString shown(std::string_view line);
+
+    QTcpSocket m_socket;
+    ReplyAssembler m_reply;
+    std::string m_report;
+    QString m_error;
+};
+
+} // namespace veskar::ctl
