@@ -73,7 +73,8 @@ std::optional<std::string> CtlClient::statusAfterPause(int milliseconds) {
     if (got)
         return m_report;
     if (m_error.isEmpty())
-        m_error = QStringLiteral("the device sent no status report within %1 s").arg(milliseconds / 1000);
+        m_error =
+            QStringLiteral("the device sent no status report within %1 s").arg(milliseconds / 1000);
     return std::nullopt;
 }
 
@@ -81,7 +82,8 @@ bool CtlClient::waitFor(Want want, int milliseconds) {
     QDeadlineTimer deadline(milliseconds);
     for (;;) {
         const QByteArray bytes = m_socket.readAll();
-        switch (m_reply.append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+        switch (m_reply.append(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
         case ReplyAssembler::Outcome::Pending:
             break;
         case ReplyAssembler::Outcome::Acknowledgement:

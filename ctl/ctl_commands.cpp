@@ -61,8 +61,7 @@ int reportDifferences(const PresetSetting& preset, PresetSetting now, QTextStrea
     return left.empty() ? ExitDone : ExitDiffers;
 }
 
-int recallFull(CtlClient& client, const PresetSetting& preset, QTextStream& out,
-               QTextStream& err) {
+int recallFull(CtlClient& client, const PresetSetting& preset, QTextStream& out, QTextStream& err) {
     const auto commands = fullLoadCommands(preset);
     for (std::size_t i = 0; i + 1 < commands.size(); ++i)
         if (!client.command(commands[i]))

@@ -12,8 +12,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("veskar24ctl"));
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const auto parse = veskar::ctl::parseCtlArguments(
-        QCoreApplication::arguments().mid(1), qEnvironmentVariable("VESKAR24_HOST"));
+    const auto parse = veskar::ctl::parseCtlArguments(QCoreApplication::arguments().mid(1),
+                                                      qEnvironmentVariable("VESKAR24_HOST"));
     switch (parse.outcome) {
     case veskar::ctl::CtlParse::Outcome::Help:
         out << veskar::ctl::ctlUsage();

@@ -59,8 +59,9 @@ QString statusTable(const PresetSetting& setting) {
                 setting.crosspoints[static_cast<std::size_t>(crosspointIndex(input, output))] == 1;
             text += QString(on ? QStringLiteral("X") : QStringLiteral(".")).rightJustified(4);
         }
-        text += gainCell(setting.gains[static_cast<std::size_t>(gainSelector(Side::Output, output))])
-                    .rightJustified(6);
+        text +=
+            gainCell(setting.gains[static_cast<std::size_t>(gainSelector(Side::Output, output))])
+                .rightJustified(6);
         text += u'\n';
     }
     text += QStringLiteral("Input gain").leftJustified(LabelWidth);

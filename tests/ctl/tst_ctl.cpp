@@ -1,0 +1,287 @@
+#include "presets/load_commands.h"
+#include "presets/preset_reader.h"
+#include "protocol/channels.h"
+#include "sim/device_simulator.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace veskar;
+using veskar::sim::DeviceSimulator;
+using veskar::sim::Faults;
+
+Q_DECLARE_METATYPE(veskar::sim::Faults)
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+    qint64 ms = 0;
+};
+
+// Runs the client as a script would, while this thread serves the simulator.
+Run ctl(const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("VESKAR24_HOST"));
+    process.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QStringLiteral(VESKAR24CTL), arguments);
+    Run run;
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.ms = clock.elapsed();
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+std::unique_ptr<DeviceSimulator> startDevice(const Faults& faults = {}) {
+    auto device = std::make_unique<DeviceSimulator>();
+    device->setFaults(faults);
+    if (!device->listen())
+        qFatal("simulator cannot listen on 127.0.0.1");
+    return device;
+}
+
+QStringList at(const DeviceSimulator& device, QStringList arguments) {
+    return QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                       QStringLiteral("--port"), QString::number(device.port())} +
+           arguments;
+}
+
+QStringList withoutLineEnds(const std::vector<std::string>& commands) {
+    QStringList lines;
+    for (const std::string& command : commands)
+        lines << QString::fromStdString(command).trimmed();
+    return lines;
+}
+
+} // namespace
+
+class TestCtl : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString file(const char* name, const QByteArray& bytes) {
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            qFatal("cannot write a fixture");
+        return path;
+    }
+
+private Q_SLOTS:
+    void commands_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("wire");
+        const QString broken = file("broken.vsk", "127.0.0.1\r\nDante 1\r\n");
+        const QString good = QStringLiteral(VESKAR_FIXTURES "/front-of-house.vsk");
+
+        QTest::newRow("route on") << QStringList{"route", "d1", "a3", "on"} << 0
+                                  << QStringList{"ackon", "D 1>A 3On"};
+        QTest::newRow("route off by number")
+            << QStringList{"route", "24", "1", "off"} << 0 << QStringList{"ackon", "A 8>D 1Off"};
+        QTest::newRow("gain in +5")
+            << QStringList{"gain", "in", "d2", "+5"} << 0 << QStringList{"ackon", "I D 2=+5"};
+        QTest::newRow("gain out -12")
+            << QStringList{"gain", "out", "a8", "-12"} << 0 << QStringList{"ackon", "O A 8=-12"};
+        QTest::newRow("gain out 0")
+            << QStringList{"gain", "out", "1", "0"} << 0 << QStringList{"ackon", "O D 1=0"};
+        QTest::newRow("status") << QStringList{"status"} << 0 << QStringList{"ackon", "status"};
+        QTest::newRow("diff reads only")
+            << QStringList{"diff", good} << 1 << QStringList{"ackon", "status"};
+        QTest::newRow("bad input") << QStringList{"route", "d17", "a1", "on"} << 2 << QStringList{};
+        QTest::newRow("bad gain") << QStringList{"gain", "in", "1", "+13"} << 2 << QStringList{};
+        QTest::newRow("bad option")
+            << QStringList{"status", "--changes-only"} << 2 << QStringList{};
+        QTest::newRow("missing preset")
+            << QStringList{"recall", m_dir.filePath("none.vsk")} << 4 << QStringList{};
+        QTest::newRow("short preset") << QStringList{"recall", broken} << 4 << QStringList{};
+        QTest::newRow("short names preset")
+            << QStringList{"save", m_dir.filePath("out.vsk"), "--names", broken} << 4
+            << QStringList{};
+    }
+
+    void commands() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, wire);
+        const auto device = startDevice();
+        const Run run = ctl(at(*device, arguments));
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(device->received(), wire);
+        if (exitCode == 2)
+            QVERIFY(run.err.contains(QStringLiteral("Usage: veskar24ctl")));
+        if (exitCode >= 2)
+            QVERIFY(run.out.isEmpty());
+    }
+
+    void statusShowsTheDevice() {
+        const auto device = startDevice();
+        sim::loadDemoSetting(device->state());
+        device->state().crosspoints[crosspointIndex(3, 19)] = true;
+        device->state().gains[gainSelector(Side::Output, 24)] = 0; // "+12"
+        PresetSetting names;
+        names.names.fill(QStringLiteral("x"));
+        names.names[0] = QStringLiteral("Kick");
+        names.names[static_cast<std::size_t>(gainSelector(Side::Output, 19))] =
+            QStringLiteral("PA Left");
+        const QString namesFile = file("names.vsk", encodePreset(names));
+
+        const Run json = ctl(at(*device, {"status", "--json", "--names", namesFile}));
+        QCOMPARE(json.exitCode, 0);
+        const QJsonObject root = QJsonDocument::fromJson(json.out.toUtf8()).object();
+        QCOMPARE(root.value("format").toString(), QStringLiteral("veskar24-status"));
+        QCOMPARE(root.value("version").toInt(), 1);
+        std::array<bool, CrosspointCount> routed{};
+        for (const QJsonValue route : root.value("routes").toArray())
+            routed[crosspointIndex(route["input"].toInt(), route["output"].toInt())] = true;
+        QVERIFY(routed == device->state().crosspoints);
+        for (const Side side : {Side::Input, Side::Output}) {
+            const QJsonArray list =
+                root.value(side == Side::Input ? "inputs" : "outputs").toArray();
+            QCOMPARE(list.size(), ChannelsPerSide);
+            for (int c = 1; c <= ChannelsPerSide; ++c) {
+                const QJsonObject channel = list[c - 1].toObject();
+                const auto g = static_cast<std::size_t>(gainSelector(side, c));
+                QCOMPARE(channel["channel"].toInt(), c);
+                QCOMPARE(channel["gain"].toInt(), NeutralGainEntry - device->state().gains[g]);
+                QCOMPARE(channel["name"].toString(), names.names[g]);
+            }
+        }
+        QCOMPARE(root["inputs"][16]["token"].toString(), QStringLiteral("a1"));
+
+        const Run table = ctl(at(*device, {"status", "--names", namesFile}));
+        QCOMPARE(table.exitCode, 0);
+        const QStringList lines = table.out.split(u'\n');
+        const auto row = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+            return line.startsWith(QStringLiteral("A3 PA Left"));
+        });
+        QVERIFY(row != lines.end());
+        int routes = 0;
+        for (int input = 1; input <= ChannelsPerSide; ++input)
+            routes += device->state().crosspoints[crosspointIndex(input, 19)];
+        QCOMPARE(row->count(u'X'), routes);
+        QVERIFY(lines[1].endsWith(QStringLiteral("+12")) ||
+                lines[24].endsWith(QStringLiteral("+12")));
+        QVERIFY(table.out.contains(QStringLiteral("D1   Kick")));
+    }
+
+    void diffSaysWhatDiffers() {
+        const auto device = startDevice();
+        sim::loadDemoSetting(device->state());
+        const QString saved = m_dir.filePath("diff.vsk");
+        QCOMPARE(ctl(at(*device, {"save", saved})).exitCode, 0);
+        const Run same = ctl(at(*device, {"diff", saved}));
+        QCOMPARE(same.exitCode, 0);
+        QCOMPARE(same.out, QStringLiteral("No differences\n"));
+
+        device->state().crosspoints[crosspointIndex(2, 19)] = true;
+        device->state().gains[gainSelector(Side::Input, 5)] = 7; // "+5"
+        const Run differs = ctl(at(*device, {"diff", saved}));
+        QCOMPARE(differs.exitCode, 1);
+        QCOMPARE(differs.out, QStringLiteral("Removes route Dante 2 (D2) \u2192 Analogue 3 (A3)\n"
+                                             "Gain of input Dante 5 (D5): +5 \u2192 0\n"));
+    }
+
+    void saveThenRecallRestoresTheDevice_data() {
+        QTest::addColumn<bool>("changesOnly");
+        QTest::newRow("full load") << false;
+        QTest::newRow("changes only") << true;
+    }
+
+    void saveThenRecallRestoresTheDevice() {
+        QFETCH(bool, changesOnly);
+        const auto device = startDevice();
+        sim::loadDemoSetting(device->state());
+        const sim::DeviceState before = device->state();
+        const QString saved = m_dir.filePath("round.vsk");
+        QCOMPARE(ctl(at(*device, {"save", saved})).exitCode, 0);
+        QFile savedFile(saved);
+        QVERIFY(savedFile.open(QIODevice::ReadOnly));
+        const PresetRead preset = readPreset(savedFile);
+        QVERIFY(preset);
+        QCOMPARE(preset.setting->host, QStringLiteral("127.0.0.1"));
+        QCOMPARE(preset.setting->names[0], QStringLiteral("Dante 1"));
+
+        device->state().crosspoints[crosspointIndex(1, 1)] = false;
+        device->state().crosspoints[crosspointIndex(9, 2)] = true;
+        device->state().gains[gainSelector(Side::Output, 3)] = 20;
+        device->clearReceived();
+        const Run run = ctl(at(*device, changesOnly ? QStringList{"recall", saved, "--changes-only"}
+                                                    : QStringList{"recall", saved}));
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("the device matches")), qPrintable(run.out));
+        QVERIFY(device->state().crosspoints == before.crosspoints);
+        QVERIFY(device->state().gains == before.gains);
+        if (changesOnly) {
+            QCOMPARE(device->received(), (QStringList{"ackon", "status", "D 1>D 1On", "D 9>D 2Off",
+                                                      "O D 3=0", "status"}));
+        } else {
+            QCOMPARE(device->received(),
+                     QStringList{"ackon"} + withoutLineEnds(fullLoadCommands(*preset.setting)));
+            QVERIFY2(run.ms >= 2000, "the load ends with the device's settling pause");
+        }
+    }
+
+    void deviceFailures_data() {
+        QTest::addColumn<Faults>("faults");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        Faults silent;
+        silent.neverAcknowledge = true;
+        Faults dropping;
+        dropping.closeAfterCommands = 2;
+        Faults noReport;
+        noReport.reportText = "VESKAR24 status\r\n";
+        QTest::newRow("never answers") << silent << QStringList{"route", "1", "1", "on"}
+                                       << "the device did not answer \"ackon\" within 1 s";
+        QTest::newRow("drops the link") << dropping << QStringList{"route", "1", "1", "on"}
+                                        << "the device dropped the connection";
+        QTest::newRow("no report")
+            << noReport << QStringList{"status"} << "the device sent no status report within 1 s";
+    }
+
+    void deviceFailures() {
+        QFETCH(Faults, faults);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const auto device = startDevice(faults);
+        const Run run = ctl(at(*device, arguments));
+        QCOMPARE(run.exitCode, 3);
+        QCOMPARE(run.err, QStringLiteral("veskar24ctl: ") + message + u'\n');
+        QVERIFY2(run.ms < 2500, qPrintable(QString::number(run.ms)));
+    }
+
+    void refusedConnection() {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const quint16 port = server.serverPort();
+        server.close();
+        const Run run = ctl({"--host", "127.0.0.1", "--port", QString::number(port), "status"});
+        QCOMPARE(run.exitCode, 3);
+        QVERIFY2(run.err.startsWith(QStringLiteral("veskar24ctl: cannot connect to 127.0.0.1:")),
+                 qPrintable(run.err));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCtl)
+#include "tst_ctl.moc"
