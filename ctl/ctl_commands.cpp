@@ -151,8 +151,10 @@ int runCtl(const CtlOptions& options, QTextStream& out, QTextStream& err) {
             return ExitDone;
         }
         now->host = options.host;
-        if (!writePresetFile(options.preset, encodePreset(*now))) {
-            err << "veskar24ctl: cannot write " << options.preset << Qt::endl;
+        if (const SaveResult saved = writePresetFile(options.preset, encodePreset(*now));
+            !saved.ok) {
+            err << "veskar24ctl: cannot write " << options.preset << ": " << saved.reason
+                << Qt::endl;
             return ExitFile;
         }
         return ExitDone;

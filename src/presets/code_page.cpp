@@ -32,6 +32,14 @@ QByteArray toWindows1252(const QString& text) {
     return bytes;
 }
 
+QString unstorableCharacters(const QString& text) {
+    QList<char32_t> lost;
+    for (const char32_t c : text.toUcs4())
+        if (c != U'?' && encodeOne(c) == '?' && !lost.contains(c))
+            lost.append(c);
+    return QString::fromUcs4(lost.constData(), lost.size());
+}
+
 QString fromWindows1252(const QByteArray& bytes) {
     QString text;
     text.reserve(bytes.size());

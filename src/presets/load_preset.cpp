@@ -2,6 +2,7 @@
 
 #include "presets/loading_notice.h"
 #include "presets/preset_reader.h"
+#include "presets/presets_folder.h"
 #include "protocol/commands.h"
 
 #include <QFile>
@@ -13,7 +14,8 @@ FileDialogRequest loadDialogRequest(const QString& programFolder) {
     FileDialogRequest request;
     request.filterDescription = QStringLiteral("VESKAR24 switcher files (*.vsk)");
     request.filterPattern = QStringLiteral("*.vsk");
-    request.initialFolder = programFolder;
+    request.initialFolder =
+        programDataFolder(programFolder).isEmpty() ? userPresetsFolder() : programFolder;
     request.mustExist = true;
     return request;
 }

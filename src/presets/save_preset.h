@@ -2,6 +2,7 @@
 
 #include "panel/panel.h"
 #include "presets/preset_file.h"
+#include <optional>
 
 namespace veskar {
 
@@ -11,12 +12,21 @@ FileDialogRequest saveDialogRequest(const QString& programFolder);
 // Reads the setting the window shows.
 PresetSetting settingOnPanel(const Panel& panel);
 
-// Writes what the window shows to a file the operator chooses. Quiet in every
-// case; the file is replaced only once every line is on disk, so a failed save
-// leaves the old preset whole.
+// Writes what the window shows to a file the operator chooses. The file is
+// replaced only once every line is on disk, so a failed save leaves the old
+// preset whole, and says so; a save that works is quiet.
 void SavePreset(Panel& panel, PresetSlot& slot);
 
-// The write itself: false when anything failed, the target then untouched.
-bool writePresetFile(const QString& path, const QByteArray& bytes);
+struct SaveResult {
+    bool ok = false;
+    QString reason; // why it failed, as the system says it
+};
+// The write itself. On failure the target is as it was.
+SaveResult writePresetFile(const QString& path, const QByteArray& bytes);
+// "Cannot save <path>", the reason, "The preset was not saved."
+QString saveFailure(const QString& path, const QString& reason);
+// Which names (and the address) hold characters the file's code page cannot
+// hold, and that they will be stored as "?"; nothing when all can be stored.
+std::optional<QString> unstorableWarning(const PresetSetting& setting);
 
 } // namespace veskar

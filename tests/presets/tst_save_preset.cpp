@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "presets/load_preset.h"
 #include "presets/save_preset.h"
 #include "support/scripted_prompts.h"
 
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/fsuid.h>
 #include <unistd.h>
 
 using namespace veskar;
@@ -48,6 +50,9 @@ class TestSavePreset : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
+        prompts.messages.clear();
+        prompts.requests.clear();
+        prompts.answers.clear();
         window = std::make_unique<VESKAR24form>(prompts);
         tmp.emplace();
         QVERIFY(tmp->isValid());
@@ -63,10 +68,42 @@ private Q_SLOTS:
         QCOMPARE(r.defaultSuffix, QStringLiteral("vsk"));
         QVERIFY(r.confirmOverwrite);
         QVERIFY(!r.mustExist);
-        QCOMPARE(saveDialogRequest(tmp->path()).initialFolder, tmp->path());
-        QVERIFY(QDir(tmp->path()).mkdir(QStringLiteral("Data")));
-        QCOMPARE(saveDialogRequest(tmp->path()).initialFolder,
-                 tmp->filePath(QStringLiteral("Data")));
+    }
+
+    // Beside an installed program there is no "Data" folder: both dialogs then
+    // start in the operator's own presets folder, made on first use.
+    void dialogsStartInThePresetsFolder() {
+        const QString home = tmp->filePath(QStringLiteral("home"));
+        qputenv("HOME", home.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", tmp->filePath(QStringLiteral("config")).toLocal8Bit());
+        const QString program = tmp->filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(program));
+        const QString presets = home + QStringLiteral("/Documents/VESKAR24 Presets");
+        QCOMPARE(saveDialogRequest(program).initialFolder, presets);
+        QVERIFY(QFileInfo(presets).isDir());
+        QCOMPARE(loadDialogRequest(program).initialFolder, presets);
+
+        QVERIFY(QDir(program).mkdir(QStringLiteral("Data")));
+        QCOMPARE(saveDialogRequest(program).initialFolder, program + QStringLiteral("/Data"));
+        QCOMPARE(loadDialogRequest(program).initialFolder, program);
+    }
+
+    void namesOutsideTheCodePageAreNamedBeforeSaving() {
+        window->txtHost->setText(QStringLiteral("stage\U0001F3A4"));
+        window->Text3[2]->setText(QStringLiteral("\u65E5\u672C \u65E5 Bühne"));
+        window->Text3[30]->setText(QStringLiteral("Mon\u2192itor"));
+        const QString path = tmp->filePath(QStringLiteral("names.vsk"));
+        prompts.answers << path;
+        window->savePreset();
+        QCOMPARE(prompts.messages,
+                 QStringList{QStringLiteral(
+                     "A preset file cannot hold these characters; they will be saved as \"?\":\r\n"
+                     "Address: \U0001F3A4\r\n"
+                     "Input 3 name: \u65E5\u672C\r\n"
+                     "Output 7 name: \u2192")});
+        const QList<QByteArray> lines = readAll(path).split('\n');
+        QCOMPARE(lines[0], QByteArray("stage?\r"));
+        QCOMPARE(lines[3], QByteArray("?? ? B\xFChne\r"));
     }
 
     void savesTheExampleByteForByte() {
@@ -127,6 +164,8 @@ private Q_SLOTS:
             prompts.answers << path;
             window->savePreset();
             QVERIFY(QFileInfo(path).isDir());
+            QCOMPARE(prompts.messages.size(), 1);
+            QVERIFY(prompts.messages[0].startsWith(QStringLiteral("Cannot save ") + path));
             return;
         }
         const QString mountPoint = tmp->filePath(QStringLiteral("mnt"));
@@ -148,14 +187,82 @@ private Q_SLOTS:
         }
         window->Text3[0]->setText(QStringLiteral("a different name"));
         window->setCrosspointValue(9, 1);
+        prompts.messages.clear(); // "Please Connect": the panel is offline
         prompts.answers << path;
         window->savePreset();
         const QByteArray after = readAll(path);
         QProcess::execute(QStringLiteral("umount"), {mountPoint});
         QCOMPARE(after, old);
+        QVERIFY2(prompts.messages.size() == 1, qPrintable(prompts.messages.join(" | ")));
+        QVERIFY(prompts.messages[0].startsWith(QStringLiteral("Cannot save ") + path + "\r\n"));
+        QVERIFY(prompts.messages[0].endsWith(QStringLiteral(".\r\nThe preset was not saved.")));
+    }
+
+    // Permission to change a file but not to create one beside it: a shared
+    // show folder. The save writes in place there; where even the file is
+    // locked it says so and leaves the file alone.
+    void lockedFolders_data() {
+        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<bool>("fileWritable");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("writable file in a locked folder") << true << true << true;
+        QTest::newRow("locked file in a locked folder") << true << false << false;
+        QTest::newRow("new file in a locked folder") << false << false << false;
+    }
+    void lockedFolders() {
+        QFETCH(bool, fileExists);
+        QFETCH(bool, fileWritable);
+        QFETCH(bool, saved);
+        const QString folder = tmp->filePath(QStringLiteral("show"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QStringLiteral("act1.vsk"));
+        if (fileExists) {
+            writeAll(path, "old");
+            QFile::setPermissions(path, fileWritable ? allWrite : allRead);
+        }
+        QFile::setPermissions(folder, allRead | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                          QFileDevice::ExeOther);
+        QFile::setPermissions(tmp->path(), QFile::permissions(tmp->path()) | QFileDevice::ExeGroup |
+                                               QFileDevice::ExeOther);
+        prompts.answers << path;
+        {
+            const OrdinaryUser user;
+            window->savePreset();
+        }
+        QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteOwner);
+        QCOMPARE(prompts.messages.size(), saved ? 0 : 1);
+        if (saved)
+            QCOMPARE(readAll(path), encodePreset(settingOnPanel(*window)));
+        else
+            QCOMPARE(readAll(path), fileExists ? QByteArray("old") : QByteArray("<missing>"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), fileExists ? 1 : 0);
     }
 
 private:
+    static constexpr QFileDevice::Permissions allRead =
+        QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    static constexpr QFileDevice::Permissions allWrite =
+        allRead | QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+
+    // File permissions checked as an ordinary user even when the tests run as
+    // root, who may write anywhere; for this thread only.
+    class OrdinaryUser {
+    public:
+        OrdinaryUser() : m_root(geteuid() == 0) {
+            if (m_root)
+                setfsuid(65534);
+        }
+        ~OrdinaryUser() {
+            if (m_root)
+                setfsuid(0);
+        }
+        OrdinaryUser(const OrdinaryUser&) = delete;
+        OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+
+    private:
+        bool m_root;
+    };
+
     static bool mountTmpfs(const QString& where, const QString& options) {
         if (geteuid() != 0)
             return false;
