@@ -5,7 +5,8 @@ target_compile_features(veskar_options INTERFACE cxx_std_20)
 target_compile_options(veskar_options INTERFACE -Wall -Wextra -Wpedantic)
 target_compile_definitions(veskar_options INTERFACE
   QT_NO_CONTEXTLESS_CONNECT
-  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  VESKAR_VERSION="${VESKAR_DISPLAY_VERSION}")
 if(VESKAR_SANITIZE)
   target_compile_options(veskar_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

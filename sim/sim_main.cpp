@@ -14,10 +14,14 @@ using veskar::sim::Faults;
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("veskar24-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VESKAR_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated 24x24 audio matrix for the panel."));
     parser.addHelpOption();
+    // Not addVersionOption(): its -v is taken by --verbose.
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Show the version and exit."));
     const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
                                   QStringLiteral("TCP port (default 10001)."),
                                   QStringLiteral("port"), QStringLiteral("10001"));
@@ -50,8 +54,12 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption demo(
         QStringLiteral("demo"), QStringLiteral("Start with a sample routing and a few gains set."));
     parser.addOptions({port, bind, anyAddress, verbose, neverAck, ackDelay, acceptAfter, closeAfter,
-                       singleBytes, pairedAcks, reportFile, demo});
+                       singleBytes, pairedAcks, reportFile, demo, version});
     parser.process(app);
+    if (parser.isSet(version)) {
+        std::printf("veskar24-sim %s\n", VESKAR_VERSION);
+        return 0;
+    }
 
     QTextStream err(stderr);
     QHostAddress address;

@@ -1,12 +1,57 @@
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/panel_fonts.h"
 #include "app/real_prompts.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// The arguments are read before QApplication exists, so --help, --version and
+// a bad argument need no display.
+QStringList rawArguments(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+void print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+    const veskar::CommandLine line = veskar::parseCommandLine(rawArguments(argc, argv));
+    switch (line.outcome) {
+    case veskar::CommandLine::Outcome::Help:
+        print(stdout, veskar::commandLineUsage());
+        return 0;
+    case veskar::CommandLine::Outcome::Version:
+        print(stdout, QStringLiteral("veskar24 %1\n").arg(QStringLiteral(VESKAR_VERSION)));
+        return 0;
+    case veskar::CommandLine::Outcome::Error:
+        print(stderr,
+              QStringLiteral("veskar24: %1\n\n").arg(line.error) + veskar::commandLineUsage());
+        return 2;
+    case veskar::CommandLine::Outcome::Run:
+        break;
+    }
+    if (!line.presetPath.isEmpty()) {
+        if (const QString problem = veskar::presetArgumentProblem(line.presetPath);
+            !problem.isEmpty()) {
+            print(stderr, QStringLiteral("veskar24: %1\n").arg(problem));
+            return 2;
+        }
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("veskar24"));
+    QApplication::setApplicationVersion(QStringLiteral(VESKAR_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("veskar24"));
 
     const veskar::FontWarmUp fonts;
@@ -15,5 +60,7 @@ int main(int argc, char* argv[]) {
     veskar::VESKAR24form window(prompts);
     prompts.setParentWindow(&window);
     window.show();
+    if (!line.host.isEmpty() || line.connect || !line.presetPath.isEmpty())
+        QTimer::singleShot(0, &window, [&window, line] { window.startFrom(line); });
     return QApplication::exec();
 }

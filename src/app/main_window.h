@@ -1,4 +1,5 @@
 #pragma once
+#include "app/command_line.h"
 
 #include "link/device_link.h"
 #include "panel/panel.h"
@@ -69,6 +70,9 @@ public:
     void loadPresetWithoutAddress();
     void savePreset();
     void refreshFromDevice();
+    // Acts on the command line once the window shows: the address, Connect,
+    // and a preset loaded once the device has reported.
+    void startFrom(const CommandLine& line);
     void compareWithPreset();
     void recallChangesOnly();
     CompareWindow* compareWindow() const;

@@ -95,6 +95,43 @@ void VESKAR24form::refreshFromDevice() {
         m_prompts.message(QStringLiteral("Please Connect"));
 }
 
+void VESKAR24form::startFrom(const CommandLine& line) {
+    if (!line.host.isEmpty())
+        setHostText(line.host);
+    if (line.presetPath.isEmpty()) {
+        if (line.connect)
+            cmdConnect->click();
+        return;
+    }
+    const auto preset = readCheckedPreset(*this, line.presetPath);
+    if (!preset)
+        return;
+    // An address given on the command line is where the operator wants to go;
+    // otherwise the preset's own.
+    const bool presetAddress = line.host.isEmpty();
+    if (presetAddress)
+        setHostText(preset->host);
+    const unsigned seen = m_link.reportsApplied();
+    cmdConnect->click();
+    if (m_link.closing())
+        return;
+    if (!m_link.isConnected()) {
+        m_prompts.message(QStringLiteral("Cannot load %1\r\nThe device at %2 did not connect.\r\n"
+                                         "Nothing was sent to the device.")
+                              .arg(line.presetPath, hostText()));
+        return;
+    }
+    if (!m_link.awaitReport(seen))
+        return; // the loss has been reported
+    if (presetAddress) {
+        LoadPresetFile(*this, m_link, m_presetSlot, line.presetPath);
+    } else {
+        m_vars.SkipHostOnLoad = true;
+        LoadPresetFile(*this, m_link, m_presetSlot, line.presetPath);
+        m_vars.SkipHostOnLoad = false;
+    }
+}
+
 void VESKAR24form::compareWithPreset() {
     const auto path = choosePresetFile(*this);
     if (!path)

@@ -82,6 +82,26 @@ bool DeviceLink::ReportWait() {
     }
 }
 
+bool DeviceLink::awaitReport(unsigned seen) {
+    if (!isConnected())
+        return false;
+    if (m_reportsApplied != seen)
+        return true;
+    m_timer1.start();
+    for (;;) {
+        if (!m_wait.until(
+                [&] { return m_reportsApplied != seen || !m_timer1.isActive() || !isConnected(); }))
+            return false;
+        if (m_reportsApplied != seen) {
+            m_timer1.stop();
+            return true;
+        }
+        if (!isConnected())
+            return false;
+        m_timer1.start(); // an answer to another command stopped it
+    }
+}
+
 void DeviceLink::closeLink() {
     m_up = false;
     m_sock.close();

@@ -45,6 +45,10 @@ public:
     bool connecting() const { return m_connecting; }
     // Asks for the status report, which redraws the grid when it comes.
     bool requestStatus();
+    // Status reports applied so far, and a wait under the watchdog for one
+    // after the `seen`-th: true once it is on the grid.
+    unsigned reportsApplied() const { return m_reportsApplied; }
+    bool awaitReport(unsigned seen);
 
     // The window is closing: every wait gives up and nothing more is sent.
     void shutdown();

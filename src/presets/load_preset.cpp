@@ -94,11 +94,13 @@ std::optional<PresetSetting> readCheckedPreset(Panel& panel, const QString& path
 }
 
 void LoadPreset(Panel& panel, DeviceChannel& link, PresetSlot& slot) {
-    const auto path = choosePresetFile(panel);
-    if (!path)
-        return;
+    if (const auto path = choosePresetFile(panel))
+        LoadPresetFile(panel, link, slot, *path);
+}
+
+void LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path) {
     ProgramVariables& vars = panel.variables();
-    vars.PresetPath = path->toStdString();
+    vars.PresetPath = path.toStdString();
 
     SlotLease lease(slot);
     if (!lease)

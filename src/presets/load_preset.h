@@ -26,5 +26,7 @@ std::optional<PresetSetting> readCheckedPreset(Panel& panel, const QString& path
 // format is refused with a message before anything is sent; a lost link ends
 // the load at once, and what was applied before it stays.
 void LoadPreset(Panel& panel, DeviceChannel& link, PresetSlot& slot);
+// The same load of a file already chosen (named on the command line).
+void LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path);
 
 } // namespace veskar

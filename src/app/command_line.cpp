@@ -1,0 +1,104 @@
+#include "app/command_line.h"
+#include "presets/load_preset.h"
+#include "presets/preset_reader.h"
+
+#include <QFile>
+
+namespace veskar {
+
+namespace {
+
+// QApplication's own options, which it takes out of the arguments itself.
+bool isQtOption(const QString& argument, bool& takesValue) {
+    static const QStringList withValue{
+        QStringLiteral("-platform"),        QStringLiteral("-platformpluginpath"),
+        QStringLiteral("-platformtheme"),   QStringLiteral("-plugin"),
+        QStringLiteral("-qwindowgeometry"), QStringLiteral("-qwindowicon"),
+        QStringLiteral("-qwindowtitle"),    QStringLiteral("-display"),
+        QStringLiteral("-style"),           QStringLiteral("-stylesheet"),
+        QStringLiteral("-session"),         QStringLiteral("-name")};
+    static const QStringList flags{QStringLiteral("-reverse"), QStringLiteral("-nograb"),
+                                   QStringLiteral("-dograb"), QStringLiteral("-sync"),
+                                   QStringLiteral("-widgetcount")};
+    takesValue = withValue.contains(argument);
+    return takesValue || flags.contains(argument);
+}
+
+CommandLine failure(const QString& text) {
+    CommandLine line;
+    line.outcome = CommandLine::Outcome::Error;
+    line.error = text;
+    return line;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+    CommandLine line;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        bool takesValue = false;
+        if (optionsEnded || !argument.startsWith(u'-') || argument == QLatin1String("-")) {
+            if (!line.presetPath.isEmpty())
+                return failure(QStringLiteral("only one preset file can be given"));
+            if (argument.isEmpty())
+                return failure(QStringLiteral("the preset path is empty"));
+            line.presetPath = argument;
+        } else if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            line.outcome = CommandLine::Outcome::Help;
+            return line;
+        } else if (argument == QLatin1String("--version")) {
+            line.outcome = CommandLine::Outcome::Version;
+            return line;
+        } else if (argument == QLatin1String("--host")) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty() ||
+                arguments[i + 1].startsWith(u'-'))
+                return failure(QStringLiteral("--host needs an address"));
+            line.host = arguments[++i];
+        } else if (argument == QLatin1String("--connect")) {
+            line.connect = true;
+        } else if (isQtOption(argument, takesValue)) {
+            if (takesValue)
+                ++i;
+        } else {
+            return failure(QStringLiteral("unknown option %1").arg(argument));
+        }
+    }
+    return line;
+}
+
+QString presetArgumentProblem(const QString& path) {
+    if (!presetFileExists(path))
+        return QStringLiteral("no such preset file: %1").arg(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+    const PresetRead read = readPreset(file);
+    if (!read)
+        return QStringLiteral("%1: line %2: %3")
+            .arg(path)
+            .arg(read.problem.line)
+            .arg(read.problem.what);
+    return {};
+}
+
+QString commandLineUsage() {
+    return QStringLiteral(
+        "Usage: veskar24 [--host ADDRESS] [--connect] [PRESET]\n"
+        "\n"
+        "Operator panel for the VESKAR24 24 x 24 audio matrix.\n"
+        "\n"
+        "  --host ADDRESS  put ADDRESS in the address box\n"
+        "  --connect       press Connect once the window shows\n"
+        "  PRESET          connect to the preset's address (or --host) and, once the\n"
+        "                  device has reported, load the preset as File > Load Preset\n"
+        "                  with IP addr does (with --host, the preset's address is\n"
+        "                  not used)\n"
+        "  --help          show this text\n"
+        "  --version       show the version\n");
+}
+
+} // namespace veskar

@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace veskar {
+
+// What the panel was started with. With no arguments it starts as it always
+// has: default address, not connected.
+struct CommandLine {
+    enum class Outcome { Run, Help, Version, Error };
+    Outcome outcome = Outcome::Run;
+    QString host; // fills the address box; empty keeps the default
+    bool connect = false;
+    QString presetPath; // connect, then load this preset once the device has reported
+    QString error;      // for Error: one line
+};
+
+// The arguments after the program's name. Qt's own window options (-platform,
+// -style, ...) are let through for QApplication.
+CommandLine parseCommandLine(const QStringList& arguments);
+
+QString commandLineUsage();
+
+// Why a preset named on the command line cannot be used (missing, unreadable,
+// not a valid preset), or nothing. Checked before the window opens.
+QString presetArgumentProblem(const QString& path);
+
+} // namespace veskar

@@ -1,0 +1,183 @@
+#include "app/command_line.h"
+#include "presets/preset_reader.h"
+#include "support/panel_fixture.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace veskar;
+using Outcome = CommandLine::Outcome;
+
+namespace {
+QString fixture(const char* name) {
+    return QStringLiteral(VESKAR_FIXTURES "/") + QLatin1String(name);
+}
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString write(const char* name, const QByteArray& bytes) {
+        const QString path = m_dir.filePath(QLatin1String(name));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write a fixture");
+        return path;
+    }
+
+private Q_SLOTS:
+    void parses_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("connect");
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("nothing") << QStringList{} << Outcome::Run << "" << false << ""
+                                 << "";
+        QTest::newRow("host") << QStringList{"--host", "127.0.0.1"} << Outcome::Run << "127.0.0.1"
+                              << false << ""
+                              << "";
+        QTest::newRow("host and connect") << QStringList{"--connect", "--host", "127.0.0.1"}
+                                          << Outcome::Run << "127.0.0.1" << true << ""
+                                          << "";
+        QTest::newRow("preset") << QStringList{"/srv/show/Act 1.vsk"} << Outcome::Run << "" << false
+                                << "/srv/show/Act 1.vsk"
+                                << "";
+        QTest::newRow("preset after --")
+            << QStringList{"--", "-odd.vsk"} << Outcome::Run << "" << false << "-odd.vsk"
+            << "";
+        QTest::newRow("Qt's own options pass")
+            << QStringList{"-platform", "offscreen", "-reverse", "a.vsk"} << Outcome::Run << ""
+            << false << "a.vsk"
+            << "";
+        QTest::newRow("help") << QStringList{"--host", "x", "--help"} << Outcome::Help << "x"
+                              << false << ""
+                              << "";
+        QTest::newRow("version") << QStringList{"--version"} << Outcome::Version << "" << false
+                                 << ""
+                                 << "";
+        QTest::newRow("unknown option")
+            << QStringList{"--fullscreen"} << Outcome::Error << "" << false << ""
+            << "unknown option --fullscreen";
+        QTest::newRow("host without address")
+            << QStringList{"--host"} << Outcome::Error << "" << false << ""
+            << "--host needs an address";
+        QTest::newRow("host followed by an option")
+            << QStringList{"--host", "--connect"} << Outcome::Error << "" << false << ""
+            << "--host needs an address";
+        QTest::newRow("two presets")
+            << QStringList{"a.vsk", "b.vsk"} << Outcome::Error << "" << false << ""
+            << "only one preset file";
+    }
+
+    void parses() {
+        QFETCH(QStringList, arguments);
+        QFETCH(Outcome, outcome);
+        QFETCH(QString, host);
+        QFETCH(bool, connect);
+        QFETCH(QString, preset);
+        QFETCH(QString, error);
+        const CommandLine line = parseCommandLine(arguments);
+        QCOMPARE(line.outcome, outcome);
+        QCOMPARE(line.host, host);
+        QCOMPARE(line.connect, connect);
+        QCOMPARE(line.presetPath, preset);
+        QVERIFY2(line.error.contains(error), qPrintable(line.error));
+    }
+
+    void presetArgument_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("good") << fixture("front-of-house.vsk") << QString();
+        QTest::newRow("missing") << m_dir.filePath("none.vsk") << "no such preset file: ";
+        QTest::newRow("a folder") << m_dir.path() << "no such preset file: ";
+        QTest::newRow("short") << write("short.vsk", "127.0.0.1\r\n") << ": line 2: ";
+    }
+
+    void presetArgument() {
+        QFETCH(QString, path);
+        QFETCH(QString, problem);
+        const QString found = presetArgumentProblem(path);
+        if (problem.isEmpty())
+            QCOMPARE(found, QString());
+        else
+            QVERIFY2(found.contains(problem) && found.contains(path), qPrintable(found));
+    }
+
+    void hostAndConnect() {
+        test::PanelFixture f;
+        f.window->txtHost->setText(QStringLiteral("0.0.0.0")); // replaced before Connect
+        CommandLine line;
+        line.host = QStringLiteral("127.0.0.1");
+        line.connect = true;
+        f.window->startFrom(line);
+        QCOMPARE(f.window->Label3->text(), QStringLiteral("Connected"));
+        QVERIFY(QTest::qWaitFor([&] { return f.window->Open->isEnabled(); }, 3000));
+        QCOMPARE(f.sentLines().first(), QStringLiteral("ackon"));
+    }
+
+    // The file manager's "open with": the preset's own address, then its load.
+    void presetOnTheCommandLine_data() {
+        QTest::addColumn<QString>("presetHost");
+        QTest::addColumn<QString>("host");
+        QTest::newRow("the preset's address") << "127.0.0.1"
+                                              << "";
+        QTest::newRow("--host wins") << "127.0.0.3"
+                                     << "127.0.0.1";
+    }
+
+    void presetOnTheCommandLine() {
+        QFETCH(QString, presetHost);
+        QFETCH(QString, host);
+        QFile source(fixture("front-of-house.vsk"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        PresetSetting preset = *readPreset(source).setting;
+        preset.host = presetHost;
+        const QString path = write("show.vsk", encodePreset(preset));
+
+        test::PanelFixture f;
+        f.window->txtHost->setText(QStringLiteral("0.0.0.0"));
+        CommandLine line;
+        line.host = host;
+        line.presetPath = path;
+        f.window->startFrom(line);
+        QCOMPARE(f.window->txtHost->text(), QStringLiteral("127.0.0.1"));
+        for (int k = 0; k < CrosspointCount; ++k)
+            QCOMPARE(f.device.state().crosspoints[static_cast<std::size_t>(k)],
+                     preset.crosspoints[static_cast<std::size_t>(k)] == 1);
+        for (int g = 0; g < GainCount; ++g)
+            if (preset.gains[static_cast<std::size_t>(g)] >= 0)
+                QCOMPARE(f.device.state().gains[static_cast<std::size_t>(g)],
+                         preset.gains[static_cast<std::size_t>(g)]);
+        QCOMPARE(f.window->Text3[0]->text(), preset.names[0]);
+        QCOMPARE(f.prompts.messages, QStringList{});
+    }
+
+    void presetWhenTheDeviceDoesNotConnect() {
+        test::PanelFixture f;
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        f.window->txtPort->setText(QString::number(closed.serverPort()));
+        closed.close();
+        const QString path = write("offline.vsk", [] {
+            QFile source(fixture("front-of-house.vsk"));
+            return source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+        }());
+        CommandLine line;
+        line.presetPath = path;
+        f.window->startFrom(line);
+        QCOMPARE(f.window->Label3->text(), QStringLiteral("Not connected"));
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QVERIFY(f.prompts.messages[0].startsWith(QStringLiteral("Cannot load ") + path));
+        QVERIFY(f.sentLines().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_command_line.moc"
