@@ -17,3 +17,13 @@ if(VESKAR_FUZZ)
     -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   target_link_options(veskar_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# The hardening Debian builds its own packages with: checked string and memory
+# calls where the compiler can size them, and a read-only relocation table.
+# Fortify needs the optimiser, so a Debug build leaves it out.
+if(NOT VESKAR_SANITIZE AND NOT VESKAR_FUZZ)
+  target_compile_definitions(veskar_options INTERFACE
+    $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+  target_compile_options(veskar_options INTERFACE -fstack-protector-strong)
+  target_link_options(veskar_options INTERFACE -Wl,-z,relro -Wl,-z,now)
+endif()

@@ -1,19 +1,43 @@
 #!/usr/bin/env bash
-# Builds the .deb from the plain build, installs it with apt-get, checks that
-# the installed panel starts and that its desktop entry and icons are in
-# place, then removes it again.
+# Builds the .deb from the plain build and checks it as a distribution would
+# (lintian with no errors or warnings, the desktop entry, the AppStream data),
+# installs it with apt-get, checks that the installed programs start and that
+# their files are in place, then removes it again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sudo=""
 if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+rm -f build/veskar24_*.deb
 (cd build && cpack -G DEB > /dev/null)
-deb="$(ls -t build/veskar24_*.deb | head -1)"
-dpkg-deb --info "$deb" | grep -E 'Package|Version|Depends'
+debs=(build/veskar24_*.deb)
+deb="${debs[0]}"
+dpkg-deb --info "$deb" | grep -E 'Package|Version|Depends|Maintainer'
+
+# lintian warns that it runs as root; that line is not about the package.
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2> >(grep -v 'root privileges' >&2)
+desktop-file-validate assets/veskar24.desktop
+unpacked="$(mktemp -d)"
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+appstreamcli validate --no-net "$unpacked"/usr/share/metainfo/*.metainfo.xml
+echo "lintian, desktop-file-validate and appstreamcli accept the package"
+
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "./$deb" > /dev/null
-trap 'DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y veskar24 > /dev/null' EXIT
-for f in /usr/bin/veskar24 /usr/bin/veskar24-sim /usr/share/applications/veskar24.desktop \
-         /usr/share/icons/hicolor/{16x16,32x32,48x48,256x256}/apps/veskar24.png; do
+trap 'rm -rf "$unpacked"; DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y veskar24 > /dev/null' EXIT
+for f in /usr/bin/veskar24 /usr/bin/veskar24-sim /usr/bin/veskar24ctl \
+         /usr/share/applications/veskar24.desktop \
+         /usr/share/icons/hicolor/{16x16,32x32,48x48,256x256}/apps/veskar24.png \
+         /usr/share/man/man1/{veskar24,veskar24-sim,veskar24ctl}.1.gz \
+         /usr/share/doc/veskar24/{copyright,changelog.gz} \
+         /usr/share/mime/packages/veskar24.xml; do
   [[ -e $f ]] || { echo "package lacks $f" >&2; exit 1; }
+done
+# One version everywhere: the programs, the package and the About box's "1.0".
+version="$(dpkg-deb -f "$deb" Version)"
+for program in veskar24 veskar24-sim veskar24ctl; do
+  said="$(/usr/bin/$program --version)"
+  [[ $said == "$program $version" ]] || { echo "$program --version says '$said', package is $version" >&2; exit 1; }
+  echo "$said"
 done
 # The installed panel starts and keeps running until it is stopped.
 status=0

@@ -12,6 +12,8 @@ packages=(
   iproute2 util-linux procps
   # benchmarks and fuzzers
   libbenchmark-dev clang libclang-rt-14-dev
+  # the package checks
+  lintian desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

@@ -172,6 +172,41 @@ wait_for 5 bash -c "! kill -0 $panel 2>/dev/null" || fail "panel still running a
 wait "$panel" && status=0 || status=$?
 [[ $status -eq 0 ]] || fail "panel exited with $status"
 
+step "the command line: --host 127.0.0.1 --connect"
+kill "$sim"
+wait "$sim" 2>/dev/null || true
+"$build/bin/veskar24-sim" --bind 127.0.0.1 --port 10001 --verbose 2>"$work/sim.log" &
+sim=$!
+pids+=("$sim")
+wait_for 5 grep -q listening "$work/sim.log" || fail "simulator did not start again"
+start_with() { # arguments... -> the panel's pid in $started, its window in $started_wid
+  QT_QPA_PLATFORM=xcb "$build/bin/veskar24" "$@" &
+  started=$!
+  pids+=("$started")
+  started_wid="$(xdotool search --sync --name '^VESKAR24 Switcher$' | head -1)"
+}
+close_started() {
+  /usr/bin/python3 "$here/close_window.py" "$started_wid"
+  wait_for 5 bash -c "! kill -0 $started 2>/dev/null" || fail "panel still running after close"
+  wait "$started" && status=0 || status=$?
+  [[ $status -eq 0 ]] || fail "panel exited with $status"
+}
+start_with --host 127.0.0.1 --connect
+wait_for 10 sim_saw status || fail "--connect did not connect"
+shot command-line-connect "$started_wid"
+close_started
+
+step "the command line: a preset connects and loads"
+before=$(wc -l <"$work/sim.log")
+start_with "$work/scene.vsk"
+loaded() { [[ $(tail -n +"$((before + 1))" "$work/sim.log" | grep -cF -- "<- status") -ge 2 ]]; }
+wait_for 20 loaded || fail "the preset on the command line was not loaded"
+tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- All Off" || fail "no full load"
+"$build/bin/veskar24ctl" --host 127.0.0.1 --port 10001 diff "$work/scene.vsk" \
+  || fail "the device does not hold the preset named on the command line"
+sleep 2.2 # the load's closing pause
+close_started
+
 # Closing inside a wait ends the program at once and cleanly, also under the
 # sanitizers when that build is there.
 close_during_wait() { # binary, what to stop the device with
