@@ -1,8 +1,10 @@
 #include "app/crosspoint_box.h"
 
+#include "app/grid_navigation.h"
 #include "app/pending_look.h"
 
 #include <QHash>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyleOptionButton>
@@ -39,6 +41,19 @@ void CrosspointBox::setMarked(bool marked) {
     update();
 }
 
+void CrosspointBox::keyPressEvent(QKeyEvent* event) {
+    if (m_navigation && event->modifiers() == Qt::NoModifier &&
+        m_navigation->keyPressed(m_index, event->key()))
+        return;
+    QCheckBox::keyPressEvent(event);
+}
+
+void CrosspointBox::focusInEvent(QFocusEvent* event) {
+    QCheckBox::focusInEvent(event);
+    if (m_navigation)
+        m_navigation->focused(m_index);
+}
+
 void CrosspointBox::paintEvent(QPaintEvent*) {
     QStyleOptionButton option;
     initStyleOption(&option);
@@ -60,6 +75,10 @@ void CrosspointBox::paintEvent(QPaintEvent*) {
         if (m_pending)
             paintPendingFrame(painter, option.rect.adjusted(m_marked ? 2 : 0, m_marked ? 2 : 0,
                                                             m_marked ? -2 : 0, m_marked ? -2 : 0));
+        // The style's focus mark on a box without text is too faint to find
+        // in a grid of 576.
+        if (option.state & QStyle::State_HasFocus)
+            paintFocusMark(painter, option.rect);
         painter.end();
         if (looks.size() > 256) // palettes changed many times; start afresh
             looks.clear();

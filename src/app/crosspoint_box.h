@@ -4,6 +4,8 @@
 
 namespace veskar {
 
+class GridNavigation;
+
 // A crosspoint check box. It looks and behaves as any check box; it only
 // paints from a picture kept per look, because the style's drawing of 576
 // boxes was the largest part of showing the window.
@@ -11,6 +13,12 @@ class CrosspointBox : public QCheckBox {
     Q_OBJECT
 public:
     using QCheckBox::QCheckBox;
+
+    // Its place in the grid and the rules that move the focus across it.
+    void setNavigation(GridNavigation* navigation, int k) {
+        m_navigation = navigation;
+        m_index = k;
+    }
 
     // Drawn with the pending frame while the device has not confirmed the value.
     void setPending(bool pending);
@@ -21,8 +29,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
+    GridNavigation* m_navigation = nullptr;
+    int m_index = 0;
     bool m_pending = false;
     bool m_marked = false;
 };

@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
 #include "app/compare_window.h"
+#include "app/gain_list.h"
+#include "app/grid_navigation.h"
 #include "app/help_dialog.h"
 #include "app/layout_geometry.h"
 #include "app/panel_fonts.h"
@@ -23,6 +25,7 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_prompts(prompts), m_link(*this) {
     installPanelFonts();
+    installGainListAccessibility();
     setObjectName(QStringLiteral("VESKAR24form"));
     setWindowTitle(QStringLiteral("VESKAR24 Switcher"));
     setWindowIcon(programIcon());
@@ -43,6 +46,7 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     buildMatrix(client);
     buildHiddenStrip(client);
     buildMenus();
+    setTabOrders();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     move(0, 0);
 
@@ -105,8 +109,12 @@ QString VESKAR24form::channelName(int n) const {
 }
 
 void VESKAR24form::setChannelName(int n, const QString& name) {
-    if (isGainSelector(n))
-        Text3[static_cast<std::size_t>(n)]->setText(name);
+    if (isGainSelector(n)) {
+        QLineEdit* box = Text3[static_cast<std::size_t>(n)];
+        box->setText(name);
+        if (!box->hasFocus())
+            box->setCursorPosition(0); // the start of a long name, not its end
+    }
 }
 
 QString VESKAR24form::hostText() const {

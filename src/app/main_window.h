@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -21,6 +22,10 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QButtonGroup;
+
+namespace veskar {
+class GridNavigation;
+}
 
 namespace veskar {
 
@@ -121,6 +126,7 @@ private:
     void buildMatrix(QWidget* client);
     void buildHiddenStrip(QWidget* client);
     void buildMenus();
+    void setTabOrders();
     void wireHandlers();
     void refreshTooltips(int nameIndex);
     void refreshCrosspointTooltip(int k);
@@ -146,6 +152,7 @@ private:
     QString m_text2;
     QTimer m_textSync;
     QButtonGroup* m_crosspointGroup = nullptr;
+    std::unique_ptr<GridNavigation> m_navigation;
     // LockMatrix's reset of the gain lists is no change the device was meant to get.
     bool m_locking = false;
 };

@@ -29,9 +29,12 @@ void VESKAR24form::wireHandlers() {
     for (int g = 0; g < GainCount; ++g)
         connect(Gain[static_cast<std::size_t>(g)], &QComboBox::currentIndexChanged, this,
                 [this, g] { gainChanged(g); });
-    for (int n = 0; n < NameCount; ++n)
-        connect(Text3[static_cast<std::size_t>(n)], &QLineEdit::textChanged, this,
-                [this, n] { refreshTooltips(n); });
+    for (int n = 0; n < NameCount; ++n) {
+        QLineEdit* name = Text3[static_cast<std::size_t>(n)];
+        connect(name, &QLineEdit::textChanged, this, [this, n] { refreshTooltips(n); });
+        // Left, a long name shows its start again.
+        connect(name, &QLineEdit::editingFinished, name, [name] { name->setCursorPosition(0); });
+    }
 
     connect(cmdConnect, &QPushButton::clicked, this, [this] { m_link.ConnectSequence(); });
     connect(Command4, &QPushButton::clicked, this, [this] { setReceivedText(QString()); });

@@ -3,6 +3,7 @@
 
 #include "app/crosspoint_box.h"
 #include "app/gain_list.h"
+#include "app/grid_navigation.h"
 #include "app/layout_geometry.h"
 #include "app/panel_fonts.h"
 #include "app/pending_look.h"
@@ -71,6 +72,10 @@ void makeLine(QWidget* parent, const char* name, QRect rect) {
     line->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+QString sideWord(int nameIndex) {
+    return gainSide(nameIndex) == Side::Input ? QStringLiteral("Input") : QStringLiteral("Output");
+}
+
 void paintGreyBox(QLineEdit* box) {
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
@@ -85,13 +90,20 @@ void VESKAR24form::buildCrosspoints(QWidget* client) {
     // clearing the grid quadratic.
     m_crosspointGroup = new QButtonGroup(this);
     m_crosspointGroup->setExclusive(false);
+    std::array<CrosspointBox*, CrosspointCount> boxes{};
     for (int k = 0; k < CrosspointCount; ++k) {
         auto* box = new CrosspointBox(client);
         box->setObjectName(QStringLiteral("Check1"));
         box->setGeometry(layout::crosspointRect(k));
+        // One Tab stop for the grid; the arrow keys move inside it.
+        box->setFocusPolicy(k == 0 ? Qt::StrongFocus : Qt::ClickFocus);
         m_crosspointGroup->addButton(box, k);
+        boxes[static_cast<std::size_t>(k)] = box;
         Check1[static_cast<std::size_t>(k)] = box;
     }
+    m_navigation = std::make_unique<GridNavigation>(boxes);
+    for (int k = 0; k < CrosspointCount; ++k)
+        boxes[static_cast<std::size_t>(k)]->setNavigation(m_navigation.get(), k);
 }
 
 void VESKAR24form::buildConnectionBar(QWidget* client) {
@@ -107,10 +119,14 @@ void VESKAR24form::buildConnectionBar(QWidget* client) {
     txtPort->setReadOnly(true);
     cmdConnect = makeButton(client, "cmdConnect", QStringLiteral("&Connect"),
                             twipRect(8040, 180, 1215, 495), 9.75);
+    txtHost->setAccessibleName(QStringLiteral("IP address"));
+    txtPort->setAccessibleName(QStringLiteral("Port"));
+    cmdConnect->setAccessibleName(QStringLiteral("Connect"));
     Label1 = makeLabel(client, "Label1", QStringLiteral("Status"), twipRect(9720, 300, 795, 255),
                        12, Qt::AlignLeft);
     Label3 = makeLabel(client, "Label3", QStringLiteral("Not Connected"),
                        twipRect(10500, 300, 1515, 315), 9.75, Qt::AlignHCenter);
+    Label3->setAccessibleDescription(QStringLiteral("Connection status"));
     Label3->setFrameShape(QFrame::Box);
     Label3->setLineWidth(1);
     QPalette white = Label3->palette();
@@ -122,9 +138,6 @@ void VESKAR24form::buildConnectionBar(QWidget* client) {
     Image1->setGeometry(twipRect(14400, 90, 1350, 630));
     Image1->setPixmap(logoPicture());
     makeLine(client, "Line6", QRect(0, layout::px(840), layout::px(16620) + 1, 1));
-
-    setTabOrder(txtHost, txtPort);
-    setTabOrder(txtPort, cmdConnect);
 }
 
 void VESKAR24form::buildMatrix(QWidget* client) {
@@ -140,6 +153,8 @@ void VESKAR24form::buildMatrix(QWidget* client) {
         auto* name = makeTextBox(client, "Text3", QString::fromStdString(defaultChannelName(n)),
                                  layout::nameRect(n), 8.25);
         paintGreyBox(name);
+        name->setAccessibleName(QStringLiteral("%1 %2 name").arg(sideWord(n)).arg(gainChannel(n)));
+        name->setCursorPosition(0);
         Text3[static_cast<std::size_t>(n)] = name;
     }
 
@@ -171,13 +186,38 @@ void VESKAR24form::buildMatrix(QWidget* client) {
 }
 
 void VESKAR24form::buildHiddenStrip(QWidget* client) {
-    // Below the client area: kept for what it holds, never seen.
+    // Below the client area: kept for what it holds, never seen, so never
+    // given the focus either.
     Command5 = makeButton(client, "Command5", QStringLiteral("Clear"),
                           twipRect(3960, 10170, 1215, 495), 9.75);
     Command4 = makeButton(client, "Command4", QStringLiteral("Clear"),
                           twipRect(7380, 10230, 1215, 495), 9.75);
     Text1 = makeTextBox(client, "Text1", QString(), twipRect(2880, 10770, 3255, 1185), 8.25);
     Text2 = makeTextBox(client, "Text2", QString(), twipRect(6540, 10800, 2865, 1365), 8.25);
+    for (QWidget* hidden : std::initializer_list<QWidget*>{Command5, Command4, Text1, Text2})
+        hidden->setFocusPolicy(Qt::NoFocus);
+}
+
+void VESKAR24form::setTabOrders() {
+    // Reading order: the connection bar, the input names and gains, each
+    // output's name and gain, then the grid, which is one stop. The boxes were
+    // made first, so the grid closes the cycle.
+    QWidget* previous = Check1[CrosspointCount - 1];
+    const auto next = [&previous](QWidget* widget) {
+        setTabOrder(previous, widget);
+        previous = widget;
+    };
+    next(txtHost);
+    next(txtPort);
+    next(cmdConnect);
+    for (int c = 0; c < ChannelsPerSide; ++c)
+        next(Text3[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < ChannelsPerSide; ++c)
+        next(Gain[static_cast<std::size_t>(c)]);
+    for (int r = ChannelsPerSide; r < NameCount; ++r) {
+        next(Text3[static_cast<std::size_t>(r)]);
+        next(Gain[static_cast<std::size_t>(r)]);
+    }
 }
 
 void VESKAR24form::buildMenus() {
@@ -208,6 +248,13 @@ void VESKAR24form::buildMenus() {
 }
 
 void VESKAR24form::refreshTooltips(int n) {
+    // A name longer than its box is read whole in the tooltip.
+    QLineEdit* name = Text3[static_cast<std::size_t>(n)];
+    name->setToolTip(name->text());
+    const QString gainTip = QStringLiteral("%1 %2 gain").arg(sideWord(n), name->text());
+    auto* gain = static_cast<GainList*>(Gain[static_cast<std::size_t>(n)]);
+    gain->setTip(gainTip);
+    gain->setAccessibleName(gainTip);
     for (int i = 0; i < ChannelsPerSide; ++i) {
         const int k = n < ChannelsPerSide ? crosspointIndex(n + 1, i + 1)
                                           : crosspointIndex(i + 1, n - ChannelsPerSide + 1);
@@ -220,13 +267,14 @@ void VESKAR24form::refreshCrosspointTooltip(int k) {
     if (!box)
         return;
     // A point in a 24 by 24 grid is easier to find by its channel names.
-    const int input = crosspointInput(k) - 1;
-    const int output = crosspointOutput(k) - 1 + ChannelsPerSide;
-    QString tip = Text3[static_cast<std::size_t>(input)]->text() + QStringLiteral(" \u2192 ") +
-                  Text3[static_cast<std::size_t>(output)]->text();
+    const QString& input = Text3[static_cast<std::size_t>(crosspointInput(k) - 1)]->text();
+    const QString& output =
+        Text3[static_cast<std::size_t>(crosspointOutput(k) - 1 + ChannelsPerSide)]->text();
+    QString tip = input + QStringLiteral(" \u2192 ") + output;
     if (m_link.pending().isPending(PendingChanges::crosspointItem(k)))
         tip += QStringLiteral("\n(") + PendingTip + QLatin1Char(')');
     box->setToolTip(tip);
+    box->setAccessibleName(QStringLiteral("Input %1 to Output %2").arg(input, output));
 }
 
 void VESKAR24form::showPending(int item, bool pending) {

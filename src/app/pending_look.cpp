@@ -15,4 +15,10 @@ void paintFrame(QPainter& painter, const QRect& rect, const QColor& colour) {
     painter.drawRect(rect.adjusted(1, 1, -1, -1));
 }
 
+void paintFocusMark(QPainter& painter, const QRect& rect) {
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
 } // namespace veskar

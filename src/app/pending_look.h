@@ -17,6 +17,9 @@ inline const QString PendingTip = QStringLiteral("not confirmed by the device");
 inline const QColor CompareColour{0, 110, 200};
 
 void paintFrame(QPainter& painter, const QRect& rect, const QColor& colour);
+// The keyboard focus on a crosspoint: a black line around the box, outside
+// the pending and compare frames.
+void paintFocusMark(QPainter& painter, const QRect& rect);
 inline void paintPendingFrame(QPainter& painter, const QRect& rect) {
     paintFrame(painter, rect, PendingColour);
 }

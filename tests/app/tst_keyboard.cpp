@@ -1,0 +1,175 @@
+#include "app/grid_navigation.h"
+#include "support/panel_fixture.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace veskar;
+
+namespace {
+QString accessibleName(QWidget* widget) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QStringLiteral("<none>");
+}
+} // namespace
+
+class TestKeyboard : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void gridMoves_data() {
+        QTest::addColumn<int>("input");
+        QTest::addColumn<int>("output");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("toInput"); // 0: the key does not move
+        QTest::addColumn<int>("toOutput");
+        QTest::newRow("right inside") << 5 << 7 << int(Qt::Key_Right) << 6 << 7;
+        QTest::newRow("left inside") << 5 << 7 << int(Qt::Key_Left) << 4 << 7;
+        QTest::newRow("down inside") << 5 << 7 << int(Qt::Key_Down) << 5 << 8;
+        QTest::newRow("up inside") << 5 << 7 << int(Qt::Key_Up) << 5 << 6;
+        QTest::newRow("right at the right edge") << 24 << 7 << int(Qt::Key_Right) << 24 << 7;
+        QTest::newRow("left at the left edge") << 1 << 7 << int(Qt::Key_Left) << 1 << 7;
+        QTest::newRow("down at the bottom") << 5 << 24 << int(Qt::Key_Down) << 5 << 24;
+        QTest::newRow("up at the top") << 5 << 1 << int(Qt::Key_Up) << 5 << 1;
+        QTest::newRow("home") << 17 << 9 << int(Qt::Key_Home) << 1 << 9;
+        QTest::newRow("end") << 3 << 9 << int(Qt::Key_End) << 24 << 9;
+        QTest::newRow("page up") << 3 << 20 << int(Qt::Key_PageUp) << 3 << 1;
+        QTest::newRow("page down") << 3 << 2 << int(Qt::Key_PageDown) << 3 << 24;
+        QTest::newRow("space is no move") << 3 << 2 << int(Qt::Key_Space) << 0 << 0;
+        QTest::newRow("a letter is no move") << 3 << 2 << int(Qt::Key_A) << 0 << 0;
+    }
+
+    void gridMoves() {
+        QFETCH(int, input);
+        QFETCH(int, output);
+        QFETCH(int, key);
+        QFETCH(int, toInput);
+        QFETCH(int, toOutput);
+        const auto moved = gridMove(crosspointIndex(input, output), key);
+        if (toInput == 0)
+            QVERIFY(!moved);
+        else
+            QCOMPARE(moved, std::optional(crosspointIndex(toInput, toOutput)));
+    }
+
+    // In the real window: the keys move the focus, Space sends exactly one
+    // crosspoint command, and Tab leaves the grid from where the focus was.
+    void keyboardAloneDrivesTheGrid() {
+        test::PanelFixture f;
+        QVERIFY(f.connectAndLoad());
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        f.window->Check1[0]->setFocus();
+        const auto press = [&](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+        press(Qt::Key_Right);
+        press(Qt::Key_Right);
+        press(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), f.window->Check1[crosspointIndex(3, 2)]);
+        press(Qt::Key_End);
+        press(Qt::Key_PageDown);
+        QCOMPARE(QApplication::focusWidget(), f.window->Check1[crosspointIndex(24, 24)]);
+        press(Qt::Key_Right); // the edge holds
+        QCOMPARE(QApplication::focusWidget(), f.window->Check1[crosspointIndex(24, 24)]);
+        press(Qt::Key_Home);
+        press(Qt::Key_PageUp);
+        press(Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), f.window->Check1[crosspointIndex(2, 1)]);
+
+        const int before = f.device.commandsReceived();
+        const bool wasOn = f.window->crosspointValue(crosspointIndex(2, 1)) == 1;
+        press(Qt::Key_Space);
+        QVERIFY(f.waitForLines(before + 1));
+        f.expectQuiet(200);
+        QCOMPARE(f.device.commandsReceived(), before + 1);
+        QCOMPARE(f.sentLines().last(),
+                 wasOn ? QStringLiteral("D 2>D 1Off") : QStringLiteral("D 2>D 1On"));
+
+        // Shift+Tab out of the grid and Tab back in: the same box again.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QVERIFY(QApplication::focusWidget() != f.window->Check1[crosspointIndex(2, 1)]);
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.window->Check1[crosspointIndex(2, 1)]);
+    }
+
+    void tabVisitsTheVisibleControlsInReadingOrder() {
+        test::PanelFixture f;
+        QVERIFY(f.connectAndLoad());
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        VESKAR24form& w = *f.window;
+        QList<QWidget*> expected{w.txtHost, w.txtPort, w.cmdConnect};
+        for (int c = 0; c < ChannelsPerSide; ++c)
+            expected << w.Text3[c];
+        for (int c = 0; c < ChannelsPerSide; ++c)
+            expected << w.Gain[c];
+        for (int r = ChannelsPerSide; r < NameCount; ++r)
+            expected << w.Text3[r] << w.Gain[r];
+        expected << w.Check1[0];
+
+        w.txtHost->setFocus();
+        QList<QWidget*> visited{QApplication::focusWidget()};
+        for (int i = 0; i < 200; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == w.txtHost)
+                break;
+            visited << QApplication::focusWidget();
+        }
+        QCOMPARE(visited, expected);
+        const QRect client = w.centralWidget()->rect();
+        for (QWidget* widget : visited)
+            QVERIFY2(widget->isVisible() && client.contains(widget->geometry()),
+                     qPrintable(widget->objectName()));
+    }
+
+    void accessibleNamesFollowRenames() {
+        test::PanelFixture f;
+        VESKAR24form& w = *f.window;
+        const int k = crosspointIndex(12, 19);
+        QCOMPARE(accessibleName(w.Check1[k]),
+                 QStringLiteral("Input Dante 12 to Output Analogue 3"));
+        QCOMPARE(accessibleName(w.Gain[1]), QStringLiteral("Input Dante 2 gain"));
+        QCOMPARE(accessibleName(w.Gain[ChannelsPerSide + 18]),
+                 QStringLiteral("Output Analogue 3 gain"));
+        QCOMPARE(accessibleName(w.Text3[11]), QStringLiteral("Input 12 name"));
+        QCOMPARE(accessibleName(w.Text3[ChannelsPerSide + 18]), QStringLiteral("Output 19 name"));
+        QCOMPARE(accessibleName(w.txtHost), QStringLiteral("IP address"));
+        QCOMPARE(accessibleName(w.txtPort), QStringLiteral("Port"));
+        QCOMPARE(accessibleName(w.cmdConnect), QStringLiteral("Connect"));
+        QCOMPARE(w.Gain[1]->toolTip(), QStringLiteral("Input Dante 2 gain"));
+        w.setGainEntry(1, 7);
+        QCOMPARE(QAccessible::queryAccessibleInterface(w.Gain[1])->text(QAccessible::Value),
+                 QStringLiteral("+5"));
+
+        w.setChannelName(11, QStringLiteral("Vocals"));
+        w.setChannelName(ChannelsPerSide + 18, QStringLiteral("PA Left"));
+        QCOMPARE(accessibleName(w.Check1[k]), QStringLiteral("Input Vocals to Output PA Left"));
+        QCOMPARE(accessibleName(w.Gain[11]), QStringLiteral("Input Vocals gain"));
+        QCOMPARE(accessibleName(w.Text3[11]), QStringLiteral("Input 12 name"));
+        QCOMPARE(w.Text3[11]->toolTip(), QStringLiteral("Vocals"));
+        QCOMPARE(w.Gain[ChannelsPerSide + 18]->toolTip(), QStringLiteral("Output PA Left gain"));
+    }
+
+    void longNamesShowTheirStart() {
+        test::PanelFixture f;
+        VESKAR24form& w = *f.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.setChannelName(0, QStringLiteral("Stage Left Mic"));
+        QCOMPARE(w.Text3[0]->cursorPosition(), 0);
+        QCOMPARE(w.Text3[0]->toolTip(), QStringLiteral("Stage Left Mic"));
+
+        w.Text3[1]->setFocus();
+        w.Text3[1]->selectAll();
+        QTest::keyClicks(w.Text3[1], QStringLiteral("Front of House Left"));
+        QVERIFY(w.Text3[1]->cursorPosition() > 0);
+        w.txtHost->setFocus(); // the operator moves on
+        QCOMPARE(w.Text3[1]->cursorPosition(), 0);
+        QCOMPARE(w.Text3[1]->toolTip(), QStringLiteral("Front of House Left"));
+    }
+};
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
