@@ -28,6 +28,7 @@ CompareWindow::CompareWindow(const QString& fileName, const QStringList& lines, 
                                          : lines.join(QLatin1Char('\n')));
     layout->addWidget(m_list);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setIcon(QIcon());
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     layout->addWidget(buttons);
     resize(520, 360);

@@ -24,7 +24,7 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_prompts(prompts), m_link(*this) {
-    installPanelFonts();
+    usePanelFontEverywhere();
     installGainListAccessibility();
     setObjectName(QStringLiteral("VESKAR24form"));
     setWindowTitle(QStringLiteral("VESKAR24 Switcher"));

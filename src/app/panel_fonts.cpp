@@ -1,5 +1,6 @@
 #include "app/panel_fonts.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 
 namespace veskar {
@@ -16,6 +17,13 @@ void installPanelFonts() {
         Family, QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
                             QStringLiteral("Helvetica"), QStringLiteral("Sans Serif")});
     installed = true;
+}
+
+void usePanelFontEverywhere() {
+    installPanelFonts();
+    const QFont font = panelFont(8.25);
+    if (QApplication::font() != font)
+        QApplication::setFont(font);
 }
 
 FontWarmUp::FontWarmUp()

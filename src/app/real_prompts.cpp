@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace veskar {
 
@@ -33,6 +34,8 @@ void RealPrompts::message(const QString& text) {
     box.setText(shown);
     box.setTextFormat(Qt::PlainText);
     box.setStandardButtons(QMessageBox::Ok);
+    // Some desktops' themes put an icon on the button; the panel's boxes have none.
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
     box.exec();
 }
 

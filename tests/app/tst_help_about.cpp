@@ -1,12 +1,17 @@
 #include "app/about_box.h"
 #include "app/help_dialog.h"
 #include "app/main_window.h"
+#include "app/panel_fonts.h"
+#include "app/real_prompts.h"
 #include "support/scripted_prompts.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace veskar;
 
@@ -18,6 +23,31 @@ private Q_SLOTS:
         window->show();
     }
     void cleanup() { window.reset(); }
+
+    // Message boxes, menus and dialogs in the panel's own font; no icon on
+    // a message box's button, whatever the desktop's theme.
+    void oneFontAndNoIcons() {
+        RealPrompts real;
+        real.setParentWindow(window.get());
+        const QFont panel = panelFont(8.25);
+        QString family;
+        double points = 0;
+        bool iconless = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            family = box->font().family();
+            points = box->font().pointSizeF();
+            iconless = box->button(QMessageBox::Ok)->icon().isNull() && box->iconPixmap().isNull();
+            box->accept();
+        });
+        real.message(QStringLiteral("Please Connect"));
+        QCOMPARE(family, panel.family());
+        QCOMPARE(points, panel.pointSizeF());
+        QVERIFY(iconless);
+        QCOMPARE(window->File->font().family(), panel.family());
+        QCOMPARE(window->File->font().pointSizeF(), panel.pointSizeF());
+    }
 
     void helpTwiceGivesOneWindow() {
         window->Help->trigger();
