@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 bin=build-bench/bench
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# A 1920 x 1080 screen: the bare offscreen one (800 x 800) would make the
+# panel scroll, which is not the window operators see.
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen:configfile=$PWD/tests/screens/1920x1080.json}"
 
 # Google Benchmark figures, turned into result lines.
 "$bin/bench_report" --benchmark_format=csv 2>/dev/null | awk -F, '

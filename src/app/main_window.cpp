@@ -7,8 +7,10 @@
 #include "app/layout_geometry.h"
 #include "app/panel_fonts.h"
 #include "app/program_art.h"
+#include "app/screen_fit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -17,6 +19,9 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
 
 namespace veskar {
 
@@ -32,6 +37,7 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     setFont(panelFont(8.25)); // before any control, so they inherit it
 
     auto* client = new QWidget(this);
+    m_client = client;
     client->setObjectName(QStringLiteral("client"));
     client->setFixedSize(layout::ClientSize);
     QPalette grey = client->palette();
@@ -48,6 +54,7 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     buildMenus();
     setTabOrders();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    fitToScreen();
     move(0, 0);
 
     m_textSync.setSingleShot(true);
@@ -60,6 +67,30 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     LockMatrix();
     m_vars.SkipHostOnLoad = false;
     txtHost->setFocus();
+}
+
+void VESKAR24form::fitToScreen() {
+    QScreen* shown = screen();
+    if (!shown)
+        return;
+    const QSize window(m_client->width(), m_client->height() + menuBar()->sizeHint().height());
+    const auto size = scrolledWindowSize(window, FrameAllowance, shown->availableGeometry().size());
+    if (!size)
+        return;
+    // Too small a screen, or too large a scale: every control must still be
+    // reachable, so the client area scrolls.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("clientScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidget(takeCentralWidget());
+    setCentralWidget(m_scroll);
+    layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    setFixedSize(*size);
+    // Whatever takes the focus, by Tab or the grid's arrow keys, comes into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_client->isAncestorOf(now))
+            m_scroll->ensureWidgetVisible(now, 8, 8);
+    });
 }
 
 VESKAR24form::~VESKAR24form() {

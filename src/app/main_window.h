@@ -22,6 +22,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QButtonGroup;
+class QScrollArea;
 
 namespace veskar {
 class GridNavigation;
@@ -81,6 +82,9 @@ public:
     void compareWithPreset();
     void recallChangesOnly();
     CompareWindow* compareWindow() const;
+    // The 1097 x 660 area that holds every control.
+    QWidget* clientArea() const { return m_client; }
+    QScrollArea* clientScroll() const { return m_scroll; }
     bool isMarked(int k) const;
     // Whether a crosspoint box or gain list (PendingChanges numbering) shows
     // the pending look.
@@ -127,6 +131,7 @@ private:
     void buildHiddenStrip(QWidget* client);
     void buildMenus();
     void setTabOrders();
+    void fitToScreen();
     void wireHandlers();
     void refreshTooltips(int nameIndex);
     void refreshCrosspointTooltip(int k);
@@ -153,6 +158,9 @@ private:
     QTimer m_textSync;
     QButtonGroup* m_crosspointGroup = nullptr;
     std::unique_ptr<GridNavigation> m_navigation;
+    QWidget* m_client = nullptr;
+    // Only on a screen too small for the window: the client area scrolls in it.
+    QScrollArea* m_scroll = nullptr;
     // LockMatrix's reset of the gain lists is no change the device was meant to get.
     bool m_locking = false;
 };
