@@ -10,6 +10,10 @@ packages=(
   # tests: a real X server, input and screenshots for the end-to-end suite
   xvfb xauth xdotool x11-utils x11-apps imagemagick python3 python3-xlib
   iproute2 util-linux procps
+  # a real window manager for the desktop end-to-end run
+  openbox wmctrl
+  # window manager hints Qt has no call for
+  libxcb1-dev
   # benchmarks and fuzzers
   libbenchmark-dev clang libclang-rt-14-dev
   # the package checks

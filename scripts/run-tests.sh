@@ -13,3 +13,4 @@ jobs=$(( $(nproc) * 3 ))
 ./scripts/in-netns.sh ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 ./scripts/in-netns.sh tests/e2e/run-e2e.sh build
+./scripts/in-netns.sh tests/e2e/run-e2e-desktop.sh build

@@ -2,6 +2,7 @@
 
 #include "app/layout_geometry.h"
 #include "app/panel_fonts.h"
+#include "app/window_placement.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -54,9 +55,10 @@ int HelpDialog::lineTop(int label) {
 }
 
 HelpDialog::HelpDialog(const QIcon& icon)
-    // A tool window keeps out of the task bar; without a parent it does not stay
-    // in front of the main window.
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A plain window without a parent: a tool window, or one with a parent,
+    // would be kept in front of the main window. It stays out of the task bar
+    // by a hint of its own (showEvent).
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     installPanelFonts();
     setObjectName(QStringLiteral("Dialog"));
@@ -83,6 +85,15 @@ HelpDialog::HelpDialog(const QIcon& icon)
     OKButton->setDefault(true);
     OKButton->setFocus();
     connect(OKButton, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+void HelpDialog::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    keepOutOfTaskbar(this);
+    if (!m_placed) {
+        m_placed = true;
+        placeFrameOnceShown(this, pos());
+    }
 }
 
 } // namespace veskar

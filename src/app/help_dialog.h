@@ -22,6 +22,12 @@ public:
 
     std::array<QLabel*, 13> Label1{};
     QPushButton* OKButton = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_placed = false;
 };
 
 } // namespace veskar

@@ -8,6 +8,7 @@
 #include "app/panel_fonts.h"
 #include "app/program_art.h"
 #include "app/screen_fit.h"
+#include "app/window_placement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
+#include <QWindow>
 
 namespace veskar {
 
@@ -97,6 +99,15 @@ VESKAR24form::~VESKAR24form() {
     m_link.shutdown();
     delete m_help.data();
     delete m_compare.data();
+}
+
+void VESKAR24form::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    // The frame, title bar included, at the screen's top-left corner.
+    placeFrameOnceShown(this, QPoint(0, 0));
 }
 
 void VESKAR24form::closeEvent(QCloseEvent* event) {

@@ -123,6 +123,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildCrosspoints(QWidget* client);
@@ -161,6 +162,7 @@ private:
     QWidget* m_client = nullptr;
     // Only on a screen too small for the window: the client area scrolls in it.
     QScrollArea* m_scroll = nullptr;
+    bool m_placed = false;
     // LockMatrix's reset of the gain lists is no change the device was meant to get.
     bool m_locking = false;
 };

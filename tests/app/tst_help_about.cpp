@@ -87,8 +87,10 @@ private Q_SLOTS:
         window->Help->trigger();
         HelpDialog* help = window->helpWindow();
         QCOMPARE(help->windowTitle(), QStringLiteral("VESKAR24 Switcher Help"));
-        QCOMPARE(help->windowType(), Qt::Tool);   // no task bar entry of its own
-        QVERIFY(help->parentWidget() == nullptr); // and not held in front of the main window
+        // A plain window without a parent: not held in front of the main
+        // window. Its task bar hint is read back under a real window manager.
+        QCOMPARE(help->windowType(), Qt::Window);
+        QVERIFY(help->parentWidget() == nullptr);
         QCOMPARE(help->size(), QSize(1067, 319));
         QCOMPARE(help->OKButton->geometry(), QRect(492, 280, 81, 25));
         QCOMPARE(help->Label1[0]->geometry(), QRect(4, 8, 573, 17));

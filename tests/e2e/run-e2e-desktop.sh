@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The panel on a small screen under a real window manager (openbox), driven
+# from the keyboard alone; what the window manager shows is read back with
+# xprop and wmctrl. Usage: run-e2e-desktop.sh BUILD_DIR
+# E2E_SHOTS=dir keeps the screenshots and the window manager's report.
+set -euo pipefail
+build="$(cd "${1:-build}" && pwd)"
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+shots="${E2E_SHOTS:-$work/shots}"
+mkdir -p "$shots"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "e2e-desktop FAILED: $*" >&2; tail -20 "$work/sim.log" >&2; exit 1; }
+step() { echo "e2e-desktop: $*"; }
+wait_for() { # seconds, command...
+  local until=$((SECONDS + $1)); shift
+  until "$@"; do ((SECONDS < until)) || return 1; sleep 0.1; done
+}
+sim_saw() { grep -qF -- "<- $1" "$work/sim.log"; }
+frame_of() { # client window -> the window manager's frame around it
+  xwininfo -tree -id "$1" | awk '/Parent window id/ {print $4}'
+}
+
+display=":$((200 + RANDOM % 100))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY="$display"
+wait_for 10 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || fail "no window manager"
+step "openbox runs on a 1024 x 768 screen"
+
+"$build/bin/veskar24-sim" --bind 127.0.0.1 --port 10001 --demo --verbose 2>"$work/sim.log" &
+pids+=($!)
+wait_for 5 grep -q listening "$work/sim.log" || fail "simulator did not start"
+
+QT_QPA_PLATFORM=xcb "$build/bin/veskar24" &
+panel=$!
+pids+=("$panel")
+wid="$(xdotool search --sync --name '^VESKAR24 Switcher$' | head -1)"
+sleep 1
+
+step "the frame, title bar included, starts at the screen's top-left corner"
+frame="$(frame_of "$wid")"
+frame_at="$(xwininfo -id "$frame" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x "," y}')"
+[[ $frame_at == "0,0" ]] || fail "the frame is at $frame_at"
+read -r width height <<<"$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')"
+((width <= 1024 && height <= 768)) || fail "the window is $width x $height on a 1024 x 768 screen"
+
+step "connect and toggle the last column's crosspoint with the keyboard alone"
+xdotool windowactivate --sync "$wid"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "127.0.0.1"
+xdotool key alt+c
+wait_for 10 sim_saw status || fail "no status request"
+sleep 0.8
+xdotool key shift+Tab # back from the address box to the grid
+xdotool key End
+sleep 0.3
+import -window "$wid" "$shots/small-screen-last-column.png"
+before=$(grep -c -- '<- ' "$work/sim.log")
+xdotool key space
+wait_for 3 sim_saw "A 8>D 1O" || fail "Space on the last column sent nothing"
+[[ $(grep -c -- '<- ' "$work/sim.log") -eq $((before + 1)) ]] || fail "Space sent more than one command"
+sleep 0.3
+import -window "$wid" "$shots/small-screen-toggled.png"
+
+step "the help window: out of the task bar, not kept in front"
+xdotool mousemove --window "$wid" 96 10 click 1 # the menu bar's Help
+help="$(timeout 5 xdotool search --sync --onlyvisible --name '^VESKAR24 Switcher Help$' | head -1)" \
+  || fail "no help window"
+sleep 0.5
+{
+  echo "# wmctrl -l -G"
+  wmctrl -l -G
+  echo "# xprop of the help window"
+  xprop -id "$help" WM_TRANSIENT_FOR _NET_WM_STATE _NET_WM_WINDOW_TYPE
+  echo "# xprop of the main window"
+  xprop -id "$wid" _NET_WM_STATE _NET_WM_WINDOW_TYPE WM_NORMAL_HINTS _NET_FRAME_EXTENTS
+} >"$shots/window-manager.txt"
+cat "$shots/window-manager.txt"
+xprop -id "$help" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "help window is in the task bar"
+xprop -id "$help" WM_TRANSIENT_FOR | grep -q 'not found' || fail "help window is transient"
+xdotool windowactivate --sync "$wid"
+sleep 0.5
+stacking="$(xprop -root _NET_CLIENT_LIST_STACKING)"
+main_hex="$(printf '0x%x' "$wid")"
+help_hex="$(printf '0x%x' "$help")"
+# Bottom to top: the main window, once active, lies above the help window.
+[[ ${stacking%%"$main_hex"*} == *"$help_hex"* ]] || fail "the help window stays in front: $stacking"
+
+step "closing the main window closes the help window and ends the program"
+/usr/bin/python3 "$here/close_window.py" "$wid"
+wait_for 5 bash -c "! kill -0 $panel 2>/dev/null" || fail "panel still running after close"
+wait "$panel" && status=0 || status=$?
+[[ $status -eq 0 ]] || fail "panel exited with $status"
+echo "e2e-desktop: all steps passed; screenshots in $shots"
