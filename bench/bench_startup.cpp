@@ -19,7 +19,10 @@ struct Run {
 Run runProbe(const QString& probe, const QStringList& args) {
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+    // The platform the caller chose (bench-summary.sh picks a 1920 x 1080
+    // offscreen screen); the bare offscreen screen is too small for the panel,
+    // which would then scroll.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);

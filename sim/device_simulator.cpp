@@ -17,6 +17,14 @@ DeviceSimulator::DeviceSimulator(QObject* parent) : QObject(parent) {
     connect(&m_server, &QTcpServer::newConnection, this, &DeviceSimulator::takeConnections);
 }
 
+std::unique_ptr<DeviceSimulator> DeviceSimulator::onLoopback(const Faults& faults) {
+    auto device = std::make_unique<DeviceSimulator>();
+    device->setFaults(faults);
+    if (!device->listen())
+        return nullptr;
+    return device;
+}
+
 DeviceSimulator::~DeviceSimulator() {
     for (const auto& client : m_clients)
         if (client)

@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -36,6 +37,10 @@ public:
 
     explicit DeviceSimulator(QObject* parent = nullptr);
     ~DeviceSimulator() override;
+
+    // A device with these faults listening on 127.0.0.1, on a free port;
+    // nothing when it cannot listen.
+    static std::unique_ptr<DeviceSimulator> onLoopback(const Faults& faults = {});
 
     // Port 0 picks a free one.
     bool listen(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost),

@@ -3,6 +3,7 @@
 #include "app/grid_navigation.h"
 #include "app/pending_look.h"
 
+#include <QAccessible>
 #include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
@@ -26,6 +27,16 @@ size_t qHash(const LookKey& key, size_t seed = 0) {
                       key.palette, key.ratio);
 }
 } // namespace
+
+void CrosspointBox::setSpokenName(const QString& name) {
+    m_spokenName = name;
+    // Only a listening screen reader needs telling; the event would make Qt
+    // build an accessible interface for all 576 boxes at start.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
 
 void CrosspointBox::setPending(bool pending) {
     if (m_pending == pending)

@@ -20,6 +20,10 @@ public:
         m_index = k;
     }
 
+    // What a screen reader calls it: "Input Dante 1 to Output Analogue 3".
+    void setSpokenName(const QString& name);
+    const QString& spokenName() const { return m_spokenName; }
+
     // Drawn with the pending frame while the device has not confirmed the value.
     void setPending(bool pending);
     bool isPending() const { return m_pending; }
@@ -34,6 +38,7 @@ protected:
 
 private:
     GridNavigation* m_navigation = nullptr;
+    QString m_spokenName;
     int m_index = 0;
     bool m_pending = false;
     bool m_marked = false;

@@ -12,8 +12,10 @@ public:
 
     void setPending(bool pending);
     bool isPending() const { return m_pending; }
-    // What the list is ("Input Dante 1 gain"); the pending note is added to it.
+    // What the list is ("Input Dante 1 gain"): its tooltip, to which the
+    // pending note is added, and what a screen reader calls it.
     void setTip(const QString& tip);
+    const QString& tip() const { return m_tip; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -23,10 +25,5 @@ private:
     bool m_pending = false;
     QString m_tip;
 };
-
-// Makes assistive tools read a gain list by what it sets ("Input Dante 2
-// gain"), with its entry as the value; Qt's own interface names a list on
-// this platform by its entry alone. Installed once, before the first list.
-void installGainListAccessibility();
 
 } // namespace veskar

@@ -1,10 +1,10 @@
 #include "app/main_window.h"
 
 #include "app/compare_window.h"
-#include "app/gain_list.h"
 #include "app/grid_navigation.h"
 #include "app/help_dialog.h"
 #include "app/layout_geometry.h"
+#include "app/panel_accessibility.h"
 #include "app/panel_fonts.h"
 #include "app/program_art.h"
 #include "app/screen_fit.h"
@@ -32,7 +32,7 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_prompts(prompts), m_link(*this) {
     usePanelFontEverywhere();
-    installGainListAccessibility();
+    installPanelAccessibility();
     setObjectName(QStringLiteral("VESKAR24form"));
     setWindowTitle(QStringLiteral("VESKAR24 Switcher"));
     setWindowIcon(programIcon());
@@ -75,8 +75,14 @@ void VESKAR24form::fitToScreen() {
     QScreen* shown = screen();
     if (!shown)
         return;
+    const QSize available = shown->availableGeometry().size();
+    // Where even a tall menu bar fits, the menu bar is not measured: laying
+    // it out before the window shows costs start-up time and memory.
+    constexpr int TallMenuBar = 40;
+    if (!scrolledWindowSize(m_client->size() + QSize(0, TallMenuBar), FrameAllowance, available))
+        return;
     const QSize window(m_client->width(), m_client->height() + menuBar()->sizeHint().height());
-    const auto size = scrolledWindowSize(window, FrameAllowance, shown->availableGeometry().size());
+    const auto size = scrolledWindowSize(window, FrameAllowance, available);
     if (!size)
         return;
     // Too small a screen, or too large a scale: every control must still be

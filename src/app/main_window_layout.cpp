@@ -254,7 +254,6 @@ void VESKAR24form::refreshTooltips(int n) {
     const QString gainTip = QStringLiteral("%1 %2 gain").arg(sideWord(n), name->text());
     auto* gain = static_cast<GainList*>(Gain[static_cast<std::size_t>(n)]);
     gain->setTip(gainTip);
-    gain->setAccessibleName(gainTip);
     for (int i = 0; i < ChannelsPerSide; ++i) {
         const int k = n < ChannelsPerSide ? crosspointIndex(n + 1, i + 1)
                                           : crosspointIndex(i + 1, n - ChannelsPerSide + 1);
@@ -274,7 +273,8 @@ void VESKAR24form::refreshCrosspointTooltip(int k) {
     if (m_link.pending().isPending(PendingChanges::crosspointItem(k)))
         tip += QStringLiteral("\n(") + PendingTip + QLatin1Char(')');
     box->setToolTip(tip);
-    box->setAccessibleName(QStringLiteral("Input %1 to Output %2").arg(input, output));
+    static_cast<CrosspointBox*>(box)->setSpokenName(
+        QStringLiteral("Input %1 to Output %2").arg(input, output));
 }
 
 void VESKAR24form::showPending(int item, bool pending) {

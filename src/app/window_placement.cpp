@@ -8,39 +8,82 @@
 
 #include <xcb/xcb.h>
 
+#include <dlfcn.h>
+
 #include <array>
 
 namespace veskar {
 
 void placeFrameOnceShown(QWidget* window, QPoint at) {
     QTimer::singleShot(0, window, [window, at] {
-        if (QWindow* native = window->windowHandle())
+        QWindow* native = window->windowHandle();
+        if (native && native->framePosition() != at)
             native->setFramePosition(at);
     });
 }
 
 namespace {
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    const auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(qstrlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t found = reply ? reply->atom : XCB_ATOM_NONE;
-    free(reply);
-    return found;
-}
+
+// The xcb calls come from the library the platform plugin has already
+// loaded: linking it would load it on every other platform too, for nothing.
+struct Xcb {
+    using InternAtom = xcb_intern_atom_cookie_t (*)(xcb_connection_t*, uint8_t, uint16_t,
+                                                    const char*);
+    using InternAtomReply = xcb_intern_atom_reply_t* (*)(xcb_connection_t*,
+                                                         xcb_intern_atom_cookie_t,
+                                                         xcb_generic_error_t**);
+    using ChangeProperty = xcb_void_cookie_t (*)(xcb_connection_t*, uint8_t, xcb_window_t,
+                                                 xcb_atom_t, xcb_atom_t, uint8_t, uint32_t,
+                                                 const void*);
+    using Flush = int (*)(xcb_connection_t*);
+    InternAtom internAtom = nullptr;
+    InternAtomReply internAtomReply = nullptr;
+    ChangeProperty changeProperty = nullptr;
+    Flush flush = nullptr;
+
+    static const Xcb* loaded() {
+        static const Xcb xcb = [] {
+            Xcb found;
+            void* library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+            if (!library)
+                return found;
+            found.internAtom = reinterpret_cast<InternAtom>(dlsym(library, "xcb_intern_atom"));
+            found.internAtomReply =
+                reinterpret_cast<InternAtomReply>(dlsym(library, "xcb_intern_atom_reply"));
+            found.changeProperty =
+                reinterpret_cast<ChangeProperty>(dlsym(library, "xcb_change_property"));
+            found.flush = reinterpret_cast<Flush>(dlsym(library, "xcb_flush"));
+            return found;
+        }();
+        return xcb.internAtom && xcb.internAtomReply && xcb.changeProperty && xcb.flush ? &xcb
+                                                                                        : nullptr;
+    }
+
+    xcb_atom_t atom(xcb_connection_t* connection, const char* name) const {
+        const auto cookie = internAtom(connection, 0, static_cast<uint16_t>(qstrlen(name)), name);
+        xcb_intern_atom_reply_t* reply = internAtomReply(connection, cookie, nullptr);
+        const xcb_atom_t found = reply ? reply->atom : XCB_ATOM_NONE;
+        free(reply);
+        return found;
+    }
+};
+
 } // namespace
 
 void keepOutOfTaskbar(QWidget* window) {
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
+    const Xcb* xcb = Xcb::loaded();
+    if (!x11 || !x11->connection() || !xcb)
         return;
     xcb_connection_t* connection = x11->connection();
     const auto id = static_cast<xcb_window_t>(window->winId());
     // Qt keeps what it finds in the property when it adds its own states.
-    const std::array<xcb_atom_t, 2> states{atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                           atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom(connection, "_NET_WM_STATE"),
-                        XCB_ATOM_ATOM, 32, static_cast<uint32_t>(states.size()), states.data());
-    xcb_flush(connection);
+    const std::array<xcb_atom_t, 2> states{xcb->atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                           xcb->atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    xcb->changeProperty(connection, XCB_PROP_MODE_REPLACE, id,
+                        xcb->atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(states.size()), states.data());
+    xcb->flush(connection);
 }
 
 } // namespace veskar

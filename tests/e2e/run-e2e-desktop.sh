@@ -4,25 +4,9 @@
 # xprop and wmctrl. Usage: run-e2e-desktop.sh BUILD_DIR
 # E2E_SHOTS=dir keeps the screenshots and the window manager's report.
 set -euo pipefail
-build="$(cd "${1:-build}" && pwd)"
-here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-shots="${E2E_SHOTS:-$work/shots}"
-mkdir -p "$shots"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_name=e2e-desktop
+source "$(dirname "$0")/common.sh" "$@"
 
-fail() { echo "e2e-desktop FAILED: $*" >&2; tail -20 "$work/sim.log" >&2; exit 1; }
-step() { echo "e2e-desktop: $*"; }
-wait_for() { # seconds, command...
-  local until=$((SECONDS + $1)); shift
-  until "$@"; do ((SECONDS < until)) || return 1; sleep 0.1; done
-}
-sim_saw() { grep -qF -- "<- $1" "$work/sim.log"; }
 frame_of() { # client window -> the window manager's frame around it
   xwininfo -tree -id "$1" | awk '/Parent window id/ {print $4}'
 }

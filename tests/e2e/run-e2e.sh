@@ -3,25 +3,8 @@
 # against the real simulator on 127.0.0.1. Usage: run-e2e.sh BUILD_DIR
 # E2E_SHOTS=dir keeps the screenshots.
 set -euo pipefail
-build="$(cd "${1:-build}" && pwd)"
-here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-shots="${E2E_SHOTS:-$work/shots}"
-mkdir -p "$shots"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "e2e FAILED: $*" >&2; echo "--- simulator log" >&2; tail -30 "$work/sim.log" >&2; exit 1; }
-step() { echo "e2e: $*"; }
-wait_for() { # seconds, command...
-  local until=$((SECONDS + $1)); shift
-  until "$@"; do ((SECONDS < until)) || return 1; sleep 0.1; done
-}
-sim_saw() { grep -qF -- "<- $1" "$work/sim.log"; }
+e2e_name=e2e
+source "$(dirname "$0")/common.sh" "$@"
 
 display=":$((90 + RANDOM % 100))"
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &

@@ -28,9 +28,8 @@ struct Client {
 };
 // A device with the given faults, listening on 127.0.0.1.
 std::unique_ptr<DeviceSimulator> startDevice(const Faults& faults = {}) {
-    auto device = std::make_unique<DeviceSimulator>();
-    device->setFaults(faults);
-    if (!device->listen())
+    auto device = DeviceSimulator::onLoopback(faults);
+    if (!device)
         qFatal("simulator cannot listen on 127.0.0.1");
     return device;
 }

@@ -1,0 +1,108 @@
+#include "app/panel_accessibility.h"
+
+#include "app/crosspoint_box.h"
+#include "app/gain_list.h"
+
+#include <QAccessibleWidget>
+
+namespace veskar {
+
+namespace {
+
+class GainListAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit GainListAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::ComboBox) {}
+
+    QComboBox* list() const { return static_cast<QComboBox*>(widget()); }
+
+    QString text(QAccessible::Text t) const override {
+        switch (t) {
+        case QAccessible::Name:
+            return static_cast<GainList*>(widget())->tip();
+        case QAccessible::Value:
+            return list()->currentText();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QStringList actionNames() const override {
+        return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == showMenuAction())
+            list()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+    // The entry as a number from -12 to +12.
+    QVariant currentValue() const override { return list()->currentText().toInt(); }
+    void setCurrentValue(const QVariant& value) override {
+        const int at = list()->findText(value.toInt() > 0 ? QStringLiteral("+%1").arg(value.toInt())
+                                                          : QString::number(value.toInt()));
+        if (at >= 0)
+            list()->setCurrentIndex(at);
+    }
+    QVariant maximumValue() const override { return 12; }
+    QVariant minimumValue() const override { return -12; }
+    QVariant minimumStepSize() const override { return 1; }
+};
+
+class CrosspointAccessible : public QAccessibleWidget {
+public:
+    explicit CrosspointAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::CheckBox) {}
+
+    CrosspointBox* box() const { return static_cast<CrosspointBox*>(widget()); }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return box()->spokenName();
+        if (t == QAccessible::Value)
+            return box()->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = box()->isChecked();
+        return state;
+    }
+    QStringList actionNames() const override {
+        return QStringList{toggleAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == toggleAction() || action == pressAction())
+            box()->click(); // the same road as a click and as Space
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* panelFactory(const QString& className, QObject* object) {
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("veskar::GainList"))
+        return new GainListAccessible(static_cast<QWidget*>(object));
+    if (className == QLatin1String("veskar::CrosspointBox"))
+        return new CrosspointAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+void installPanelAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(panelFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace veskar

@@ -1,0 +1,22 @@
+# Sourced by the end-to-end scripts, after they set e2e_name: the build to
+# test ($1), a work folder, the screenshots folder (E2E_SHOTS keeps them),
+# the cleanup of every process they start, and the waits.
+build="$(cd "${1:-build}" && pwd)"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+work="$(mktemp -d)"
+shots="${E2E_SHOTS:-$work/shots}"
+mkdir -p "$shots"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "$e2e_name FAILED: $*" >&2; echo "--- simulator log" >&2; tail -30 "$work/sim.log" >&2; exit 1; }
+step() { echo "$e2e_name: $*"; }
+wait_for() { # seconds, command...
+  local until=$((SECONDS + $1)); shift
+  until "$@"; do ((SECONDS < until)) || return 1; sleep 0.1; done
+}
+sim_saw() { grep -qF -- "<- $1" "$work/sim.log"; }
