@@ -2,8 +2,15 @@
 # strict Qt defines and the sanitizer switch.
 add_library(veskar_options INTERFACE)
 target_compile_features(veskar_options INTERFACE cxx_std_20)
-target_compile_options(veskar_options INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_options(veskar_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wold-style-cast)
+# CI builds turn every warning into an error; a developer's build only warns.
+option(VESKAR_WERROR "Treat warnings as errors" OFF)
+if(VESKAR_WERROR)
+  target_compile_options(veskar_options INTERFACE -Werror)
+endif()
 target_compile_definitions(veskar_options INTERFACE
+  QT_NO_KEYWORDS
   QT_NO_CONTEXTLESS_CONNECT
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   VESKAR_VERSION="${VESKAR_DISPLAY_VERSION}")

@@ -11,7 +11,7 @@ namespace {
 constexpr int LabelWidth = 20;
 
 QString shortName(int channel) {
-    return channelArgumentToken(channel).toUpper();
+    return QString::fromStdString(channelText(channel, ChannelStyle::Label));
 }
 
 const QString& nameOf(const PresetSetting& setting, Side side, int channel) {
@@ -41,8 +41,7 @@ QJsonArray channels(const PresetSetting& setting, Side side) {
 } // namespace
 
 QString channelArgumentToken(int channel) {
-    return (isAnalogue(channel) ? QStringLiteral("a") : QStringLiteral("d")) +
-           QString::number(channelLabelNumber(channel));
+    return QString::fromStdString(channelText(channel, ChannelStyle::Report));
 }
 
 QString statusTable(const PresetSetting& setting) {

@@ -6,9 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
 shift || true
+# CI builds with warnings as errors; a developer's build only shows them.
+werror=OFF
+if [[ -n ${CI:-} ]]; then werror=ON; fi
+configure=(cmake --preset "$preset" -DVESKAR_WERROR="$werror")
 if [[ ${1:-} == --show ]]; then
   shift
-  cmake --preset "$preset" > /dev/null
+  "${configure[@]}" > /dev/null
   targets=()
   for t in "$@"; do targets+=(--target "$t"); done
   cmake --build --preset "$preset" -j"$(nproc)" "${targets[@]}"
@@ -16,7 +20,7 @@ if [[ ${1:-} == --show ]]; then
 fi
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
-if ! { cmake --preset "$preset" && cmake --build --preset "$preset" -j"$(nproc)"; } >"$log" 2>&1; then
+if ! { "${configure[@]}" && cmake --build --preset "$preset" -j"$(nproc)"; } >"$log" 2>&1; then
   tail -60 "$log"
   echo "build of preset '$preset' failed" >&2
   exit 1

@@ -7,8 +7,10 @@ seconds="${1:-30}"
 ./scripts/install-deps.sh
 ./scripts/build.sh fuzz
 for target in fuzz_status_report fuzz_reply_assembler fuzz_preset_reader; do
+  seeds="fuzz/corpus/${target#fuzz_}"
+  compgen -G "$seeds/*" >/dev/null || { echo "no seed corpus in $seeds" >&2; exit 1; }
   corpus="$(mktemp -d)"
-  cp -r "fuzz/corpus/${target#fuzz_}/." "$corpus/" 2>/dev/null || true
+  cp -r "$seeds/." "$corpus/"
   echo "fuzzing $target for ${seconds}s"
   build-fuzz/fuzz/"$target" -max_total_time="$seconds" -max_len=65536 \
     -artifact_prefix=fuzz/ -print_final_stats=0 "$corpus" 2>&1 | tail -3

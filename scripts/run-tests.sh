@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 
-jobs=$(( $(nproc) * 3 ))
+jobs=$(nproc)
 ./scripts/build.sh default
 ./scripts/in-netns.sh ctest --test-dir build --output-on-failure -j"$jobs"
 

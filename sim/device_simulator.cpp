@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <vector>
+
 namespace veskar::sim {
 
 namespace {
@@ -26,9 +28,8 @@ std::unique_ptr<DeviceSimulator> DeviceSimulator::onLoopback(const Faults& fault
 }
 
 DeviceSimulator::~DeviceSimulator() {
-    for (const auto& client : m_clients)
-        if (client)
-            client->disconnect(this);
+    for (const auto& entry : m_connections)
+        entry.first->disconnect(this);
     delete m_queueFiller;
 }
 
@@ -73,16 +74,18 @@ void DeviceSimulator::releaseAcceptQueue() {
 
 int DeviceSimulator::openConnections() const {
     int open = 0;
-    for (const auto& client : m_clients)
-        if (client && client->state() == QAbstractSocket::ConnectedState)
+    for (const auto& entry : m_connections)
+        if (entry.first->state() == QAbstractSocket::ConnectedState)
             ++open;
     return open;
 }
 
 void DeviceSimulator::dropConnections() {
-    for (const auto& client : m_clients)
-        if (client)
-            client->abort();
+    std::vector<QTcpSocket*> sockets;
+    for (const auto& entry : m_connections)
+        sockets.push_back(entry.first);
+    for (QTcpSocket* socket : sockets)
+        socket->abort();
 }
 
 void DeviceSimulator::takeConnections() {
@@ -94,10 +97,10 @@ void DeviceSimulator::takeConnections() {
             continue;
         }
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        m_clients.append(socket);
-        socket->setProperty("pending", QByteArray());
+        m_connections.emplace(socket, Connection{});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_connections.erase(socket); });
         log(QStringLiteral("connection from %1:%2")
                 .arg(socket->peerAddress().toString())
                 .arg(socket->peerPort()));
@@ -105,8 +108,13 @@ void DeviceSimulator::takeConnections() {
 }
 
 void DeviceSimulator::readFrom(QTcpSocket* socket) {
-    QByteArray pending = socket->property("pending").toByteArray() + socket->readAll();
-    bool discarding = socket->property("discarding").toBool();
+    const auto found = m_connections.find(socket);
+    if (found == m_connections.end())
+        return;
+    // Abort() only queues the socket's deletion, so the entry outlives the loop.
+    QByteArray& pending = found->second.pending;
+    bool& discarding = found->second.discarding;
+    pending += socket->readAll();
     qsizetype newline = 0;
     while ((newline = pending.indexOf('\n')) >= 0) {
         QByteArray line = pending.left(newline);
@@ -122,19 +130,18 @@ void DeviceSimulator::readFrom(QTcpSocket* socket) {
             return;
     }
     if (pending.size() > MaxLineBytes) {
-        log(QStringLiteral("over-long line dropped (%1 bytes so far)").arg(pending.size()));
+        log(QStringLiteral("over-long line dropped (%1 bytes so far)").arg(pending.size()),
+            LogLevel::Problem);
         pending.clear();
         discarding = true;
     }
-    socket->setProperty("pending", pending);
-    socket->setProperty("discarding", discarding);
 }
 
 void DeviceSimulator::handleLine(QTcpSocket* socket, const QByteArray& line) {
     const QString shown = printable(line);
     log(QStringLiteral("<- %1").arg(shown));
     if (line.size() > MaxLineBytes) {
-        log(QStringLiteral("   over-long line, not answered"));
+        log(QStringLiteral("   over-long line, not answered"), LogLevel::Problem);
         return;
     }
     m_received.append(QString::fromLatin1(line));
@@ -150,10 +157,10 @@ void DeviceSimulator::handleLine(QTcpSocket* socket, const QByteArray& line) {
     switch (
         m_state.apply(std::string_view(line.constData(), static_cast<std::size_t>(line.size())))) {
     case DeviceState::LineKind::Malformed:
-        log(QStringLiteral("   malformed, not answered"));
+        log(QStringLiteral("   malformed, not answered"), LogLevel::Problem);
         return;
     case DeviceState::LineKind::Unknown:
-        log(QStringLiteral("   unknown command"));
+        log(QStringLiteral("   unknown command"), LogLevel::Problem);
         acknowledge(socket);
         return;
     case DeviceState::LineKind::Applied:
@@ -219,9 +226,12 @@ void DeviceSimulator::writeBytewise(QPointer<QTcpSocket> socket, QByteArray byte
     // byte arrives on its own and two answers never interleave.
     if (!socket)
         return;
-    QByteArray queued = socket->property("trickle").toByteArray();
+    const auto found = m_connections.find(socket.data());
+    if (found == m_connections.end())
+        return;
+    QByteArray& queued = found->second.trickle;
     const bool draining = !queued.isEmpty();
-    socket->setProperty("trickle", queued + bytes);
+    queued += bytes;
     if (!draining)
         trickleNext(socket);
 }
@@ -229,20 +239,22 @@ void DeviceSimulator::writeBytewise(QPointer<QTcpSocket> socket, QByteArray byte
 void DeviceSimulator::trickleNext(QPointer<QTcpSocket> socket) {
     if (!socket)
         return;
-    QByteArray queued = socket->property("trickle").toByteArray();
+    const auto found = m_connections.find(socket.data());
+    if (found == m_connections.end())
+        return;
+    QByteArray& queued = found->second.trickle;
     if (queued.isEmpty())
         return;
     socket->write(queued.left(1));
     socket->flush();
     queued.remove(0, 1);
-    socket->setProperty("trickle", queued);
     if (!queued.isEmpty())
         QTimer::singleShot(5, this, [this, socket] { trickleNext(socket); });
 }
 
-void DeviceSimulator::log(const QString& text) {
+void DeviceSimulator::log(const QString& text, LogLevel level) {
     if (m_logger)
-        m_logger(text);
+        m_logger(level, text);
 }
 
 } // namespace veskar::sim

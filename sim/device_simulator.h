@@ -3,6 +3,7 @@
 #include "sim/device_state.h"
 
 #include <QHostAddress>
+#include <QMetaType>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <QTcpSocket>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +29,10 @@ struct Faults {
     std::string answerPrefix;              // sent on its own before each answer (a stray line end)
     std::optional<std::string> reportText; // sent instead of the real report
 };
+
+// What a log line is about: the traffic itself, or a line the device would
+// not take, which is always worth showing.
+enum class LogLevel { Traffic, Problem };
 
 // A device on a TCP port: keeps 576 crosspoints and 48 gains, applies what the
 // panel sends and answers as the device does.
@@ -58,7 +64,8 @@ public:
     int openConnections() const;
     void dropConnections();
 
-    void setLogger(std::function<void(const QString&)> logger) { m_logger = std::move(logger); }
+    using Logger = std::function<void(LogLevel, const QString&)>;
+    void setLogger(Logger logger) { m_logger = std::move(logger); }
 
 Q_SIGNALS:
     void lineReceived(const QString& line);
@@ -71,7 +78,7 @@ private:
     void writeNow(QTcpSocket* socket, const QByteArray& bytes);
     void writeBytewise(QPointer<QTcpSocket> socket, QByteArray bytes);
     void trickleNext(QPointer<QTcpSocket> socket);
-    void log(const QString& text);
+    void log(const QString& text, LogLevel level = LogLevel::Traffic);
     void holdAcceptQueue();
     void releaseAcceptQueue();
 
@@ -81,10 +88,18 @@ private:
     QStringList m_received;
     int m_commandCount = 0;
     bool m_ackHeld = false;
-    QList<QPointer<QTcpSocket>> m_clients;
+    // What the device keeps for each open connection.
+    struct Connection {
+        QByteArray pending;      // received, not yet a whole line
+        bool discarding = false; // the rest of an over-long line is dropped
+        QByteArray trickle;      // bytes still to go out one at a time
+    };
+    std::map<QTcpSocket*, Connection> m_connections;
     QTcpSocket* m_queueFiller = nullptr;
     quint16 m_fillerPort = 0;
-    std::function<void(const QString&)> m_logger;
+    Logger m_logger;
 };
 
 } // namespace veskar::sim
+
+Q_DECLARE_METATYPE(veskar::sim::Faults)

@@ -40,12 +40,6 @@ bool isPrintable(std::string_view line) {
     return true;
 }
 
-std::string lowerToken(int channel) { // "d12", "a3"
-    std::string token(isAnalogue(channel) ? "a" : "d");
-    token += std::to_string(channelLabelNumber(channel));
-    return token;
-}
-
 } // namespace
 
 void loadDemoSetting(DeviceState& state) {
@@ -118,13 +112,13 @@ std::string DeviceState::statusReport() const {
     for (int k = 0; k < CrosspointCount; ++k) {
         if (!crosspoints[static_cast<std::size_t>(k)])
             continue;
-        std::string input = lowerToken(crosspointInput(k));
+        std::string input = channelText(crosspointInput(k), ChannelStyle::Report);
         report += std::string(4 - input.size(), ' ') + input + ">  to   " +
-                  lowerToken(crosspointOutput(k)) + "\r\n";
+                  channelText(crosspointOutput(k), ChannelStyle::Report) + "\r\n";
     }
     for (int g = 0; g < GainCount; ++g) {
         const std::string side = gainSide(g) == Side::Input ? "in  " : "out ";
-        report += side + lowerToken(gainChannel(g)) +
+        report += side + channelText(gainChannel(g), ChannelStyle::Report) +
                   " gain= " + std::to_string(reportedGain(gains[static_cast<std::size_t>(g)])) +
                   "\r\n";
     }

@@ -99,12 +99,9 @@ int main(int argc, char* argv[]) {
     simulator.setFaults(faults);
     if (parser.isSet(demo))
         veskar::sim::loadDemoSetting(simulator.state());
-    // Unknown and malformed lines are always worth a line on stderr.
     const bool chatty = parser.isSet(verbose);
-    simulator.setLogger([chatty](const QString& line) {
-        if (chatty || line.contains(QStringLiteral("unknown")) ||
-            line.contains(QStringLiteral("malformed")) ||
-            line.contains(QStringLiteral("over-long")))
+    simulator.setLogger([chatty](veskar::sim::LogLevel level, const QString& line) {
+        if (chatty || level == veskar::sim::LogLevel::Problem)
             std::fprintf(stderr, "%s\n", qPrintable(line));
     });
     if (!simulator.listen(address, portNumber)) {

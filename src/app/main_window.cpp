@@ -174,19 +174,13 @@ void VESKAR24form::setHostText(const QString& text) {
 QString VESKAR24form::portText() const {
     return txtPort->text();
 }
-namespace {
-// The boxes are never on screen; past their length they keep the latest text.
-QString tail(const QString& text, const QLineEdit* box) {
-    return text.size() > box->maxLength() ? text.right(box->maxLength()) : text;
-}
-} // namespace
-
 QString VESKAR24form::sentText() const {
     return m_text1;
 }
 
 void VESKAR24form::setSentText(const QString& text) {
-    m_text1 = tail(text, Text1);
+    // Appends would grow it for as long as the panel runs.
+    m_text1 = text.size() > TextBoxLength ? text.right(TextBoxLength) : text;
     queueTextSync();
 }
 
@@ -195,7 +189,7 @@ void VESKAR24form::appendSentText(const QString& text) {
 }
 
 void VESKAR24form::setReceivedText(const QString& text) {
-    m_text2 = tail(text, Text2);
+    m_text2 = text;
     queueTextSync();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-#include "app/command_line.h"
 
+#include "app/command_line.h"
 #include "link/device_link.h"
 #include "panel/panel.h"
 #include "presets/preset_file.h"
+#include "presets/preset_slot.h"
 #include "protocol/channels.h"
 
 #include <QMainWindow>
@@ -90,7 +91,7 @@ public:
     // the pending look.
     bool isShownPending(int item) const;
 
-    // Controls, named as the operator documentation names them.
+    // The grid and the channel controls, as the procedures address them.
     std::array<QCheckBox*, CrosspointCount> Check1{};
     std::array<QComboBox*, GainCount> Gain{};
     std::array<QLineEdit*, NameCount> Text3{};

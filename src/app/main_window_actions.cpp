@@ -129,9 +129,8 @@ void VESKAR24form::startFrom(const CommandLine& line) {
     if (presetAddress) {
         LoadPresetFile(*this, m_link, m_presetSlot, line.presetPath);
     } else {
-        m_vars.SkipHostOnLoad = true;
+        FlagFor skipHost(m_vars.SkipHostOnLoad, true);
         LoadPresetFile(*this, m_link, m_presetSlot, line.presetPath);
-        m_vars.SkipHostOnLoad = false;
     }
 }
 
@@ -202,9 +201,8 @@ void VESKAR24form::loadPresetWithAddress() {
 }
 
 void VESKAR24form::loadPresetWithoutAddress() {
-    m_vars.SkipHostOnLoad = true;
+    FlagFor skipHost(m_vars.SkipHostOnLoad, true);
     LoadPreset(*this, m_link, m_presetSlot);
-    m_vars.SkipHostOnLoad = false;
 }
 
 void VESKAR24form::savePreset() {

@@ -62,7 +62,7 @@ struct Xcb {
     xcb_atom_t atom(xcb_connection_t* connection, const char* name) const {
         const auto cookie = internAtom(connection, 0, static_cast<uint16_t>(qstrlen(name)), name);
         xcb_intern_atom_reply_t* reply = internAtomReply(connection, cookie, nullptr);
-        const xcb_atom_t found = reply ? reply->atom : XCB_ATOM_NONE;
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         free(reply);
         return found;
     }

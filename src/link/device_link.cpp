@@ -9,9 +9,6 @@
 namespace veskar {
 
 namespace {
-// Text2 is never on screen; the tail of a long buffer is all it needs to hold.
-constexpr std::size_t ShownTail = 32767;
-
 QString latin1(std::string_view bytes) {
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
@@ -132,11 +129,8 @@ void DeviceLink::connectSteps() {
     // The full two seconds, even when the link comes up sooner.
     if (!m_wait.forSeconds(ConnectWaitSeconds))
         return;
-    if (!isConnected()) {
-        m_panel.setStatusCaption(QStringLiteral("Not connected"));
-        closeLink();
-        return;
-    }
+    if (!isConnected())
+        return endNotConnected();
     m_panel.setStatusCaption(QStringLiteral("Connected"));
     m_up = true;
     // Whatever is left from a lost connection answers no command of this one.
@@ -146,14 +140,16 @@ void DeviceLink::connectSteps() {
     m_timer1.start();
     if (!AckWait())
         return;
-    if (!isConnected()) {
-        m_panel.setStatusCaption(QStringLiteral("Not connected"));
-        closeLink();
-        return;
-    }
+    if (!isConnected())
+        return endNotConnected();
     m_panel.UnlockMatrix();
     m_sock.send(StatusCommand);
     m_panel.appendSentText(latin1(StatusCommand));
+}
+
+void DeviceLink::endNotConnected() {
+    m_panel.setStatusCaption(QStringLiteral("Not connected"));
+    closeLink();
 }
 
 void DeviceLink::ReplyArrived() {
@@ -163,7 +159,9 @@ void DeviceLink::ReplyArrived() {
     ReplyAssembler& buffer = m_panel.variables().ReplyBuffer;
     const auto outcome = buffer.append(arrived);
     const std::string_view all = buffer.text();
-    m_panel.setReceivedText(latin1(all.substr(all.size() - std::min(all.size(), ShownTail))));
+    // Cut before converting: the buffer may hold up to a mebibyte.
+    const auto kept = static_cast<std::size_t>(TextBoxLength);
+    m_panel.setReceivedText(latin1(all.substr(all.size() - std::min(all.size(), kept))));
     switch (outcome) {
     case ReplyAssembler::Outcome::Acknowledgement:
         m_timer1.stop();

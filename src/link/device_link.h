@@ -3,6 +3,7 @@
 #include "link/event_wait.h"
 #include "link/pending_changes.h"
 #include "link/sock_main.h"
+#include "panel/device_channel.h"
 #include "panel/panel.h"
 
 #include <QObject>
@@ -24,7 +25,7 @@ public:
 
     SockMain& sockMain() { return m_sock; }
     QTimer& Timer1() { return m_timer1; }
-    int linkState() const { return m_sock.state(); }
+    SockMain::State linkState() const { return m_sock.state(); }
 
     bool isConnected() const override { return linkState() == SockMain::Connected; }
     // A command that changes no control; its answer is still counted.
@@ -63,6 +64,8 @@ private:
     void LoseConnection();
     // Every close the panel makes itself; it never counts as a loss.
     void closeLink();
+    // The attempt ends without a link: says so and closes what is open.
+    void endNotConnected();
 
     Panel& m_panel;
     SockMain m_sock;

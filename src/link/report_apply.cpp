@@ -7,19 +7,20 @@ namespace veskar {
 
 void applyStatusReport(Panel& panel, const std::vector<ReportEntry>& entries) {
     ProgramVariables& vars = panel.variables();
-    vars.SendEnabled = false;
-    for (int k = 0; k < CrosspointCount; ++k)
-        panel.setCrosspointValue(k, 0);
-    for (const ReportEntry& entry : entries) {
-        if (entry.kind == ReportEntry::Kind::Crosspoint) {
-            panel.setCrosspointValue(entry.index, 1);
-            panel.setSentText(QString::fromStdString(numberToText(entry.index)));
-        } else {
-            panel.setGainEntry(entry.index, entry.position);
+    {
+        FlagFor quiet(vars.SendEnabled, false);
+        for (int k = 0; k < CrosspointCount; ++k)
+            panel.setCrosspointValue(k, 0);
+        for (const ReportEntry& entry : entries) {
+            if (entry.kind == ReportEntry::Kind::Crosspoint) {
+                panel.setCrosspointValue(entry.index, 1);
+                panel.setSentText(QString::fromStdString(numberToText(entry.index)));
+            } else {
+                panel.setGainEntry(entry.index, entry.position);
+            }
         }
+        vars.ReplyBuffer.clear();
     }
-    vars.ReplyBuffer.clear();
-    vars.SendEnabled = true;
     panel.setFileMenuEnabled(true);
 }
 

@@ -6,12 +6,7 @@
 namespace veskar {
 
 SockMain::SockMain(QObject* parent) : QObject(parent) {
-    connect(&m_socket, &QTcpSocket::readyRead, this,
-            [this] { Q_EMIT dataArrival(m_socket.bytesAvailable()); });
-    connect(&m_socket, &QTcpSocket::bytesWritten, this, [this] {
-        if (m_socket.bytesToWrite() == 0)
-            Q_EMIT sendComplete();
-    });
+    connect(&m_socket, &QTcpSocket::readyRead, this, &SockMain::dataArrival);
     connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
         if (!m_closing)
             Q_EMIT dropped();
@@ -67,7 +62,7 @@ void SockMain::connectToRemote() {
     m_socket.connectToHost(m_host, m_port);
 }
 
-int SockMain::state() const {
+SockMain::State SockMain::state() const {
     switch (m_socket.state()) {
     case QAbstractSocket::HostLookupState:
         return ResolvingHost;

@@ -9,8 +9,7 @@
 
 namespace veskar {
 
-// The panel's one TCP client. Its state numbers follow the classic socket
-// control the panel was first written against: 7 is connected.
+// The panel's one TCP client. Its state numbers are fixed: 7 is connected.
 class SockMain : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +32,7 @@ public:
     // Starts an attempt and returns at once. A host or port that cannot be
     // used starts nothing: the link simply never comes up.
     void connectToRemote();
-    int state() const;
+    State state() const;
     // Queues the text, one byte per character. False on a link that is not connected.
     bool send(std::string_view text);
     // Everything received and not yet taken.
@@ -45,10 +44,9 @@ public:
     static bool isUsableHost(const QString& host);
 
 Q_SIGNALS:
-    void dataArrival(qint64 bytesTotal);
+    void dataArrival();
     // The peer closed the connection or an error ended it; never raised by close().
     void dropped();
-    void sendComplete();
 
 private:
     QTcpSocket m_socket;

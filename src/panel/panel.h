@@ -1,13 +1,14 @@
 #pragma once
 
+#include "panel/program_variables.h"
 #include "panel/prompts.h"
-#include "protocol/program_variables.h"
 
 #include <QString>
 
-#include <string_view>
-
 namespace veskar {
+
+// Text1 and Text2 keep at most this much of their text, the latest part.
+inline constexpr qsizetype TextBoxLength = 32767;
 
 // What the procedures below the window may read and change on it. Setting a
 // crosspoint or a gain raises the window's change handler, exactly as a click.
@@ -31,7 +32,8 @@ public:
     virtual QString sentText() const = 0; // Text1
     virtual void setSentText(const QString& text) = 0;
     virtual void appendSentText(const QString& text) = 0;
-    virtual void setReceivedText(const QString& text) = 0;     // Text2
+    // Text2; the caller keeps the text within TextBoxLength.
+    virtual void setReceivedText(const QString& text) = 0;
     virtual void setStatusCaption(const QString& caption) = 0; // Label3
     virtual void setLoadingNoticeVisible(bool visible) = 0;    // Text4
     virtual void setFileMenuEnabled(bool enabled) = 0;
@@ -43,22 +45,6 @@ public:
     virtual ProgramVariables& variables() = 0;
     // The folder that holds the program.
     virtual QString programFolder() const = 0;
-};
-
-// The link as the preset load needs it: send, test, and wait for answers.
-class DeviceChannel {
-public:
-    virtual ~DeviceChannel() = default;
-    virtual bool isConnected() const = 0;
-    // False, and nothing queued, when the link is not connected.
-    virtual bool send(std::string_view command) = 0;
-    virtual void startWatchdog() = 0;
-    // Both return false when the program is closing: the caller must return at once.
-    virtual bool AckWait() = 0;
-    virtual bool Pause(double seconds) = 0;
-    // Asks for the status report and waits, under the watchdog, until it has
-    // been put on the window or the link is lost.
-    virtual bool ReportWait() = 0;
 };
 
 } // namespace veskar

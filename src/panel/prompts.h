@@ -6,11 +6,10 @@
 
 namespace veskar {
 
-// What a file dialog is asked for. The filter is kept in the two halves the
-// dialog shows: the description and the pattern.
+// What a file dialog is asked for. The filter's description carries its
+// pattern in brackets, as the dialog reads it.
 struct FileDialogRequest {
     QString filterDescription;
-    QString filterPattern;
     QString defaultSuffix; // without the dot; empty for none
     QString initialFolder;
     bool confirmOverwrite = false;

@@ -13,7 +13,6 @@ namespace veskar {
 FileDialogRequest loadDialogRequest(const QString& programFolder) {
     FileDialogRequest request;
     request.filterDescription = QStringLiteral("VESKAR24 switcher files (*.vsk)");
-    request.filterPattern = QStringLiteral("*.vsk");
     request.initialFolder =
         programDataFolder(programFolder).isEmpty() ? userPresetsFolder() : programFolder;
     request.mustExist = true;
@@ -43,10 +42,10 @@ Step sendAcknowledged(DeviceChannel& link, std::string_view command) {
 }
 
 Step loadCrosspoint(Panel& panel, DeviceChannel& link, int k, int value) {
-    ProgramVariables& vars = panel.variables();
-    vars.SendEnabled = false;
-    panel.setCrosspointValue(k, 0);
-    vars.SendEnabled = true;
+    {
+        FlagFor quiet(panel.variables().SendEnabled, false);
+        panel.setCrosspointValue(k, 0);
+    }
     if (value != 1)
         return Step::Go;
     panel.setCrosspointValue(k, 1); // the handler sends it
@@ -55,10 +54,10 @@ Step loadCrosspoint(Panel& panel, DeviceChannel& link, int k, int value) {
 }
 
 Step loadGain(Panel& panel, DeviceChannel& link, int g, int entry) {
-    ProgramVariables& vars = panel.variables();
-    vars.SendEnabled = false;
-    panel.setGainEntry(g, NeutralGainEntry);
-    vars.SendEnabled = true;
+    {
+        FlagFor quiet(panel.variables().SendEnabled, false);
+        panel.setGainEntry(g, NeutralGainEntry);
+    }
     // Entry -1 selects nothing and the neutral entry changes nothing: neither
     // sends a command, so neither may wait for an answer.
     if (entry == -1 || entry == NeutralGainEntry)
@@ -100,14 +99,14 @@ void LoadPreset(Panel& panel, DeviceChannel& link, PresetSlot& slot) {
 
 void LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path) {
     ProgramVariables& vars = panel.variables();
-    vars.PresetPath = path.toStdString();
+    vars.PresetPath = path;
 
     SlotLease lease(slot);
     if (!lease)
         return;
     // The whole file is checked before anything goes out: a short or broken
     // file must not leave the device wiped by "All Off" and half loaded.
-    const auto read = readCheckedPreset(panel, QString::fromStdString(vars.PresetPath));
+    const auto read = readCheckedPreset(panel, vars.PresetPath);
     if (!read)
         return;
     const PresetSetting& preset = *read;

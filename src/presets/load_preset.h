@@ -1,7 +1,9 @@
 #pragma once
 
+#include "panel/device_channel.h"
 #include "panel/panel.h"
 #include "presets/preset_file.h"
+#include "presets/preset_slot.h"
 
 #include <optional>
 

@@ -14,9 +14,7 @@ std::size_t at(int index) {
 }
 
 QString channelLabel(Side side, int channel, const PresetSetting& now) {
-    const QString token = QStringLiteral("%1%2")
-                              .arg(isAnalogue(channel) ? QLatin1Char('A') : QLatin1Char('D'))
-                              .arg(channelLabelNumber(channel));
+    const QString token = QString::fromStdString(channelText(channel, ChannelStyle::Label));
     const QString& name = now.names[at(gainSelector(side, channel))];
     return name.isEmpty() ? token : QStringLiteral("%1 (%2)").arg(name, token);
 }

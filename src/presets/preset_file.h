@@ -45,40 +45,4 @@ private:
 // The value of a crosspoint or gain line: the number at its start, else 0.
 double presetLineValue(const QByteArray& line);
 
-// The one place a preset file can be open in: a save and a load, or two
-// loads, never hold a file at the same time.
-class PresetSlot {
-public:
-    bool acquire() {
-        if (m_busy)
-            return false;
-        m_busy = true;
-        return true;
-    }
-    void release() { m_busy = false; }
-    bool busy() const { return m_busy; }
-
-private:
-    bool m_busy = false;
-};
-
-// Holds the slot for a scope.
-class SlotLease {
-public:
-    explicit SlotLease(PresetSlot& slot) : m_slot(slot), m_held(slot.acquire()) {}
-    ~SlotLease() { release(); }
-    SlotLease(const SlotLease&) = delete;
-    SlotLease& operator=(const SlotLease&) = delete;
-    explicit operator bool() const { return m_held; }
-    void release() {
-        if (m_held)
-            m_slot.release();
-        m_held = false;
-    }
-
-private:
-    PresetSlot& m_slot;
-    bool m_held;
-};
-
 } // namespace veskar

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "panel/device_channel.h"
 #include "panel/panel.h"
 #include "presets/preset_diff.h"
 #include "presets/preset_file.h"
+#include "presets/preset_slot.h"
 
 namespace veskar {
 

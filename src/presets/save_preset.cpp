@@ -11,7 +11,6 @@ namespace veskar {
 FileDialogRequest saveDialogRequest(const QString& programFolder) {
     FileDialogRequest request;
     request.filterDescription = QStringLiteral("Data files (*.vsk)");
-    request.filterPattern = QStringLiteral("*.vsk");
     request.defaultSuffix = QStringLiteral("vsk");
     const QString data = programDataFolder(programFolder);
     request.initialFolder = data.isEmpty() ? userPresetsFolder() : data;

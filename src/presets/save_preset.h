@@ -2,6 +2,7 @@
 
 #include "panel/panel.h"
 #include "presets/preset_file.h"
+#include "presets/preset_slot.h"
 #include <optional>
 
 namespace veskar {

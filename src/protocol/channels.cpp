@@ -25,10 +25,14 @@ std::string defaultChannelName(int nameIndex) {
            std::to_string(channelLabelNumber(channel));
 }
 
-std::string channelShortName(int channel) {
-    std::string name(isAnalogue(channel) ? "A" : "D");
-    name += std::to_string(channelLabelNumber(channel));
-    return name;
+std::string channelText(int channel, ChannelStyle style) {
+    const bool analogue = isAnalogue(channel);
+    std::string text(1, style == ChannelStyle::Report ? (analogue ? 'a' : 'd')
+                                                      : (analogue ? 'A' : 'D'));
+    if (style == ChannelStyle::Command)
+        text += ' ';
+    text += std::to_string(channelLabelNumber(channel));
+    return text;
 }
 
 } // namespace veskar

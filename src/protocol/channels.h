@@ -62,7 +62,9 @@ const std::array<std::string, GainEntryCount>& gainEntryTexts();
 // "Dante 1".."Dante 16", "Analogue 1".."Analogue 8", inputs then outputs.
 std::string defaultChannelName(int nameIndex);
 
-// "D1", "A8": how the operator reads a channel.
-std::string channelShortName(int channel);
+// The three ways a channel is written: "D 12" in a command, "d12" in the
+// device's report (and in a script's arguments), "D12" for the operator.
+enum class ChannelStyle { Command, Report, Label };
+std::string channelText(int channel, ChannelStyle style);
 
 } // namespace veskar

@@ -11,9 +11,6 @@ inline constexpr std::string_view StatusCommand = "status\r\n";
 inline constexpr std::string_view AllOffCommand = "All Off\r\n";
 inline constexpr std::string_view AllZeroCommand = "All Zero\r\n";
 
-// "D 12" for channel 12, "A 3" for channel 19.
-std::string channelToken(int channel);
-
 // Input token, ">", output token, "On" or "Off", CR LF. Only the value 1 is on.
 // An index outside 0..575 yields an empty text: nothing is to be sent then.
 std::string CrosspointCommand(int crosspointIndex, int value);

@@ -29,7 +29,7 @@ std::string describe(const std::vector<ReportEntry>& entries) {
 
 namespace {
 
-// Positions count from 1, as the report layout is written down; anything
+// Positions count from 1, the first character of the report; anything
 // outside the text reads as -1 so no test can match it.
 class Cursor {
 public:

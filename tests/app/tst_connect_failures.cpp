@@ -8,8 +8,30 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <functional>
+
 using namespace veskar;
 using test::PanelFixture;
+
+namespace {
+// The port text a row types, worked out once the row's device is listening.
+using PortPick = std::function<QString(const PanelFixture&)>;
+
+QString closedPort(const PanelFixture&) {
+    QTcpServer probe; // a port that was free a moment ago
+    if (!probe.listen(QHostAddress::LocalHost))
+        qFatal("cannot listen on 127.0.0.1");
+    return QString::number(probe.serverPort());
+}
+QString devicePort(const PanelFixture& f) {
+    return QString::number(f.device.port());
+}
+PortPick portText(const char* text) {
+    return [text](const PanelFixture&) { return QString::fromLatin1(text); };
+}
+} // namespace
+
+Q_DECLARE_METATYPE(PortPick)
 
 class TestConnectFailures : public QObject {
     Q_OBJECT
@@ -17,36 +39,23 @@ private Q_SLOTS:
     // Nothing to connect to: the attempt fails quietly after its two seconds.
     void unreachable_data() {
         QTest::addColumn<QString>("host");
-        QTest::addColumn<QString>("port");
-        QTest::newRow("refused port") << "127.0.0.1"
-                                      << "closed";
-        QTest::newRow("empty host") << ""
-                                    << "device";
-        QTest::newRow("not a host") << "not a host"
-                                    << "device";
-        QTest::newRow("port abc") << "127.0.0.1"
-                                  << "abc";
-        QTest::newRow("port 0") << "127.0.0.1"
-                                << "0";
-        QTest::newRow("port 70000") << "127.0.0.1"
-                                    << "70000";
+        QTest::addColumn<PortPick>("port");
+        QTest::newRow("refused port") << "127.0.0.1" << PortPick(closedPort);
+        QTest::newRow("empty host") << "" << PortPick(devicePort);
+        QTest::newRow("not a host") << "not a host" << PortPick(devicePort);
+        QTest::newRow("port abc") << "127.0.0.1" << portText("abc");
+        QTest::newRow("port 0") << "127.0.0.1" << portText("0");
+        QTest::newRow("port 70000") << "127.0.0.1" << portText("70000");
     }
     void unreachable() {
         QFETCH(QString, host);
-        QFETCH(QString, port);
+        QFETCH(PortPick, port);
         PanelFixture f;
-        if (port == QLatin1String("closed")) {
-            QTcpServer probe; // a port that was free a moment ago
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            port = QString::number(probe.serverPort());
-        } else if (port == QLatin1String("device")) {
-            port = QString::number(f.device.port());
-        }
         f.window->txtHost->setText(host);
-        f.window->txtPort->setText(port);
+        f.window->txtPort->setText(port(f));
         f.window->cmdConnect->click();
         QCOMPARE(f.window->Label3->text(), QStringLiteral("Not connected"));
-        QCOMPARE(f.window->link().linkState() == 7, false);
+        QVERIFY(f.window->link().linkState() != SockMain::Connected);
         QVERIFY(f.prompts.messages.isEmpty());
         QVERIFY(!f.window->Check1[0]->isEnabled()); // a failed attempt does not unlock
         QVERIFY(f.sentLines().isEmpty());

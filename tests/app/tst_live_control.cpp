@@ -78,7 +78,7 @@ private Q_SLOTS:
         QCOMPARE(f->window->Gain[5]->currentText(), QStringLiteral("+9"));
         QCOMPARE(f->prompts.messages.size(), 1);
         QVERIFY(!f->window->link().Timer1().isActive());
-        QTest::qWait(50);
+        f->expectQuiet(50);
         QVERIFY(f->sentLines().isEmpty());
     }
 
@@ -88,7 +88,7 @@ private Q_SLOTS:
         f->window->Gain[3]->setCurrentIndex(3);
         QCOMPARE(f->window->sentText(), QStringLiteral("D 3>D 1On\r\nI D 4=+9\r\n"));
         QTRY_COMPARE(f->sentLines().size(), 3);
-        QTest::qWait(1200); // answers came, in whatever pieces: no loss
+        f->expectQuiet(1200); // answers came, in whatever pieces: no loss
         QVERIFY(f->prompts.messages.isEmpty());
         QVERIFY(f->window->link().isConnected());
     }
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QVERIFY(!f.window->Open->isEnabled());
         f.window->Check1[9]->setChecked(true);
         f.window->Gain[9]->setCurrentIndex(0);
-        QTest::qWait(100);
+        f.expectQuiet(100);
         QCOMPARE(f.sentLines(), (QStringList{"ackon", "status"}));
         QVERIFY(f.prompts.messages.isEmpty());
     }

@@ -133,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(f->sentLines(), (QStringList{"status", "D 5>D 5On"}));
         QVERIFY(f->window->isShownPending(100));
         QVERIFY(f->window->Text4->isHidden());
-        QVERIFY(!f->window->presetSlot().busy());
+        QVERIFY(SlotLease(f->window->presetSlot())); // free again
     }
 
 private:

@@ -13,8 +13,8 @@ using test::PanelFixture;
 class TestReportApply : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // The report of the worked example, as the device would send it.
-    void workedExampleOnTheWindow() {
+    // One route (D12 to A3) and one input gain, as the device sends them.
+    void oneRouteAndOneGainOnTheWindow() {
         sim::Faults faults;
         faults.reportText = "xd12>-------a3\r\n= -3\r\nOK\r\n";
         PanelFixture f(faults);
@@ -49,7 +49,7 @@ private Q_SLOTS:
         faults.reportText = std::string(3 * 1024 * 1024, 'x');
         PanelFixture f(faults);
         f.window->cmdConnect->click();
-        QTest::qWait(500);
+        QTest::qWait(500); // lets the flood arrive
         QVERIFY(f.window->variables().ReplyBuffer.size() <= ReplyAssembler::Limit);
         QVERIFY(f.window->receivedText().size() <= f.window->Text2->maxLength());
     }

@@ -33,7 +33,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !f.prompts.messages.isEmpty(); }, 3000));
         const qint64 took = clock.elapsed();
         QVERIFY2(took >= 900 && took <= 1500, qPrintable(QString::number(took)));
-        QTest::qWait(1200); // one message per loss, however long it stays open
+        f.expectQuiet(1200); // one message per loss, however long it stays open
         QCOMPARE(f.prompts.messages, QStringList{LossMessage});
         QCOMPARE(f.window->Label3->text(), QStringLiteral("Not Connected"));
         QVERIFY(!f.window->link().isConnected());
@@ -55,7 +55,7 @@ private Q_SLOTS:
         // The real box runs an event loop; so does this one, for 2.5 s.
         f.prompts.onMessage = [](const QString&) { QTest::qWait(2500); };
         f.window->Check1[1]->setChecked(true);
-        QTest::qWait(4500);
+        f.expectQuiet(4500);
         QCOMPARE(f.prompts.messages, QStringList{LossMessage});
     }
 
@@ -134,7 +134,7 @@ private Q_SLOTS:
         f.window->Check1[1]->setChecked(true);
         f.window->Check1[2]->setChecked(true);
         QTRY_VERIFY(!f.window->link().Timer1().isActive());
-        QTest::qWait(1200);
+        f.expectQuiet(1200);
         QVERIFY(f.prompts.messages.isEmpty());
         QVERIFY(f.window->link().isConnected());
         QCOMPARE(f.window->crosspointValue(1), 1); // no empty "report" wiped the grid

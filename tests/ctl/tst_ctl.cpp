@@ -19,8 +19,6 @@ using namespace veskar;
 using veskar::sim::DeviceSimulator;
 using veskar::sim::Faults;
 
-Q_DECLARE_METATYPE(veskar::sim::Faults)
-
 namespace {
 
 struct Run {

@@ -1,6 +1,8 @@
+# shellcheck shell=bash disable=SC2034 # the variables are for the scripts that source it
 # Sourced by the end-to-end scripts, after they set e2e_name: the build to
 # test ($1), a work folder, the screenshots folder (E2E_SHOTS keeps them),
 # the cleanup of every process they start, and the waits.
+e2e_name="${e2e_name:?set by the sourcing script}"
 build="$(cd "${1:-build}" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="$(mktemp -d)"

@@ -5,6 +5,7 @@
 # E2E_SHOTS=dir keeps the screenshots and the window manager's report.
 set -euo pipefail
 e2e_name=e2e-desktop
+# shellcheck source=tests/e2e/common.sh
 source "$(dirname "$0")/common.sh" "$@"
 
 frame_of() { # client window -> the window manager's frame around it

@@ -4,6 +4,7 @@
 # E2E_SHOTS=dir keeps the screenshots.
 set -euo pipefail
 e2e_name=e2e
+# shellcheck source=tests/e2e/common.sh
 source "$(dirname "$0")/common.sh" "$@"
 
 display=":$((90 + RANDOM % 100))"
@@ -29,12 +30,15 @@ step "window shown, client area 1097 x 660 under a ${menubar}px menu bar"
 
 click() { xdotool mousemove --window "$wid" "$1" $(($2 + menubar)) click 1; }
 shot() { sleep 0.3; import -window "${2:-$wid}" "$shots/$1.png"; }
-crosspoint() { # column row -> centre of its box, in client pixels
-  local left=$(( (2010 + 600 * $1 + ( $1 == 8 || $1 == 19 || $1 == 23 ? 30 : 0)) / 15 ))
-  local top=$(( (2610 + 300 * $2) / 15 ))
-  case $2 in 4|5|9|10|14|15|18|19|23) top=$((top - 2));; esac
-  echo "$((left + 8)) $((top + 8))"
+crosspoint() { # column row -> centre of its box, in client pixels, from the build's table
+  awk -v c="$1" -v r="$2" '$1 == c && $2 == r { print $3, $4 }' "$build/e2e/crosspoints.txt"
 }
+click_crosspoint() { # column row
+  local x y
+  read -r x y <<<"$(crosspoint "$1" "$2")"
+  click "$x" "$y"
+}
+[[ $(wc -l <"$build/e2e/crosspoints.txt") -eq 576 ]] || fail "no crosspoint table in $build/e2e"
 
 shot start
 step "type the address and connect"
@@ -47,7 +51,7 @@ sleep 0.7
 shot connected
 
 step "untick D12 to A3 on the grid"
-click $(crosspoint 11 18)
+click_crosspoint 11 18
 wait_for 3 sim_saw "D 12>A 3Off" || fail "crosspoint click not sent"
 
 step "choose a gain with the keyboard"
@@ -59,7 +63,7 @@ wait_for 3 sim_saw "I D 2=+1" || fail "gain choice not sent"
 
 step "save a preset through the save dialog"
 xdotool key --clearmodifiers ctrl+s
-dialog="$(xdotool search --sync --onlyvisible --name 'Save' | head -1)"
+xdotool search --sync --onlyvisible --name 'Save' >/dev/null
 sleep 0.5
 xdotool type --delay 10 "$work/show"
 xdotool key Return
@@ -68,7 +72,7 @@ lines=$(grep -c $'\r$' "$work/show.vsk")
 [[ $lines -eq 673 ]] || fail "preset has $lines lines"
 
 step "load it back through the open dialog"
-click $(crosspoint 0 0)
+click_crosspoint 0 0
 wait_for 3 sim_saw "D 1>D 1Off" || fail "crosspoint click not sent"
 xdotool key --clearmodifiers ctrl+o
 xdotool search --sync --onlyvisible --name 'Open' >/dev/null
@@ -83,7 +87,7 @@ sleep 2.5
 
 step "a device that stops answering"
 kill -STOP "$sim"
-click $(crosspoint 1 0)
+click_crosspoint 1 0
 box="$(timeout 5 xdotool search --sync --onlyvisible --name '^VESKAR24$' | head -1)" || fail "no loss message"
 shot loss "$box"
 xdotool windowfocus --sync "$box" key Return
@@ -105,7 +109,7 @@ wait_for 5 grep -q listening "$work/sim.log" || fail "slow simulator did not sta
 click 576 28
 wait_for 10 sim_saw status || fail "no status request from the slow simulator"
 sleep 0.7
-click $(crosspoint 2 0)
+click_crosspoint 2 0
 shot pending
 wait_for 3 sim_saw "D 3>D 1" || fail "crosspoint click not sent"
 sleep 1.2

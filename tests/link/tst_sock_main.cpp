@@ -32,14 +32,14 @@ private Q_SLOTS:
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
         SockMain sock;
-        QCOMPARE(sock.state(), 0);
+        QCOMPARE(sock.state(), SockMain::Closed);
         QVERIFY(!sock.send("ackon\r\n"));
         sock.setRemoteHost(QStringLiteral("127.0.0.1"));
         sock.setRemotePort(QString::number(server.serverPort()));
         sock.connectToRemote();
         QVERIFY(sock.state() != SockMain::Connected);
         QVERIFY(!sock.send("ackon\r\n")); // while connecting: refused, not buffered
-        QTRY_COMPARE(sock.state(), int(SockMain::Connected));
+        QTRY_COMPARE(sock.state(), SockMain::Connected);
         QVERIFY(sock.send("ackon\r\n"));
 
         QTRY_VERIFY(server.hasPendingConnections());
@@ -53,7 +53,7 @@ private Q_SLOTS:
         QCOMPARE(sock.receive(), std::string("OK\r\n\xE9"));
 
         sock.close();
-        QCOMPARE(sock.state(), 0);
+        QCOMPARE(sock.state(), SockMain::Closed);
         sock.close(); // harmless twice
         QVERIFY(!sock.send("status\r\n"));
     }
@@ -72,7 +72,7 @@ private Q_SLOTS:
         sock.setRemoteHost(QStringLiteral("127.0.0.1"));
         sock.setRemotePort(port);
         sock.connectToRemote();
-        QCOMPARE(sock.state(), 0); // no attempt at all
+        QCOMPARE(sock.state(), SockMain::Closed); // no attempt at all
     }
 };
 

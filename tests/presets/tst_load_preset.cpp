@@ -67,7 +67,7 @@ private Q_SLOTS:
         QCOMPARE(f->window->crosspointValue(0), 1);
         QCOMPARE(f->window->txtHost->text(), QStringLiteral("127.0.0.9"));
         QVERIFY(f->window->Text4->isHidden());
-        QVERIFY(!f->window->presetSlot().busy());
+        QVERIFY(slotIsFree());
         QVERIFY(f->prompts.messages.isEmpty());
         QCOMPARE(f->window->Text3[0]->text(), QStringLiteral("Dante 1"));
     }
@@ -105,75 +105,84 @@ private Q_SLOTS:
         f->window->Open->trigger(); // cancelled
         const FileDialogRequest& r = f->prompts.requests.last();
         QCOMPARE(r.filterDescription, QStringLiteral("VESKAR24 switcher files (*.vsk)"));
-        QCOMPARE(r.filterPattern, QStringLiteral("*.vsk"));
         QVERIFY(r.defaultSuffix.isEmpty());
         QVERIFY(r.mustExist);
     }
 
     // Every early end: what was sent, and the window afterwards.
     void failures_data() {
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("fileName"); // written in the temporary folder
+        QTest::addColumn<QString>("answer");   // the dialog's answer there; empty: cancelled
+        QTest::addColumn<bool>("dropFirst");
+        QTest::addColumn<QString>("muteAfter"); // the device stops answering after this line
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("hostApplied");
+        QTest::addColumn<int>("pendingCrosspoint"); // -1: none
         const QStringList none;
-        const QStringList both{"All Off", "All Zero"};
-        QTest::newRow("cancel") << "cancel" << none << none << false;
-        QTest::newRow("missing file") << "missing" << none << QStringList{"No such Name"} << false;
-        QTest::newRow("hidden file") << "hidden" << none << QStringList{"No such Name"} << false;
+        const QStringList noFile{"No such Name"};
+        const QStringList loss{test::LossMessage};
+        const QByteArray plain = join(presetLines());
+        QByteArrayList twoOn = presetLines();
+        twoOn[FirstCrosspointLine] = " 1";
+        twoOn[FirstCrosspointLine + 1] = " 1";
+        QTest::newRow("cancel") << plain << "p.vsk"
+                                << "" << false << "" << none << none << false << -1;
+        QTest::newRow("missing file")
+            << plain << "p.vsk"
+            << "nothing-here.vsk" << false << "" << none << noFile << false << -1;
+        QTest::newRow("hidden file")
+            << plain << ".hidden.vsk"
+            << ".hidden.vsk" << false << "" << none << noFile << false << -1;
         // The drop is a loss at once: the File menu locks and no load starts.
-        QTest::newRow("link down at start")
-            << "down" << none << QStringList{test::LossMessage} << false;
+        QTest::newRow("link down at start") << plain << "p.vsk"
+                                            << "p.vsk" << true << "" << none << loss << false << -1;
+        // The first crosspoint's answer never comes.
         QTest::newRow("link lost mid-load")
-            << "lost" << both + QStringList{"D 1>D 1On"} << QStringList{test::LossMessage} << true;
+            << join(twoOn) << "p.vsk"
+            << "p.vsk" << false << "D 1>D 1On" << QStringList{"All Off", "All Zero", "D 1>D 1On"}
+            << loss << true << 0;
     }
     void failures() {
-        QFETCH(QString, kind);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, fileName);
+        QFETCH(QString, answer);
+        QFETCH(bool, dropFirst);
+        QFETCH(QString, muteAfter);
         QFETCH(QStringList, sent);
         QFETCH(QStringList, messages);
         QFETCH(bool, hostApplied);
+        QFETCH(int, pendingCrosspoint);
         f->window->txtHost->setText(QStringLiteral("127.0.0.1"));
-        QByteArrayList lines = presetLines();
-        QByteArray bytes = join(lines);
-        if (kind == QLatin1String("lost")) {
-            lines[FirstCrosspointLine] = " 1";
-            lines[FirstCrosspointLine + 1] = " 1";
-            bytes = join(lines);
-            sim::Faults faults;
-            faults.neverAcknowledge = false;
-            f->device.setFaults(faults);
-        }
-        QString path = write(bytes, kind == QLatin1String("hidden") ? ".hidden.vsk" : "p.vsk");
-        if (kind == QLatin1String("missing"))
-            path = tmp->filePath(QStringLiteral("nothing-here.vsk"));
-        if (kind == QLatin1String("down")) {
+        write(file, fileName);
+        if (dropFirst) {
             f->device.dropConnections();
             QTRY_VERIFY(!f->window->link().isConnected());
         }
-        if (kind == QLatin1String("lost")) {
-            // The device stops answering after the first crosspoint.
+        if (!muteAfter.isEmpty()) {
             connect(&f->device, &sim::DeviceSimulator::lineReceived, this,
-                    [this](const QString& l) {
-                        if (l == QLatin1String("D 1>D 1On")) {
+                    [this, muteAfter](const QString& l) {
+                        if (l == muteAfter) {
                             sim::Faults mute;
                             mute.neverAcknowledge = true;
                             f->device.setFaults(mute);
                         }
                     });
         }
-        if (kind != QLatin1String("cancel"))
-            f->prompts.answers << path;
+        if (!answer.isEmpty())
+            f->prompts.answers << tmp->filePath(answer);
         f->window->Open->trigger();
         f->device.disconnect(this);
         QTRY_COMPARE(f->prompts.messages, messages); // a loss comes with the watchdog
-        QTest::qWait(100);
+        f->expectQuiet(100);
         QCOMPARE(f->sentLines(), sent);
         QCOMPARE(f->prompts.messages, messages);
         QCOMPARE(f->window->txtHost->text() == QLatin1String("127.0.0.9"), hostApplied);
         QVERIFY(f->window->Text4->isHidden());
-        QVERIFY(!f->window->presetSlot().busy());
-        if (kind == QLatin1String("lost")) // its answer never came
-            QVERIFY(f->window->isShownPending(PendingChanges::crosspointItem(0)));
+        QVERIFY(slotIsFree());
+        if (pendingCrosspoint >= 0)
+            QVERIFY(f->window->isShownPending(PendingChanges::crosspointItem(pendingCrosspoint)));
     }
 
     // The whole file is checked before anything is sent: either the exact
@@ -245,7 +254,7 @@ private Q_SLOTS:
         }
         QCOMPARE(f->sentLines(), sent);
         QVERIFY(f->window->Text4->isHidden());
-        QVERIFY(!f->window->presetSlot().busy());
+        QVERIFY(slotIsFree());
     }
 
     void loadThenSaveRoundTrips() {
@@ -328,14 +337,16 @@ private Q_SLOTS:
     }
 
 private:
-    QString write(const QByteArray& bytes, const char* name = "p.vsk") {
-        const QString path = tmp->filePath(QLatin1String(name));
+    QString write(const QByteArray& bytes, const QString& name = QStringLiteral("p.vsk")) {
+        const QString path = tmp->filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             qFatal("cannot write %s", qPrintable(path));
         file.write(bytes);
         return path;
     }
+    // No load or save still holds the preset file.
+    bool slotIsFree() { return bool(SlotLease(f->window->presetSlot())); }
     void load(const QByteArray& bytes) {
         f->prompts.answers << write(bytes);
         f->window->Open->trigger();

@@ -2,6 +2,7 @@
 #include "presets/load_commands.h"
 #include "presets/preset_file.h"
 #include "presets/preset_reader.h"
+#include "presets/preset_slot.h"
 
 #include <QBuffer>
 #include <QTest>
@@ -180,7 +181,7 @@ private Q_SLOTS:
             SlotLease second(slot);
             QVERIFY(!second);
         }
-        QVERIFY(!slot.busy());
+        QVERIFY(SlotLease(slot)); // free once both are gone
     }
 };
 

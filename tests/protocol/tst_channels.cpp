@@ -9,12 +9,13 @@ namespace {
 // list, "+12" for a gain entry, "Dante 1" for a default name.
 QString describe(const QString& kind, int index) {
     if (kind == QLatin1String("crosspoint")) {
-        return QString::fromStdString(channelShortName(crosspointInput(index)) + ">" +
-                                      channelShortName(crosspointOutput(index)));
+        return QString::fromStdString(channelText(crosspointInput(index), ChannelStyle::Label) +
+                                      ">" +
+                                      channelText(crosspointOutput(index), ChannelStyle::Label));
     }
     if (kind == QLatin1String("gain"))
         return QString::fromLatin1(gainSide(index) == Side::Input ? "input " : "output ") +
-               QString::fromStdString(channelShortName(gainChannel(index)));
+               QString::fromStdString(channelText(gainChannel(index), ChannelStyle::Label));
     if (kind == QLatin1String("entry"))
         return QString::fromStdString(gainEntryTexts().at(static_cast<std::size_t>(index)));
     return QString::fromStdString(defaultChannelName(index));

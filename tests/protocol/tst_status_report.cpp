@@ -29,7 +29,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("report");
         QTest::addColumn<Entries>("expected");
 
-        QTest::newRow("worked example, 26 characters")
+        QTest::newRow("one route and one gain, 26 characters")
             << QByteArray("xd12>-------a3\r\n= -3\r\nOK\r\n") << Entries{xp(443), gain(0, 9)};
         QTest::newRow("analogue one-digit input") << QByteArray("xxa5>-------a3\r\n= -3\r\nOK\r\n")
                                                   << Entries{xp(18 * 24 + 20), gain(0, 9)};

@@ -1,4 +1,5 @@
 #include "sim/device_simulator.h"
+#include "support/quiet.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -55,38 +56,41 @@ private Q_SLOTS:
         client.send("D 99>D 1On\r\n" + QByteArray(300, 'x') + "\r\n" + QByteArray(5000, 'y') +
                     "\r\nackon\r\n");
         QTRY_COMPARE(client.all(), QByteArray("OK\r\n"));
-        QTest::qWait(50);
+        veskar::test::expectQuiet(50);
         QCOMPARE(client.all(), QByteArray("OK\r\n"));
         QCOMPARE(device->openConnections(), 1);
     }
 
     void faults_data() {
-        QTest::addColumn<int>("fault");
+        QTest::addColumn<Faults>("faults");
         QTest::addColumn<QByteArrayList>("expectedPieces");
-        QTest::newRow("never acknowledges") << 0 << QByteArrayList{};
+        // A slow reader may find two bytes waiting at once, but never a whole answer.
+        QTest::addColumn<int>("fewestPieces");
+        Faults mute;
+        mute.neverAcknowledge = true;
+        Faults bytes;
+        bytes.singleByteAcknowledgements = true;
+        Faults paired;
+        paired.pairedAcknowledgements = true;
+        QTest::newRow("never acknowledges") << mute << QByteArrayList{} << 0;
         QTest::newRow("single bytes")
-            << 1 << QByteArrayList{"O", "K", "\r", "\n", "O", "K", "\r", "\n"};
-        QTest::newRow("paired") << 2 << QByteArrayList{"OK\r\nOK\r\n"};
+            << bytes << QByteArrayList{"O", "K", "\r", "\n", "O", "K", "\r", "\n"} << 6;
+        QTest::newRow("paired") << paired << QByteArrayList{"OK\r\nOK\r\n"} << 1;
     }
     void faults() {
-        QFETCH(int, fault);
+        QFETCH(Faults, faults);
         QFETCH(QByteArrayList, expectedPieces);
-        Faults faults;
-        faults.neverAcknowledge = fault == 0;
-        faults.singleByteAcknowledgements = fault == 1;
-        faults.pairedAcknowledgements = fault == 2;
+        QFETCH(int, fewestPieces);
         const auto device = startDevice(faults);
         Client client(device->port());
         QVERIFY(client.connected());
         client.send("ackon\r\n");
         QTest::qWait(30); // two answers that the client can tell apart
         client.send("ackon\r\n");
-        QTest::qWait(200);
+        veskar::test::expectQuiet(200);
         QCOMPARE(client.all(), expectedPieces.join());
-        if (fault == 1) // a slow reader may find two bytes waiting, but never a whole answer
-            QVERIFY(client.pieces.size() >= 6);
-        else
-            QCOMPARE(client.pieces, expectedPieces);
+        QVERIFY(client.pieces.size() >= fewestPieces);
+        QVERIFY(client.pieces.size() <= expectedPieces.size());
     }
 
     void closesAfterTheNthCommand() {

@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "sim/device_simulator.h"
+#include "support/quiet.h"
 #include "support/scripted_prompts.h"
 
 #include <QStringList>
@@ -25,8 +26,7 @@ public:
     // Waits until the simulator has received n lines (or the timeout passes).
     bool waitForLines(int n, int timeoutMs = 3000);
 
-    // Lets events run for a while, to show that nothing more happens in it.
-    static void expectQuiet(int ms) { QTest::qWait(ms); }
+    static void expectQuiet(int ms) { test::expectQuiet(ms); }
 
     QStringList sentLines() const { return device.received(); }
 

@@ -1,0 +1,40 @@
+#pragma once
+
+namespace veskar {
+
+// The one place a preset file can be open in: a save and a load, or two
+// loads, never hold a file at the same time.
+class PresetSlot {
+public:
+    bool acquire() {
+        if (m_busy)
+            return false;
+        m_busy = true;
+        return true;
+    }
+    void release() { m_busy = false; }
+
+private:
+    bool m_busy = false;
+};
+
+// Holds the slot for a scope.
+class SlotLease {
+public:
+    explicit SlotLease(PresetSlot& slot) : m_slot(slot), m_held(slot.acquire()) {}
+    ~SlotLease() { release(); }
+    SlotLease(const SlotLease&) = delete;
+    SlotLease& operator=(const SlotLease&) = delete;
+    explicit operator bool() const { return m_held; }
+    void release() {
+        if (m_held)
+            m_slot.release();
+        m_held = false;
+    }
+
+private:
+    PresetSlot& m_slot;
+    bool m_held;
+};
+
+} // namespace veskar
