@@ -97,10 +97,7 @@ int main(int argc, char* argv[]) {
         return 1;
 
     veskar::test::PanelFixture f;
-    f.window->txtHost->setText(QStringLiteral("127.0.0.1"));
-    f.window->txtPort->setText(QString::number(port));
-    f.window->cmdConnect->click();
-    if (!QTest::qWaitFor([&] { return f.window->Open->isEnabled(); }, 5000))
+    if (!f.connectAndLoad(port, 5000))
         return 1;
 
     QTemporaryDir dir;

@@ -107,13 +107,18 @@ void DeviceSimulator::takeConnections() {
     }
 }
 
-void DeviceSimulator::readFrom(QTcpSocket* socket) {
+DeviceSimulator::Connection* DeviceSimulator::connectionOf(QTcpSocket* socket) {
     const auto found = m_connections.find(socket);
-    if (found == m_connections.end())
+    return found == m_connections.end() ? nullptr : &found->second;
+}
+
+void DeviceSimulator::readFrom(QTcpSocket* socket) {
+    Connection* connection = connectionOf(socket);
+    if (!connection)
         return;
     // Abort() only queues the socket's deletion, so the entry outlives the loop.
-    QByteArray& pending = found->second.pending;
-    bool& discarding = found->second.discarding;
+    QByteArray& pending = connection->pending;
+    bool& discarding = connection->discarding;
     pending += socket->readAll();
     qsizetype newline = 0;
     while ((newline = pending.indexOf('\n')) >= 0) {
@@ -224,12 +229,10 @@ void DeviceSimulator::writeNow(QTcpSocket* socket, const QByteArray& bytes) {
 void DeviceSimulator::writeBytewise(QPointer<QTcpSocket> socket, QByteArray bytes) {
     // Answers trickle out in order, a few milliseconds a byte, so that every
     // byte arrives on its own and two answers never interleave.
-    if (!socket)
+    Connection* connection = connectionOf(socket);
+    if (!connection)
         return;
-    const auto found = m_connections.find(socket.data());
-    if (found == m_connections.end())
-        return;
-    QByteArray& queued = found->second.trickle;
+    QByteArray& queued = connection->trickle;
     const bool draining = !queued.isEmpty();
     queued += bytes;
     if (!draining)
@@ -237,12 +240,10 @@ void DeviceSimulator::writeBytewise(QPointer<QTcpSocket> socket, QByteArray byte
 }
 
 void DeviceSimulator::trickleNext(QPointer<QTcpSocket> socket) {
-    if (!socket)
+    Connection* connection = connectionOf(socket);
+    if (!connection)
         return;
-    const auto found = m_connections.find(socket.data());
-    if (found == m_connections.end())
-        return;
-    QByteArray& queued = found->second.trickle;
+    QByteArray& queued = connection->trickle;
     if (queued.isEmpty())
         return;
     socket->write(queued.left(1));

@@ -95,6 +95,8 @@ private:
         QByteArray trickle;      // bytes still to go out one at a time
     };
     std::map<QTcpSocket*, Connection> m_connections;
+    // Nothing for a socket that is gone (or null).
+    Connection* connectionOf(QTcpSocket* socket);
     QTcpSocket* m_queueFiller = nullptr;
     quint16 m_fillerPort = 0;
     Logger m_logger;

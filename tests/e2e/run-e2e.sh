@@ -33,6 +33,14 @@ shot() { sleep 0.3; import -window "${2:-$wid}" "$shots/$1.png"; }
 crosspoint() { # column row -> centre of its box, in client pixels, from the build's table
   awk -v c="$1" -v r="$2" '$1 == c && $2 == r { print $3, $4 }' "$build/e2e/crosspoints.txt"
 }
+save_as() { # name: Ctrl+S, the name typed into the save dialog, then $work/name.vsk
+  xdotool key --clearmodifiers ctrl+s
+  xdotool search --sync --onlyvisible --name 'Save' >/dev/null
+  sleep 0.5
+  xdotool type --delay 10 "$work/$1"
+  xdotool key Return
+  wait_for 5 test -s "$work/$1.vsk"
+}
 click_crosspoint() { # column row
   local x y
   read -r x y <<<"$(crosspoint "$1" "$2")"
@@ -62,12 +70,7 @@ xdotool key Up
 wait_for 3 sim_saw "I D 2=+1" || fail "gain choice not sent"
 
 step "save a preset through the save dialog"
-xdotool key --clearmodifiers ctrl+s
-xdotool search --sync --onlyvisible --name 'Save' >/dev/null
-sleep 0.5
-xdotool type --delay 10 "$work/show"
-xdotool key Return
-wait_for 5 test -s "$work/show.vsk" || fail "no preset written"
+save_as show || fail "no preset written"
 lines=$(grep -c $'\r$' "$work/show.vsk")
 [[ $lines -eq 673 ]] || fail "preset has $lines lines"
 
@@ -143,12 +146,7 @@ xdotool windowfocus --sync "$box" key Return
 tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- All Off" && fail "the recall sent All Off"
 tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- D 4>D 1On" || fail "the recall did not send its route"
 xdotool windowfocus --sync "$wid"
-xdotool key --clearmodifiers ctrl+s
-xdotool search --sync --onlyvisible --name 'Save' >/dev/null
-sleep 0.5
-xdotool type --delay 10 "$work/after"
-xdotool key Return
-wait_for 5 test -s "$work/after.vsk" || fail "no preset written after the recall"
+save_as after || fail "no preset written after the recall"
 cmp -s "$work/scene.vsk" "$work/after.vsk" || fail "the device does not hold the recalled preset"
 
 step "close the window with the help window open"

@@ -21,9 +21,14 @@ void PanelFixture::aimAtSimulator() {
 }
 
 bool PanelFixture::connectAndLoad() {
-    aimAtSimulator();
+    return connectAndLoad(device.port(), 3000);
+}
+
+bool PanelFixture::connectAndLoad(quint16 port, int timeoutMs) {
+    window->txtHost->setText(QStringLiteral("127.0.0.1"));
+    window->txtPort->setText(QString::number(port));
     window->cmdConnect->click();
-    return QTest::qWaitFor([this] { return window->Open->isEnabled(); }, 3000);
+    return QTest::qWaitFor([this] { return window->Open->isEnabled(); }, timeoutMs);
 }
 
 bool PanelFixture::waitForLines(int n, int timeoutMs) {

@@ -23,6 +23,9 @@ public:
     void aimAtSimulator();
     // Presses Connect and waits until the first report is on the window.
     bool connectAndLoad();
+    // The same with a device of the caller's own on 127.0.0.1 (a benchmark's
+    // simulator process).
+    bool connectAndLoad(quint16 port, int timeoutMs);
     // Waits until the simulator has received n lines (or the timeout passes).
     bool waitForLines(int n, int timeoutMs = 3000);
 
