@@ -1,7 +1,10 @@
 #pragma once
+
 #include "protocol/channels.h"
+
 #include <QString>
 #include <QStringList>
+
 #include <optional>
 
 namespace veskar::ctl {

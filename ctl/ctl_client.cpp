@@ -1,4 +1,5 @@
 #include "ctl/ctl_client.h"
+
 #include "protocol/commands.h"
 
 #include <QDeadlineTimer>

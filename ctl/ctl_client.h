@@ -1,7 +1,10 @@
 #pragma once
+
 #include "protocol/reply_assembler.h"
+
 #include <QString>
 #include <QTcpSocket>
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,14 +1,14 @@
 #include "ctl/ctl_commands.h"
+
 #include "ctl/ctl_client.h"
 #include "ctl/status_output.h"
 #include "presets/load_commands.h"
 #include "presets/preset_diff.h"
 #include "presets/preset_reader.h"
+#include "presets/recall.h"
 #include "presets/report_setting.h"
 #include "presets/save_preset.h"
 #include "protocol/commands.h"
-
-#include <QFile>
 
 namespace veskar::ctl {
 
@@ -20,19 +20,12 @@ using Command = CtlOptions::Command;
 constexpr int LoadPauseMs = 2000;
 
 // Holds a preset read from disk, or says on stderr why it could not be.
-std::optional<PresetSetting> readPresetFile(const QString& path, QTextStream& err) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << "veskar24ctl: cannot read " << path << ": " << file.errorString() << Qt::endl;
-        return std::nullopt;
-    }
-    PresetRead read = readPreset(file);
-    if (!read) {
-        err << "veskar24ctl: " << path << ": line " << read.problem.line << ": "
-            << read.problem.what << Qt::endl;
-        return std::nullopt;
-    }
-    return std::move(read.setting);
+std::optional<PresetSetting> presetFromFile(const QString& path, QTextStream& err) {
+    QString problem;
+    auto setting = readPresetFile(path, problem);
+    if (!setting)
+        err << "veskar24ctl: " << problem << Qt::endl;
+    return setting;
 }
 
 int deviceFailure(const CtlClient& client, QTextStream& err) {
@@ -47,10 +40,6 @@ std::optional<PresetSetting> deviceSetting(CtlClient& client) {
     return settingFromReport(ParseStatusReport(*report));
 }
 
-QString changesText(std::size_t n) {
-    return n == 1 ? QStringLiteral("1 change") : QStringLiteral("%1 changes").arg(n);
-}
-
 // The routes and gains in which `now` still differs from the preset, one line each.
 int reportDifferences(const PresetSetting& preset, PresetSetting now, QTextStream& out) {
     now.names = preset.names; // the operator reads the channels by the preset's names
@@ -61,6 +50,18 @@ int reportDifferences(const PresetSetting& preset, PresetSetting now, QTextStrea
     return left.empty() ? ExitDone : ExitDiffers;
 }
 
+// How a load or recall ended: `what`, then whether the device now matches the
+// preset or, if not, what still differs.
+int reportEnd(const QString& what, const PresetSetting& preset, const PresetSetting& now,
+              QTextStream& out) {
+    if (deviceDifferences(comparePreset(preset, now)).empty()) {
+        out << what << ", the device matches" << Qt::endl;
+        return ExitDone;
+    }
+    out << what << ", but the device still differs:\n";
+    return reportDifferences(preset, now, out);
+}
+
 int recallFull(CtlClient& client, const PresetSetting& preset, QTextStream& out, QTextStream& err) {
     const auto commands = fullLoadCommands(preset);
     for (std::size_t i = 0; i + 1 < commands.size(); ++i)
@@ -69,13 +70,8 @@ int recallFull(CtlClient& client, const PresetSetting& preset, QTextStream& out,
     const auto report = client.statusAfterPause(LoadPauseMs);
     if (!report)
         return deviceFailure(client, err);
-    PresetSetting now = settingFromReport(ParseStatusReport(*report));
-    if (deviceDifferences(comparePreset(preset, now)).empty()) {
-        out << "Preset loaded, the device matches" << Qt::endl;
-        return ExitDone;
-    }
-    out << "Preset loaded, but the device still differs:\n";
-    return reportDifferences(preset, now, out);
+    return reportEnd(QStringLiteral("Preset loaded"), preset,
+                     settingFromReport(ParseStatusReport(*report)), out);
 }
 
 int recallChanges(CtlClient& client, const PresetSetting& preset, QTextStream& out,
@@ -85,7 +81,7 @@ int recallChanges(CtlClient& client, const PresetSetting& preset, QTextStream& o
         return deviceFailure(client, err);
     const auto changes = recallOrder(comparePreset(preset, *now));
     if (changes.empty()) {
-        out << "Preset recalled: no changes, the device matches" << Qt::endl;
+        out << recalledText(0) << ", the device matches" << Qt::endl;
         return ExitDone;
     }
     for (const std::string& line : recallCommands(changes))
@@ -94,14 +90,7 @@ int recallChanges(CtlClient& client, const PresetSetting& preset, QTextStream& o
     now = deviceSetting(client);
     if (!now)
         return deviceFailure(client, err);
-    if (deviceDifferences(comparePreset(preset, *now)).empty()) {
-        out << "Preset recalled: " << changesText(changes.size()) << ", the device matches"
-            << Qt::endl;
-        return ExitDone;
-    }
-    out << "Preset recalled: " << changesText(changes.size())
-        << ", but the device still differs:\n";
-    return reportDifferences(preset, *now, out);
+    return reportEnd(recalledText(changes.size()), preset, *now, out);
 }
 
 } // namespace
@@ -109,13 +98,13 @@ int recallChanges(CtlClient& client, const PresetSetting& preset, QTextStream& o
 int runCtl(const CtlOptions& options, QTextStream& out, QTextStream& err) {
     std::optional<PresetSetting> preset;
     if (options.command == Command::Recall || options.command == Command::Diff) {
-        preset = readPresetFile(options.preset, err);
+        preset = presetFromFile(options.preset, err);
         if (!preset)
             return ExitFile;
     }
     auto names = defaultNames();
     if (!options.namesPreset.isEmpty()) {
-        const auto source = readPresetFile(options.namesPreset, err);
+        const auto source = presetFromFile(options.namesPreset, err);
         if (!source)
             return ExitFile;
         names = source->names;

@@ -1,5 +1,7 @@
 #pragma once
+
 #include "ctl/ctl_arguments.h"
+
 #include <QTextStream>
 
 namespace veskar::ctl {

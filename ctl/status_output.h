@@ -1,5 +1,7 @@
 #pragma once
+
 #include "presets/preset_file.h"
+
 #include <QByteArray>
 #include <QString>
 

@@ -2,8 +2,6 @@
 #include "presets/load_preset.h"
 #include "presets/preset_reader.h"
 
-#include <QFile>
-
 namespace veskar {
 
 namespace {
@@ -73,16 +71,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
 QString presetArgumentProblem(const QString& path) {
     if (!presetFileExists(path))
         return QStringLiteral("no such preset file: %1").arg(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-    const PresetRead read = readPreset(file);
-    if (!read)
-        return QStringLiteral("%1: line %2: %3")
-            .arg(path)
-            .arg(read.problem.line)
-            .arg(read.problem.what);
-    return {};
+    QString problem;
+    readPresetFile(path, problem);
+    return problem;
 }
 
 QString commandLineUsage() {

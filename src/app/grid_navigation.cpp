@@ -40,16 +40,12 @@ std::optional<int> gridMove(int k, int key) {
 }
 
 void GridNavigation::focused(int k) {
-    if (!isCrosspointIndex(k))
+    if (!isCrosspointIndex(k) || k == m_current)
         return;
-    if (k != m_current) {
-        // Only the current box is a Tab stop; the others still take a click.
-        m_boxes[static_cast<std::size_t>(m_current)]->setFocusPolicy(Qt::ClickFocus);
-        m_boxes[static_cast<std::size_t>(k)]->setFocusPolicy(Qt::StrongFocus);
-        m_current = k;
-    }
-    if (onFocus)
-        onFocus(k);
+    // Only the current box is a Tab stop; the others still take a click.
+    m_boxes[static_cast<std::size_t>(m_current)]->setFocusPolicy(Qt::ClickFocus);
+    m_boxes[static_cast<std::size_t>(k)]->setFocusPolicy(Qt::StrongFocus);
+    m_current = k;
 }
 
 bool GridNavigation::keyPressed(int k, int key) {

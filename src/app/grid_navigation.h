@@ -2,7 +2,6 @@
 #include "protocol/channels.h"
 
 #include <array>
-#include <functional>
 #include <optional>
 
 namespace veskar {
@@ -28,10 +27,6 @@ public:
     void focused(int k);
     // Called by a box for a key press; true when the key moved the focus.
     bool keyPressed(int k, int key);
-
-    // Told of every focus change inside the grid, so a scrolled window can
-    // bring the box into view.
-    std::function<void(int k)> onFocus;
 
 private:
     std::array<CrosspointBox*, CrosspointCount> m_boxes;

@@ -2,6 +2,7 @@
 
 #include "app/crosspoint_box.h"
 #include "app/gain_list.h"
+#include "protocol/channels.h"
 
 #include <QAccessibleWidget>
 
@@ -44,10 +45,10 @@ public:
     // The entry as a number from -12 to +12.
     QVariant currentValue() const override { return list()->currentText().toInt(); }
     void setCurrentValue(const QVariant& value) override {
-        const int at = list()->findText(value.toInt() > 0 ? QStringLiteral("+%1").arg(value.toInt())
-                                                          : QString::number(value.toInt()));
-        if (at >= 0)
-            list()->setCurrentIndex(at);
+        // The list holds the entries in order, "+12" first.
+        const int entry = NeutralGainEntry - value.toInt();
+        if (isGainEntry(entry))
+            list()->setCurrentIndex(entry);
     }
     QVariant maximumValue() const override { return 12; }
     QVariant minimumValue() const override { return -12; }

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 
 namespace veskar {
 
@@ -117,6 +118,21 @@ QString presetRefusal(const QString& path, const PresetProblem& problem) {
         .arg(QDir::toNativeSeparators(path))
         .arg(problem.line)
         .arg(problem.what);
+}
+
+std::optional<PresetSetting> readPresetFile(const QString& path, QString& problem) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    PresetRead read = readPreset(file);
+    if (!read)
+        problem = QStringLiteral("%1: line %2: %3")
+                      .arg(path)
+                      .arg(read.problem.line)
+                      .arg(read.problem.what);
+    return std::move(read.setting);
 }
 
 PresetRead readPreset(const QByteArray& bytes) {

@@ -35,6 +35,11 @@ PresetRead readPreset(const QByteArray& bytes);
 // and what is wrong there.
 QString presetRefusal(const QString& path, const PresetProblem& problem);
 
+// Opens and checks a preset file for the command-line programs: the setting,
+// or nothing and one line in `problem` ("cannot read PATH: REASON" or
+// "PATH: line N: WHAT").
+std::optional<PresetSetting> readPresetFile(const QString& path, QString& problem);
+
 // The strict line checks, on one line's bytes.
 std::optional<int> crosspointLineValue(const QByteArray& line); // 0 or 1
 std::optional<int> gainLineValue(const QByteArray& line);       // -1..24

@@ -21,11 +21,14 @@ bool apply(Panel& panel, DeviceChannel& link, const PresetDifference& d) {
     return link.AckWait() && link.isConnected();
 }
 
-QString changesText(std::size_t n) {
-    return n == 1 ? QStringLiteral("1 change") : QStringLiteral("%1 changes").arg(n);
-}
-
 } // namespace
+
+QString recalledText(std::size_t changes) {
+    if (changes == 0)
+        return QStringLiteral("Preset recalled: no changes");
+    return changes == 1 ? QStringLiteral("Preset recalled: 1 change")
+                        : QStringLiteral("Preset recalled: %1 changes").arg(changes);
+}
 
 void recallPreset(Panel& panel, DeviceChannel& link, const PresetSetting& preset) {
     LoadingNotice notice(panel);
@@ -37,7 +40,7 @@ void recallPreset(Panel& panel, DeviceChannel& link, const PresetSetting& preset
         panel.setChannelName(n, preset.names[static_cast<std::size_t>(n)]);
     const auto changes = recallOrder(comparePreset(preset, settingOnPanel(panel)));
     if (changes.empty()) {
-        panel.prompts().message(QStringLiteral("Preset recalled: no changes, the device matches"));
+        panel.prompts().message(recalledText(0) + QStringLiteral(", the device matches"));
         return;
     }
     std::size_t sent = 0;
@@ -51,12 +54,10 @@ void recallPreset(Panel& panel, DeviceChannel& link, const PresetSetting& preset
     const PresetSetting now = settingOnPanel(panel);
     const auto left = deviceDifferences(comparePreset(preset, now));
     if (left.empty()) {
-        panel.prompts().message(
-            QStringLiteral("Preset recalled: %1, the device matches").arg(changesText(sent)));
+        panel.prompts().message(recalledText(sent) + QStringLiteral(", the device matches"));
         return;
     }
-    QStringList lines{QStringLiteral("Preset recalled: %1, but the device still differs:")
-                          .arg(changesText(sent))};
+    QStringList lines{recalledText(sent) + QStringLiteral(", but the device still differs:")};
     for (std::size_t i = 0; i < left.size() && i < ListedDifferences; ++i)
         lines << describe(left[i], now);
     if (left.size() > ListedDifferences)

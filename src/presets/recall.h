@@ -6,6 +6,10 @@
 #include "presets/preset_file.h"
 #include "presets/preset_slot.h"
 
+#include <QString>
+
+#include <cstddef>
+
 namespace veskar {
 
 // Brings the device to a preset the operator chooses without the silence of a
@@ -14,6 +18,10 @@ namespace veskar {
 // next, and reads the state again to check that the device holds the preset.
 // The preset's names go to the name boxes; its address is not used.
 void RecallChangesOnly(Panel& panel, DeviceChannel& link, PresetSlot& slot);
+
+// "Preset recalled: no changes", "... 1 change", "... 3 changes": how a recall
+// begins its report, in the window and in scripts alike.
+QString recalledText(std::size_t changes);
 
 // What the recall does with an already checked preset; the window's item and
 // the tests share it.

@@ -142,6 +142,15 @@ private Q_SLOTS:
         w.setGainEntry(1, 7);
         QCOMPARE(QAccessible::queryAccessibleInterface(w.Gain[1])->text(QAccessible::Value),
                  QStringLiteral("+5"));
+        // A screen reader's value sets the entry that shows it; one past the list sets nothing.
+        QAccessibleValueInterface* value =
+            QAccessible::queryAccessibleInterface(w.Gain[1])->valueInterface();
+        QVERIFY(value);
+        value->setCurrentValue(-3);
+        QCOMPARE(w.Gain[1]->currentText(), QStringLiteral("-3"));
+        value->setCurrentValue(13);
+        QCOMPARE(w.Gain[1]->currentText(), QStringLiteral("-3"));
+        QCOMPARE(value->currentValue().toInt(), -3);
 
         w.setChannelName(11, QStringLiteral("Vocals"));
         w.setChannelName(ChannelsPerSide + 18, QStringLiteral("PA Left"));
