@@ -30,6 +30,9 @@ bool CtlClient::open(const QString& host, quint16 port) {
 }
 
 bool CtlClient::write(std::string_view line) {
+    // Whatever came before this command (a second answer to the last one)
+    // answers nothing of it.
+    m_socket.readAll();
     m_reply.clear();
     const auto size = static_cast<qint64>(line.size());
     if (m_socket.state() != QAbstractSocket::ConnectedState ||
@@ -83,25 +86,25 @@ bool CtlClient::waitFor(Want want, int milliseconds) {
     QDeadlineTimer deadline(milliseconds);
     for (;;) {
         const QByteArray bytes = m_socket.readAll();
-        switch (m_reply.append(
-            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
-        case ReplyAssembler::Outcome::Pending:
-            break;
-        case ReplyAssembler::Outcome::Acknowledgement:
-            if (want == Want::Answer)
+        // The first reply is this command's: the device answers in order and
+        // nothing else is owed.
+        for (Reply& reply : m_reply.append(
+                 std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+            switch (reply.kind) {
+            case Reply::Kind::Overflow:
+                m_error = QStringLiteral("the device sent too much without an answer");
+                return false;
+            case Reply::Kind::Report:
+                if (want == Want::Report)
+                    m_report = std::move(reply.text);
                 return true;
-            m_reply.clear(); // a stray answer is not the report
-            break;
-        case ReplyAssembler::Outcome::Report:
-            if (want == Want::Report) {
-                m_report = m_reply.text();
-                m_reply.clear();
-                return true;
+            case Reply::Kind::Answer:
+            case Reply::Kind::NotReport:
+                if (want == Want::Answer)
+                    return true;
+                m_error = QStringLiteral("the device answered \"status\" without a status report");
+                return false;
             }
-            return true; // the device finished its answer with text before "OK"
-        case ReplyAssembler::Outcome::Overflow:
-            m_error = QStringLiteral("the device sent too much without an answer");
-            return false;
         }
         if (m_socket.state() != QAbstractSocket::ConnectedState) {
             m_error = QStringLiteral("the device dropped the connection");

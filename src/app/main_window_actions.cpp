@@ -9,7 +9,6 @@
 #include "presets/preset_diff.h"
 #include "presets/recall.h"
 #include "presets/save_preset.h"
-#include "protocol/commands.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -51,46 +50,11 @@ void VESKAR24form::wireHandlers() {
 }
 
 void VESKAR24form::crosspointChanged(int k) {
-    if (m_link.closing())
-        return;
-    const int item = PendingChanges::crosspointItem(k);
-    // A value that goes nowhere stays marked until a report shows the device's.
-    if (!m_link.isConnected()) {
-        m_link.pending().unsent(item);
-        m_prompts.message(QStringLiteral("Please Connect"));
-        return;
-    }
-    if (!m_vars.SendEnabled) {
-        m_link.pending().unsent(item);
-        return;
-    }
-    const std::string command = CrosspointCommand(k, crosspointValue(k));
-    setSentText(QString::fromStdString(command));
-    m_link.startWatchdog();
-    m_link.sendChange(item, command);
+    m_link.crosspointChanged(k);
 }
 
 void VESKAR24form::gainChanged(int g) {
-    if (m_link.closing())
-        return;
-    const int item = PendingChanges::gainItem(g);
-    if (!m_vars.SendEnabled || !m_link.isConnected()) {
-        if (!m_locking)
-            m_link.pending().unsent(item);
-        return;
-    }
-    const QComboBox* list = Gain[static_cast<std::size_t>(g)];
-    // A list left without an entry has nothing to send; a bare "=" would only
-    // earn a refusal and a false loss of the link.
-    if (list->currentIndex() < 0) {
-        m_link.pending().unsent(item);
-        return;
-    }
-    m_vars.ReplyBuffer.clear();
-    const std::string command = GainCommand(g, list->currentText().toStdString());
-    m_link.startWatchdog();
-    m_link.sendChange(item, command);
-    appendSentText(QString::fromStdString(command));
+    m_link.gainChanged(g, !m_locking);
 }
 
 void VESKAR24form::refreshFromDevice() {
@@ -114,7 +78,6 @@ void VESKAR24form::startFrom(const CommandLine& line) {
     const bool presetAddress = line.host.isEmpty();
     if (presetAddress)
         setHostText(preset->host);
-    const unsigned seen = m_link.reportsApplied();
     cmdConnect->click();
     if (m_link.closing())
         return;
@@ -124,7 +87,7 @@ void VESKAR24form::startFrom(const CommandLine& line) {
                               .arg(line.presetPath, hostText()));
         return;
     }
-    if (!m_link.awaitReport(seen))
+    if (!m_link.awaitReport(m_link.lastStatusSerial()))
         return; // the loss has been reported
     if (presetAddress) {
         LoadPresetFile(*this, m_link, m_presetSlot, line.presetPath);

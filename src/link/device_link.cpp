@@ -1,6 +1,7 @@
 #include "link/device_link.h"
 
 #include "link/report_apply.h"
+#include "protocol/channels.h"
 #include "protocol/commands.h"
 #include "protocol/status_report.h"
 
@@ -37,9 +38,11 @@ void DeviceLink::shutdown() {
 bool DeviceLink::send(std::string_view command) {
     if (!m_sock.send(command))
         return false;
-    // The report answers "status"; every other command gets an "OK".
-    if (command != StatusCommand)
+    if (command == StatusCommand)
+        m_pending.statusSent();
+    else
         m_pending.sent(PendingChanges::NoItem);
+    startWatchdog();
     return true;
 }
 
@@ -49,54 +52,73 @@ bool DeviceLink::sendChange(int item, std::string_view command) {
         return false;
     }
     m_pending.sent(item);
+    startWatchdog();
     return true;
 }
 
+void DeviceLink::startWatchdog() {
+    // Not restarted by a later command: the oldest one owed sets the deadline.
+    if (!m_timer1.isActive())
+        m_timer1.start();
+}
+
+void DeviceLink::crosspointChanged(int k) {
+    if (closing())
+        return;
+    const int item = PendingChanges::crosspointItem(k);
+    // A value that goes nowhere stays marked until a report shows the device's.
+    if (!isConnected()) {
+        m_pending.unsent(item);
+        m_panel.prompts().message(QStringLiteral("Please Connect"));
+        return;
+    }
+    if (!m_panel.variables().SendEnabled) {
+        m_pending.unsent(item);
+        return;
+    }
+    const std::string command = CrosspointCommand(k, m_panel.crosspointValue(k));
+    m_panel.setSentText(latin1(command));
+    sendChange(item, command);
+}
+
+void DeviceLink::gainChanged(int g, bool markUnsent) {
+    if (closing())
+        return;
+    const int item = PendingChanges::gainItem(g);
+    if (!m_panel.variables().SendEnabled || !isConnected()) {
+        if (markUnsent)
+            m_pending.unsent(item);
+        return;
+    }
+    const int entry = m_panel.gainEntry(g);
+    // A list left without an entry has nothing to send; a bare "=" would only
+    // earn a refusal and a false loss of the link.
+    if (!isGainEntry(entry)) {
+        m_pending.unsent(item);
+        return;
+    }
+    const std::string command = GainCommand(g, gainEntryText(entry));
+    sendChange(item, command);
+    m_panel.appendSentText(latin1(command));
+}
+
 bool DeviceLink::requestStatus() {
-    if (!m_sock.send(StatusCommand))
+    if (!send(StatusCommand))
         return false;
     m_panel.appendSentText(latin1(StatusCommand));
     return true;
 }
 
 bool DeviceLink::ReportWait() {
-    const unsigned before = m_reportsApplied;
-    m_timer1.start();
     if (!send(StatusCommand))
-        return AckWait(); // the watchdog reports the loss
-    for (;;) {
-        if (!m_wait.until([&] {
-                return m_reportsApplied != before || !m_timer1.isActive() || !isConnected();
-            }))
-            return false;
-        if (m_reportsApplied != before) {
-            m_timer1.stop(); // a report does not stop it by itself
-            return true;
-        }
-        if (!isConnected())
-            return true;
-        m_timer1.start(); // an answer to another command stopped it
-    }
+        return !closing(); // not connected: the caller finds the link down
+    return awaitReport(m_pending.lastStatusSerial());
 }
 
-bool DeviceLink::awaitReport(unsigned seen) {
-    if (!isConnected())
+bool DeviceLink::awaitReport(std::uint32_t statusSerial) {
+    if (!m_wait.until([&] { return m_pending.settledThrough(statusSerial) || !isConnected(); }))
         return false;
-    if (m_reportsApplied != seen)
-        return true;
-    m_timer1.start();
-    for (;;) {
-        if (!m_wait.until(
-                [&] { return m_reportsApplied != seen || !m_timer1.isActive() || !isConnected(); }))
-            return false;
-        if (m_reportsApplied != seen) {
-            m_timer1.stop();
-            return true;
-        }
-        if (!isConnected())
-            return false;
-        m_timer1.start(); // an answer to another command stopped it
-    }
+    return isConnected() && m_reportedThrough >= statusSerial;
 }
 
 void DeviceLink::closeLink() {
@@ -105,7 +127,8 @@ void DeviceLink::closeLink() {
 }
 
 bool DeviceLink::AckWait() {
-    return m_wait.until([this] { return !m_timer1.isActive() || !isConnected(); });
+    const std::uint32_t own = m_pending.lastSentSerial();
+    return m_wait.until([&] { return m_pending.settledThrough(own) || !isConnected(); });
 }
 
 bool DeviceLink::Pause(double seconds) {
@@ -121,6 +144,12 @@ void DeviceLink::ConnectSequence() {
 }
 
 void DeviceLink::connectSteps() {
+    // Nothing the old link owed can be paid on the new one, and its watchdog
+    // must not end the new one.
+    m_timer1.stop();
+    m_pending.dropInFlight();
+    m_panel.variables().ReplyBuffer.clear();
+    m_received.clear();
     m_panel.setStatusCaption(QStringLiteral("Connecting"));
     closeLink();
     m_sock.setRemoteHost(m_panel.hostText());
@@ -133,18 +162,16 @@ void DeviceLink::connectSteps() {
         return endNotConnected();
     m_panel.setStatusCaption(QStringLiteral("Connected"));
     m_up = true;
-    // Whatever is left from a lost connection answers no command of this one.
+    // Whatever arrived from a lost connection answers no command of this one.
     m_panel.variables().ReplyBuffer.clear();
-    m_pending.dropInFlight();
+    m_received.clear();
     send(AckOnCommand);
-    m_timer1.start();
     if (!AckWait())
         return;
     if (!isConnected())
         return endNotConnected();
     m_panel.UnlockMatrix();
-    m_sock.send(StatusCommand);
-    m_panel.appendSentText(latin1(StatusCommand));
+    requestStatus();
 }
 
 void DeviceLink::endNotConnected() {
@@ -157,28 +184,39 @@ void DeviceLink::ReplyArrived() {
     if (arrived.empty())
         return;
     ReplyAssembler& buffer = m_panel.variables().ReplyBuffer;
-    const auto outcome = buffer.append(arrived);
-    const std::string_view all = buffer.text();
-    // Cut before converting: the buffer may hold up to a mebibyte.
+    // Text2 shows the arrivals since the last whole reply, the latest part.
+    if (buffer.empty())
+        m_received.clear();
+    m_received += arrived;
     const auto kept = static_cast<std::size_t>(TextBoxLength);
-    m_panel.setReceivedText(latin1(all.substr(all.size() - std::min(all.size(), kept))));
-    switch (outcome) {
-    case ReplyAssembler::Outcome::Acknowledgement:
-        m_timer1.stop();
-        m_pending.answered(buffer.answers());
-        buffer.clear();
-        break;
-    case ReplyAssembler::Outcome::Report:
-        applyStatusReport(m_panel, ParseStatusReport(buffer.text()));
-        m_pending.confirmAll();
-        ++m_reportsApplied;
-        break;
-    case ReplyAssembler::Outcome::Overflow:
-        buffer.clear();
-        break;
-    case ReplyAssembler::Outcome::Pending:
-        break;
+    if (m_received.size() > kept)
+        m_received.erase(0, m_received.size() - kept);
+    m_panel.setReceivedText(latin1(m_received));
+
+    bool paid = false;
+    for (const Reply& reply : buffer.append(arrived)) {
+        if (reply.kind == Reply::Kind::Overflow)
+            continue; // what it owed stays owed: the watchdog tells
+        const auto settled =
+            reply.kind == Reply::Kind::Report ? m_pending.report() : m_pending.answer();
+        if (!settled.settled)
+            continue; // a second answer to one command, or a report nobody asked for
+        paid = true;
+        if (reply.kind == Reply::Kind::Report) {
+            // Changes sent after this "status" went out are not in the report.
+            applyStatusReport(m_panel, reply.entries,
+                              [this](int item) { return m_pending.awaitsAnswer(item); });
+            m_pending.confirmReport();
+            m_reportedThrough = settled.serial;
+        }
     }
+    if (!paid)
+        return;
+    // A second more for the next reply owed, whatever was paid before it.
+    if (m_pending.owesAnything())
+        m_timer1.start();
+    else
+        m_timer1.stop();
 }
 
 void DeviceLink::WatchdogExpired() {

@@ -5,9 +5,13 @@
 #include "link/sock_main.h"
 #include "panel/device_channel.h"
 #include "panel/panel.h"
+#include "protocol/reply_assembler.h"
 
 #include <QObject>
 #include <QTimer>
+
+#include <cstdint>
+#include <string>
 
 namespace veskar {
 
@@ -28,28 +32,39 @@ public:
     SockMain::State linkState() const { return m_sock.state(); }
 
     bool isConnected() const override { return linkState() == SockMain::Connected; }
-    // A command that changes no control; its answer is still counted.
+    // A command that changes no control. It owes its answer ("status" its
+    // report), and the watchdog runs until the device has paid.
     bool send(std::string_view command) override;
     // A command that changes the control `item` (PendingChanges numbering).
     bool sendChange(int item, std::string_view command);
     PendingChanges& pending() { return m_pending; }
-    void startWatchdog() override { m_timer1.start(); }
+    // Runs the watchdog if it is not running already.
+    void startWatchdog() override;
+    // Until the last command sent so far is answered, or the link is lost.
     bool AckWait() override;
     bool Pause(double seconds) override;
     bool ReportWait() override;
 
+    // What a change of a control does: the command goes out at once when the
+    // link is up and sending is on; otherwise the value waits for a report.
+    void crosspointChanged(int k);
+    // `markUnsent` is false for resets that were never meant for the device.
+    void gainChanged(int g, bool markUnsent = true);
+
     // Runs inside the Connect button's handler, as long as its waits take. A
     // press while a sequence runs is ignored: a nested one would ask for the
-    // report just before the outer one's handshake, and the two replies would
-    // read as a lost link.
+    // report just before the outer one's handshake. Whatever the old link
+    // still owed is forgotten first.
     void ConnectSequence();
     bool connecting() const { return m_connecting; }
     // Asks for the status report, which redraws the grid when it comes.
     bool requestStatus();
-    // Status reports applied so far, and a wait under the watchdog for one
-    // after the `seen`-th: true once it is on the grid.
-    unsigned reportsApplied() const { return m_reportsApplied; }
-    bool awaitReport(unsigned seen);
+    // Waits, under the watchdog, until the "status" with this serial is
+    // settled: true when its report (or a later one) is on the window; false
+    // when the link was lost, the device answered without a report, or the
+    // program is closing.
+    bool awaitReport(std::uint32_t statusSerial);
+    std::uint32_t lastStatusSerial() const { return m_pending.lastStatusSerial(); }
 
     // The window is closing: every wait gives up and nothing more is sent.
     void shutdown();
@@ -58,6 +73,7 @@ public:
 private:
     void connectSteps();
     void ReplyArrived();
+    void settle(const Reply& reply);
     void WatchdogExpired();
     // The device closed the link, or an error ended it.
     void LinkDropped();
@@ -74,7 +90,10 @@ private:
     PendingChanges m_pending;
     bool m_inExpiry = false;
     bool m_connecting = false;
-    unsigned m_reportsApplied = 0;
+    // The serial of the latest "status" whose report reached the window.
+    std::uint32_t m_reportedThrough = 0;
+    // What Text2 shows: the arrivals since the last whole reply.
+    std::string m_received;
     // The status label says "Connected": a drop from here on is a loss.
     bool m_up = false;
 };

@@ -10,60 +10,98 @@ void PendingChanges::mark(int item, bool pending) {
         onChange(item, pending);
 }
 
-void PendingChanges::sent(int item) {
+std::uint32_t PendingChanges::owe(int item, bool status) {
     const std::uint32_t serial = ++m_serial;
-    if (isItem(item))
+    if (isItem(item)) {
         m_lastSerial[static_cast<std::size_t>(item)] = serial;
-    if (m_count == Capacity) {
-        // The oldest command's answer will still come first; it now confirms nothing.
-        m_head = (m_head + 1) % Capacity;
-        --m_count;
-        ++m_unmatched;
+        m_awaiting.set(static_cast<std::size_t>(item));
     }
-    m_ring[(m_head + m_count) % Capacity] = {
-        static_cast<std::int16_t>(isItem(item) ? item : NoItem), serial};
-    ++m_count;
+    m_debts.push_back({static_cast<std::int16_t>(isItem(item) ? item : NoItem), status, serial});
+    m_lastSent = serial;
     mark(item, true);
+    return serial;
+}
+
+std::uint32_t PendingChanges::sent(int item) {
+    return owe(item, false);
+}
+
+std::uint32_t PendingChanges::statusSent() {
+    m_lastStatus = owe(NoItem, true);
+    return m_lastStatus;
 }
 
 void PendingChanges::unsent(int item) {
-    if (isItem(item))
-        m_lastSerial[static_cast<std::size_t>(item)] = ++m_serial; // no answer confirms it
+    if (!isItem(item))
+        return;
+    // No answer confirms it.
+    m_lastSerial[static_cast<std::size_t>(item)] = ++m_serial;
+    m_awaiting.reset(static_cast<std::size_t>(item));
     mark(item, true);
 }
 
+PendingChanges::Settled PendingChanges::settleOldest() {
+    const Debt done = m_debts.front();
+    m_debts.pop_front();
+    // Only the answer to the latest change of a control confirms what it shows.
+    if (isItem(done.item) && m_lastSerial[static_cast<std::size_t>(done.item)] == done.serial) {
+        m_awaiting.reset(static_cast<std::size_t>(done.item));
+        mark(done.item, false);
+    }
+    return {true, done.status, done.serial};
+}
+
+PendingChanges::Settled PendingChanges::answer() {
+    if (m_debts.empty())
+        return {};
+    return settleOldest();
+}
+
 void PendingChanges::answered(std::size_t count) {
-    for (; count > 0; --count) {
-        if (m_unmatched > 0) {
-            --m_unmatched;
-            continue;
+    for (; count > 0 && !m_debts.empty(); --count)
+        settleOldest();
+}
+
+PendingChanges::Settled PendingChanges::report() {
+    bool owed = false;
+    for (const Debt& debt : m_debts)
+        if (debt.status) {
+            owed = true;
+            break;
         }
-        if (m_count == 0)
-            return;
-        const InFlight done = m_ring[m_head];
-        m_head = (m_head + 1) % Capacity;
-        --m_count;
-        // Only the answer to the latest change of a control confirms what it shows.
-        if (isItem(done.item) && m_lastSerial[static_cast<std::size_t>(done.item)] == done.serial)
-            mark(done.item, false);
+    if (!owed)
+        return {};
+    for (;;) {
+        const Settled settled = settleOldest();
+        if (settled.status)
+            return settled;
     }
 }
 
-void PendingChanges::confirmAll() {
-    if (!m_pending.any())
-        return;
-    for (int item = 0; item < ItemCount; ++item)
+void PendingChanges::confirmExcept(const std::bitset<ItemCount>& kept) {
+    // Answers still owed must not confirm a later change of the same control.
+    const std::uint32_t fresh = ++m_serial;
+    for (int item = 0; item < ItemCount; ++item) {
+        const auto at = static_cast<std::size_t>(item);
+        if (kept.test(at))
+            continue;
+        m_lastSerial[at] = fresh;
         mark(item, false);
-    // Answers still in flight must not confirm a later change of the same control.
-    ++m_serial;
-    for (auto& serial : m_lastSerial)
-        serial = m_serial;
+    }
+}
+
+void PendingChanges::confirmReport() {
+    confirmExcept(m_awaiting);
+}
+
+void PendingChanges::confirmAll() {
+    confirmExcept({});
+    m_awaiting.reset();
 }
 
 void PendingChanges::dropInFlight() {
-    m_head = 0;
-    m_count = 0;
-    m_unmatched = 0;
+    m_debts.clear();
+    m_awaiting.reset();
 }
 
 } // namespace veskar

@@ -3,51 +3,82 @@
 namespace veskar {
 
 namespace {
-constexpr std::string_view Ack = "OK\r\n";
-}
+constexpr std::string_view AnswerLine = "OK";
+constexpr std::string_view LineEnd = "\r\n";
 
-ReplyAssembler::Outcome ReplyAssembler::append(std::string_view bytes) {
-    std::size_t position = m_buffer.size();
+bool blank(std::string_view line) {
+    return line.find_first_not_of(' ') == std::string_view::npos;
+}
+} // namespace
+
+std::vector<Reply> ReplyAssembler::append(std::string_view bytes) {
+    std::vector<Reply> replies;
     for (char c : bytes) {
-        if (m_inLead && (c == '\r' || c == '\n' || c == ' ')) {
-            ++m_lead;
-            ++position;
+        if (c == '\r' || c == '\n') {
+            endLine(replies);
             continue;
         }
-        m_inLead = false;
-        if (!m_onlyAcks)
-            break;
-        m_onlyAcks = c == Ack[(position - m_lead) % Ack.size()];
-        ++position;
+        if (m_dropping) {
+            if (m_line.size() < AnswerLine.size())
+                m_line += c;
+            else
+                m_longLine = true;
+            continue;
+        }
+        m_line += c;
+        if (m_line.size() + m_report.size() > Limit) {
+            replies.push_back({Reply::Kind::Overflow, {}, {}});
+            clear();
+            m_dropping = true;
+        }
     }
-    m_buffer.append(bytes);
-
-    const std::size_t n = m_buffer.size();
-    // Any four characters starting "OK" answer a command, as the device has always been read.
-    if (n == 4 && m_buffer[0] == 'O' && m_buffer[1] == 'K')
-        return Outcome::Acknowledgement;
-    // Several whole answers that came as one piece are that many answers, not an
-    // empty report; so is an answer after a line end sent on its own.
-    const std::size_t body = n - m_lead;
-    if (body >= 4 && body % 4 == 0 && m_onlyAcks)
-        return Outcome::Acknowledgement;
-    if (n >= 4 && std::string_view(m_buffer).substr(n - 4) == Ack)
-        return Outcome::Report;
-    if (n > Limit)
-        return Outcome::Overflow;
-    return Outcome::Pending;
+    return replies;
 }
 
-std::size_t ReplyAssembler::answers() const {
-    return (m_buffer.size() - m_lead) / Ack.size();
+void ReplyAssembler::endLine(std::vector<Reply>& replies) {
+    const bool answerLine = m_line == AnswerLine && !m_longLine;
+    if (m_dropping) {
+        if (answerLine) {
+            m_dropping = false;
+            replies.push_back({Reply::Kind::NotReport, {}, {}});
+        }
+        m_line.clear();
+        m_longLine = false;
+        return;
+    }
+    if (blank(m_line)) {
+        m_line.clear();
+        return;
+    }
+    if (!answerLine) {
+        m_report += m_line;
+        m_report += LineEnd;
+        m_line.clear();
+        return;
+    }
+    m_line.clear();
+    if (m_report.empty()) {
+        replies.push_back({Reply::Kind::Answer, {}, {}});
+        return;
+    }
+    Reply reply;
+    reply.text = std::move(m_report);
+    m_report.clear();
+    reply.text += AnswerLine;
+    reply.text += LineEnd;
+    reply.entries = ParseStatusReport(reply.text);
+    // Text without a single entry the parser can read is no report: applying
+    // it would wipe the grid.
+    reply.kind = reply.entries.empty() ? Reply::Kind::NotReport : Reply::Kind::Report;
+    replies.push_back(std::move(reply));
 }
 
 void ReplyAssembler::clear() {
-    m_buffer.clear();
-    m_buffer.shrink_to_fit();
-    m_lead = 0;
-    m_inLead = true;
-    m_onlyAcks = true;
+    m_line.clear();
+    m_report.clear();
+    m_report.shrink_to_fit();
+    m_dropping = false;
+    m_longLine = false;
 }
 
 } // namespace veskar

@@ -45,13 +45,14 @@ private Q_SLOTS:
         QVERIFY(f->prompts.messages.isEmpty());
     }
 
-    void onlyTheGainHandlerEmptiesTheBuffer() {
+    // A report still arriving must survive any change the operator makes.
+    void noHandlerEmptiesTheBuffer() {
         ReplyAssembler& buffer = f->window->variables().ReplyBuffer;
         buffer.append("zz");
         f->window->Check1[0]->setChecked(true);
-        QCOMPARE(QByteArray::fromStdString(buffer.text()), QByteArray("zz"));
         f->window->Gain[0]->setCurrentIndex(0);
-        QVERIFY(buffer.empty());
+        QCOMPARE(buffer.size(), std::size_t{2});
+        buffer.clear();
     }
 
     void clearButtonsEmptyTheirBoxes() {
