@@ -19,6 +19,11 @@ QString channelLabel(Side side, int channel, const PresetSetting& now) {
     return name.isEmpty() ? token : QStringLiteral("%1 (%2)").arg(name, token);
 }
 
+// A preset gain line with no entry leaves the channel at "0", as a full load does.
+int wantedGain(int presetGain) {
+    return isGainEntry(presetGain) ? presetGain : NeutralGainEntry;
+}
+
 QString gainText(int entry) {
     return isGainEntry(entry) ? QString::fromStdString(gainEntryText(entry))
                               : QStringLiteral("none");
@@ -36,9 +41,9 @@ std::vector<PresetDifference> comparePreset(const PresetSetting& preset, const P
             differences.push_back({want ? Kind::RouteAdded : Kind::RouteRemoved, k, 0, 0, {}, {}});
     }
     for (int g = 0; g < GainCount; ++g) {
-        const int want = preset.gains[at(g)];
+        const int want = wantedGain(preset.gains[at(g)]);
         const int have = now.gains[at(g)];
-        if (isGainEntry(want) && want != have)
+        if (want != have)
             differences.push_back({Kind::GainChanged, g, have, want, {}, {}});
     }
     for (int n = 0; n < NameCount; ++n)

@@ -15,15 +15,16 @@ struct PresetDifference {
     Kind kind = Kind::RouteAdded;
     int index = 0;   // crosspoint, gain selector or name index; 0 for the address
     int from = 0;    // gain entry now
-    int to = 0;      // gain entry in the preset
+    int to = 0;      // gain entry the preset wants (12 for a line with none)
     QString oldText; // name or address now
     QString newText; // name or address in the preset
     friend bool operator==(const PresetDifference&, const PresetDifference&) = default;
 };
 
 // What the preset would change in `now`: routes it adds and removes, gains,
-// names and the address. A preset gain with no entry (-1) sets nothing and so
-// differs from nothing.
+// names and the address. A preset gain with no entry (-1) wants "0" (entry
+// 12), where a full load leaves that channel after "All Zero", so a recall
+// ends where the load would.
 std::vector<PresetDifference> comparePreset(const PresetSetting& preset, const PresetSetting& now);
 
 // Only what lives on the device: routes and gains.

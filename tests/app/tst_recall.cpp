@@ -96,6 +96,18 @@ private Q_SLOTS:
                  QStringLiteral("Preset recalled: 1 change, the device matches"));
     }
 
+    // A gain line with no entry ends at "0", as a full load leaves it.
+    void noGainEntryEndsAtZero() {
+        PresetSetting preset = settingOnPanel(*f->window);
+        preset.gains[0] = -1; // input D1, at "+3" now
+        f->prompts.answers << write(preset);
+        f->window->RecallChanges->trigger();
+        QCOMPARE(f->sentLines(), (QStringList{"status", "I D 1=0", "status"}));
+        QCOMPARE(f->device.state().gains[0], NeutralGainEntry);
+        QCOMPARE(f->prompts.messages,
+                 QStringList{QStringLiteral("Preset recalled: 1 change, the device matches")});
+    }
+
     void noDifferenceSendsOnlyStatus() {
         f->prompts.answers << write(settingOnPanel(*f->window));
         f->window->RecallChanges->trigger();

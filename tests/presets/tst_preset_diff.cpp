@@ -37,8 +37,11 @@ private Q_SLOTS:
             << QStringList{"Removes route Dante 1 (D1) \u2192 Dante 1 (D1)"};
         QTest::newRow("a gain changed") << Change([](PresetSetting& p) { p.gains[25] = 7; })
                                         << QStringList{"Gain of output Dante 2 (D2): 0 \u2192 +5"};
-        QTest::newRow("no entry sets nothing")
+        QTest::newRow("no entry against 0 is no change")
             << Change([](PresetSetting& p) { p.gains[25] = -1; }) << QStringList{};
+        QTest::newRow("no entry wants 0, as a full load leaves it")
+            << Change([](PresetSetting& p) { p.gains[26] = -1; })
+            << QStringList{"Gain of output Dante 3 (D3): +5 \u2192 0"};
         QTest::newRow("a name changed")
             << Change([](PresetSetting& p) { p.names[1] = QStringLiteral("Kick"); })
             << QStringList{"Name of input 2: \u201cDante 2\u201d \u2192 \u201cKick\u201d"};
@@ -51,6 +54,7 @@ private Q_SLOTS:
         QFETCH(QStringList, described);
         PresetSetting now = plain();
         now.crosspoints[0] = 1;
+        now.gains[26] = 7;
         PresetSetting preset = now;
         change(preset);
         QStringList got;
