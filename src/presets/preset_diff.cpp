@@ -99,8 +99,10 @@ std::vector<PresetDifference> recallOrder(const std::vector<PresetDifference>& d
     std::vector<PresetDifference> order = deviceDifferences(differences);
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
         const auto rank = [](const PresetDifference& d) {
+            // A higher entry is a lower gain. A gain not known now (no entry)
+            // counts as going down: it may be loud.
             if (d.kind == Kind::GainChanged)
-                return 2 * (ChannelsPerSide + 1);
+                return d.to > d.from ? 0 : 2 * (ChannelsPerSide + 1);
             return 2 * crosspointOutput(d.index) + (d.kind == Kind::RouteAdded ? 0 : 1);
         };
         return rank(a) < rank(b);

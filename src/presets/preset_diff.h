@@ -33,9 +33,13 @@ bool touchesDevice(const PresetDifference& difference);
 // The routes and gains among the differences.
 std::vector<PresetDifference> deviceDifferences(const std::vector<PresetDifference>& differences);
 
-// The routes and gains in the order a recall sends them: output by output,
-// the routes the preset adds before those it removes, so no output it keeps
-// live goes silent on the way; then the gains.
+// The routes and gains in the order a recall sends them, so that nothing
+// sounds louder on the way than at either end:
+// 1. the gains that go down (to a higher entry, quieter);
+// 2. the routes, output by output, those the preset adds before those it
+//    removes, so no output it keeps live goes silent on the way; a route goes
+//    on only while both its gains are as quiet as the preset's or quieter;
+// 3. the gains that go up.
 std::vector<PresetDifference> recallOrder(const std::vector<PresetDifference>& differences);
 
 // One line for the operator, using the names in `now`:

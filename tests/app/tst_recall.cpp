@@ -69,8 +69,8 @@ private Q_SLOTS:
         preset.host = QStringLiteral("127.0.0.9");
         f->prompts.answers << write(preset);
         f->window->RecallChanges->trigger();
-        QCOMPARE(f->sentLines(), (QStringList{"status", "D 2>D 1On", "D 1>D 1Off", "D 1>D 2On",
-                                              "I D 1=0", "O D 7=+10", "status"}));
+        QCOMPARE(f->sentLines(), (QStringList{"status", "I D 1=0", "D 2>D 1On", "D 1>D 1Off",
+                                              "D 1>D 2On", "O D 7=+10", "status"}));
         QCOMPARE(f->prompts.messages,
                  QStringList{QStringLiteral("Preset recalled: 5 changes, the device matches")});
         QCOMPARE(f->window->Text3[5]->text(), QStringLiteral("Vox"));
