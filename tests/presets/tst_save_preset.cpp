@@ -11,7 +11,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <sched.h>
 #include <sys/fsuid.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace veskar;
@@ -161,12 +166,20 @@ private Q_SLOTS:
     void failedSaveKeepsTheOldFile_data() {
         QTest::addColumn<bool>("fillTheDisk");
         QTest::addColumn<bool>("remountReadOnly");
-        QTest::newRow("read-only folder") << false << true;
-        QTest::newRow("full disk") << true << false;
+        QTest::addColumn<bool>("lockTheFolder"); // the file may change, nothing may be created
+        QTest::addColumn<QString>("reason");     // empty: as the system words it
+        QTest::newRow("read-only folder") << false << true << false << QString();
+        QTest::newRow("full disk") << true << false << false << QString();
+        // Without room for the new file, the old one is not even opened for writing.
+        QTest::newRow("full disk, folder without create right")
+            << true << false << true
+            << QStringLiteral("There is not enough free space on the disk");
     }
     void failedSaveKeepsTheOldFile() {
         QFETCH(bool, fillTheDisk);
         QFETCH(bool, remountReadOnly);
+        QFETCH(bool, lockTheFolder);
+        QFETCH(QString, reason);
         const QByteArray old = examplePreset();
         const QString mountPoint = tmp->filePath(QStringLiteral("mnt"));
         QVERIFY(QDir(tmp->path()).mkdir(QStringLiteral("mnt")));
@@ -185,17 +198,67 @@ private Q_SLOTS:
                         QStringLiteral("mount"),
                         {QStringLiteral("-o"), QStringLiteral("remount,ro"), mountPoint}) == 0);
         }
+        if (lockTheFolder) {
+            QFile::setPermissions(path, allWrite);
+            lockFolder(mountPoint);
+        }
         window->Text3[0]->setText(QStringLiteral("a different name"));
         window->setCrosspointValue(9, 1);
         prompts.messages.clear(); // "Please Connect": the panel is offline
         prompts.answers << path;
-        window->savePreset();
+        {
+            std::optional<OrdinaryUser> user;
+            if (lockTheFolder)
+                user.emplace();
+            window->savePreset();
+        }
         const QByteArray after = readAll(path);
         QProcess::execute(QStringLiteral("umount"), {mountPoint});
         QCOMPARE(after, old);
         QVERIFY2(prompts.messages.size() == 1, qPrintable(prompts.messages.join(" | ")));
-        QVERIFY(prompts.messages[0].startsWith(QStringLiteral("Cannot save ") + path + "\r\n"));
-        QVERIFY(prompts.messages[0].endsWith(QStringLiteral(".\r\nThe preset was not saved.")));
+        QVERIFY(prompts.messages[0].startsWith(QStringLiteral("Cannot save ") + path + "\r\n" +
+                                               reason));
+        QVERIFY2(prompts.messages[0].endsWith(
+                     QStringLiteral(".\r\nThe preset was not saved; the old file is intact.")),
+                 qPrintable(prompts.messages[0]));
+    }
+
+    // Where the write in place fails after all (a quota the free space does not
+    // show; here a limit on file size), the old bytes go back. Whether the old
+    // file is intact is told by what is on the disk, even when the write-back
+    // itself fails part way.
+    void failedWriteInPlacePutsTheOldFileBack_data() {
+        QTest::addColumn<int>("sizeLimit"); // bytes past the old file's size
+        QTest::newRow("the old file fits") << 100;
+        QTest::newRow("the write-back fails too") << -1000;
+    }
+    void failedWriteInPlacePutsTheOldFileBack() {
+        QFETCH(int, sizeLimit);
+        const QByteArray old = examplePreset();
+        const QString folder = tmp->filePath(QStringLiteral("show"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QStringLiteral("act1.vsk"));
+        writeAll(path, old);
+        QFile::setPermissions(path, allWrite);
+        lockFolder(folder);
+        window->Text3[0]->setText(QString(2000, QLatin1Char('x'))); // longer than the old file
+        prompts.messages.clear();
+        prompts.answers << path;
+        {
+            const OrdinaryUser user;
+            const FileSizeLimit limit(old.size() + sizeLimit);
+            window->savePreset();
+        }
+        QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteOwner);
+        QCOMPARE(readAll(path), old);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("act1.vsk")});
+        QVERIFY2(prompts.messages.size() == 1, qPrintable(prompts.messages.join(" | ")));
+        const QString message = prompts.messages[0];
+        QVERIFY2(message.startsWith(QStringLiteral("Cannot save ") + path + "\r\nFile too large"),
+                 qPrintable(message));
+        QVERIFY2(message.endsWith(
+                     QStringLiteral(".\r\nThe preset was not saved; the old file is intact.")),
+                 qPrintable(message));
     }
 
     // Permission to change a file but not to create one beside it: a shared
@@ -220,10 +283,7 @@ private Q_SLOTS:
             writeAll(path, "old");
             QFile::setPermissions(path, fileWritable ? allWrite : allRead);
         }
-        QFile::setPermissions(folder, allRead | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
-                                          QFileDevice::ExeOther);
-        QFile::setPermissions(tmp->path(), QFile::permissions(tmp->path()) | QFileDevice::ExeGroup |
-                                               QFileDevice::ExeOther);
+        lockFolder(folder);
         prompts.answers << path;
         {
             const OrdinaryUser user;
@@ -263,8 +323,46 @@ private:
         bool m_root;
     };
 
+    // A folder an ordinary user may read and enter but not create files in.
+    void lockFolder(const QString& folder) {
+        QFile::setPermissions(folder, allRead | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                          QFileDevice::ExeOther);
+        QFile::setPermissions(tmp->path(), QFile::permissions(tmp->path()) | QFileDevice::ExeGroup |
+                                               QFileDevice::ExeOther);
+    }
+
+    // A write past `bytes` fails with "File too large" for this process (the
+    // signal that would end it is ignored meanwhile).
+    class FileSizeLimit {
+    public:
+        explicit FileSizeLimit(qsizetype bytes) {
+            getrlimit(RLIMIT_FSIZE, &m_saved);
+            m_signal = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = m_saved;
+            limit.rlim_cur = static_cast<rlim_t>(bytes);
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        ~FileSizeLimit() {
+            setrlimit(RLIMIT_FSIZE, &m_saved);
+            std::signal(SIGXFSZ, m_signal);
+        }
+        FileSizeLimit(const FileSizeLimit&) = delete;
+        FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    private:
+        rlimit m_saved{};
+        void (*m_signal)(int) = nullptr;
+    };
+
+    // The small file systems are mounted in a mount namespace of this
+    // process's own, so none is ever seen, or left behind, outside it.
     static bool mountTmpfs(const QString& where, const QString& options) {
         if (geteuid() != 0)
+            return false;
+        static const bool privateMounts =
+            unshare(CLONE_NEWNS) == 0 &&
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        if (!privateMounts)
             return false;
         return QProcess::execute(QStringLiteral("mount"),
                                  {QStringLiteral("-t"), QStringLiteral("tmpfs"),
