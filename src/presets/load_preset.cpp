@@ -102,8 +102,10 @@ void LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const Q
     vars.PresetPath = path;
 
     SlotLease lease(slot);
-    if (!lease)
+    if (!lease) {
+        panel.prompts().message(slotTakenMessage(QStringLiteral("Load")));
         return;
+    }
     // The whole file is checked before anything goes out: a short or broken
     // file must not leave the device wiped by "All Off" and half loaded.
     const auto read = readCheckedPreset(panel, vars.PresetPath);

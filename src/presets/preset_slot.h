@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace veskar {
 
 // The one place a preset file can be open in: a save and a load, or two
@@ -36,5 +38,13 @@ private:
     PresetSlot& m_slot;
     bool m_held;
 };
+
+// What a save, load or recall ("Save", "Load", "Recall") that finds the slot
+// taken tells the operator: only a load or a recall holds it for longer than
+// a blink, while it sends a preset to the device.
+inline QString slotTakenMessage(const QString& action) {
+    return QStringLiteral("A preset is being sent to the device. %1 again when it has finished.")
+        .arg(action);
+}
 
 } // namespace veskar

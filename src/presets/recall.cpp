@@ -70,8 +70,10 @@ void RecallChangesOnly(Panel& panel, DeviceChannel& link, PresetSlot& slot) {
     if (!path)
         return;
     SlotLease lease(slot);
-    if (!lease)
+    if (!lease) {
+        panel.prompts().message(slotTakenMessage(QStringLiteral("Recall")));
         return;
+    }
     // A partly recalled preset would leave the device neither here nor there.
     if (const auto preset = readCheckedPreset(panel, *path))
         recallPreset(panel, link, *preset);

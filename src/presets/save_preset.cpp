@@ -147,8 +147,10 @@ void SavePreset(Panel& panel, PresetSlot& slot) {
     if (!path || path->isEmpty())
         return;
     const SlotLease lease(slot);
-    if (!lease)
+    if (!lease) {
+        panel.prompts().message(slotTakenMessage(QStringLiteral("Save")));
         return;
+    }
     const PresetSetting setting = settingOnPanel(panel);
     if (const auto warning = unstorableWarning(setting))
         panel.prompts().message(*warning);

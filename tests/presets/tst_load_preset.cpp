@@ -299,23 +299,58 @@ private Q_SLOTS:
         QCOMPARE(f->sentLines().last(), QStringLiteral("status"));
     }
 
-    void secondLoadDuringALoadEndsQuietly() {
+    // A save, load or recall started while a load sends its preset to a slow
+    // device finds the preset file taken: it says why, and touches neither a
+    // file nor the device nor the window.
+    void startedDuringALoadSaysWhy_data() {
+        QTest::addColumn<QString>("item"); // the File menu item pressed mid-load
+        QTest::addColumn<QString>("message");
+        const QString busy = QStringLiteral("A preset is being sent to the device. ");
+        QTest::newRow("save") << "Save" << busy + "Save again when it has finished.";
+        QTest::newRow("load") << "Open" << busy + "Load again when it has finished.";
+        QTest::newRow("recall") << "RecallChanges" << busy + "Recall again when it has finished.";
+    }
+    void startedDuringALoadSaysWhy() {
+        QFETCH(QString, item);
+        QFETCH(QString, message);
+        QAction* const action = item == QLatin1String("Save")   ? f->window->Save
+                                : item == QLatin1String("Open") ? f->window->Open
+                                                                : f->window->RecallChanges;
+        sim::Faults slow;
+        slow.acknowledgeDelayMs = 150;
+        f->device.setFaults(slow);
         QByteArrayList lines = presetLines();
         lines[FirstCrosspointLine + 3] = " 1";
         const QString path = write(join(lines));
+        // The second one's file: another preset, or the file a save would replace.
+        QByteArrayList others = presetLines();
+        others[0] = "127.0.0.7";
+        others[1] = "Other";
+        others[FirstCrosspointLine + 7] = " 1";
+        const QByteArray otherBytes = action == f->window->Save ? "old" : join(others);
+        const QString other = write(otherBytes, QStringLiteral("other.vsk"));
         bool triedSecond = false;
-        connect(&f->device, &sim::DeviceSimulator::lineReceived, this, [&, path](const QString& l) {
+        connect(&f->device, &sim::DeviceSimulator::lineReceived, this, [&](const QString& l) {
             if (l != QLatin1String("All Zero") || triedSecond)
                 return;
             triedSecond = true;
-            f->prompts.answers << path;
-            f->window->Open->trigger(); // inside the first load's wait
+            f->prompts.answers << other;
+            QVERIFY(!f->window->Text4->isHidden()); // the first load is sending
+            action->trigger();
         });
         f->prompts.answers << path;
         f->window->Open->trigger();
         f->device.disconnect(this);
         QVERIFY(triedSecond);
+        QCOMPARE(f->prompts.messages, QStringList{message});
         QCOMPARE(f->sentLines(), (QStringList{"All Off", "All Zero", "D 4>D 1On", "status"}));
+        QCOMPARE(readAll(other), otherBytes);
+        QCOMPARE(QDir(tmp->path()).entryList(QDir::Files), (QStringList{"other.vsk", "p.vsk"}));
+        QCOMPARE(f->window->txtHost->text(), QStringLiteral("127.0.0.9"));
+        QCOMPARE(f->window->Text3[0]->text(), QStringLiteral("Dante 1"));
+        QCOMPARE(f->window->crosspointValue(7), 0);
+        QVERIFY(f->window->Text4->isHidden());
+        QVERIFY(slotIsFree());
     }
 
     void closingDuringALoadEndsIt() {

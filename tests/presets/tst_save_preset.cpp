@@ -150,6 +150,9 @@ private Q_SLOTS:
         prompts.answers << path;
         window->savePreset();
         QCOMPARE(readAll(path), QByteArray("old"));
+        QCOMPARE(prompts.messages, QStringList{QStringLiteral("A preset is being sent to the "
+                                                              "device. Save again when it has "
+                                                              "finished.")});
     }
 
     void aFolderAsTheTargetSaysSo() {
