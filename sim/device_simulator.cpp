@@ -172,19 +172,63 @@ void DeviceSimulator::handleLine(QTcpSocket* socket, const QByteArray& line) {
         acknowledge(socket);
         return;
     case DeviceState::LineKind::Status: {
-        const QByteArray report = m_faults.reportText
-                                      ? QByteArray::fromStdString(*m_faults.reportText)
-                                      : QByteArray::fromStdString(m_state.statusReport());
-        writeNow(socket, report);
+        if (m_faults.silentFromCommand > 0 && m_commandCount >= m_faults.silentFromCommand)
+            return;
+        sendReport(socket, m_faults.reportText ? QByteArray::fromStdString(*m_faults.reportText)
+                                               : QByteArray::fromStdString(m_state.statusReport()));
         return;
     }
     }
 }
 
-void DeviceSimulator::acknowledge(QTcpSocket* socket) {
-    if (m_faults.neverAcknowledge)
+void DeviceSimulator::sendReport(QTcpSocket* socket, const QByteArray& report) {
+    if (m_faults.reportSplitDelayMs <= 0 || report.size() < 2) {
+        reply(socket, report);
         return;
-    QByteArray answer = Ack;
+    }
+    const qsizetype half = report.size() / 2;
+    reply(socket, report.left(half));
+    Connection* connection = connectionOf(socket);
+    if (!connection)
+        return;
+    // The device finishes the report before it answers anything after it.
+    connection->splitting = true;
+    QPointer<QTcpSocket> target(socket);
+    QTimer::singleShot(m_faults.reportSplitDelayMs, this, [this, target, rest = report.mid(half)] {
+        Connection* later = connectionOf(target);
+        if (!later)
+            return;
+        later->splitting = false;
+        const QByteArray bytes = rest + later->queued;
+        later->queued.clear();
+        writeNow(target, bytes);
+    });
+}
+
+void DeviceSimulator::reply(QTcpSocket* socket, const QByteArray& bytes) {
+    Connection* connection = connectionOf(socket);
+    if (connection && connection->splitting) {
+        connection->queued += bytes;
+        return;
+    }
+    if (m_faults.joinReplies && connection) {
+        if (connection->held.isEmpty()) {
+            connection->held = bytes;
+            return;
+        }
+        const QByteArray joined = connection->held + bytes;
+        connection->held.clear();
+        writeNow(socket, joined);
+        return;
+    }
+    writeNow(socket, bytes);
+}
+
+void DeviceSimulator::acknowledge(QTcpSocket* socket) {
+    if (m_faults.neverAcknowledge ||
+        (m_faults.silentFromCommand > 0 && m_commandCount >= m_faults.silentFromCommand))
+        return;
+    QByteArray answer = m_faults.answerTwice ? Ack + Ack : Ack;
     if (m_faults.pairedAcknowledgements) {
         if (!m_ackHeld) {
             m_ackHeld = true;
@@ -197,7 +241,7 @@ void DeviceSimulator::acknowledge(QTcpSocket* socket) {
         if (m_faults.singleByteAcknowledgements)
             writeBytewise(target, bytes);
         else
-            writeNow(target, bytes);
+            reply(target, bytes);
     };
     if (m_faults.acknowledgeDelayMs > 0) {
         QPointer<QTcpSocket> target(socket);

@@ -28,6 +28,10 @@ struct Faults {
     bool pairedAcknowledgements = false;   // hold one answer back and send it with the next
     std::string answerPrefix;              // sent on its own before each answer (a stray line end)
     std::optional<std::string> reportText; // sent instead of the real report
+    bool joinReplies = false;   // hold each reply (answer or report) back and send it with the next
+    int reportSplitDelayMs = 0; // send a report in two pieces, the second this much later
+    bool answerTwice = false;   // every answer is "OK" CR LF twice, in one piece
+    int silentFromCommand = 0;  // apply but never answer from the Nth command line on (0: never)
 };
 
 // What a log line is about: the traffic itself, or a line the device would
@@ -75,6 +79,9 @@ private:
     void readFrom(QTcpSocket* socket);
     void handleLine(QTcpSocket* socket, const QByteArray& line);
     void acknowledge(QTcpSocket* socket);
+    void sendReport(QTcpSocket* socket, const QByteArray& report);
+    // Every reply goes out here; a held one goes with it.
+    void reply(QTcpSocket* socket, const QByteArray& bytes);
     void writeNow(QTcpSocket* socket, const QByteArray& bytes);
     void writeBytewise(QPointer<QTcpSocket> socket, QByteArray bytes);
     void trickleNext(QPointer<QTcpSocket> socket);
@@ -93,6 +100,9 @@ private:
         QByteArray pending;      // received, not yet a whole line
         bool discarding = false; // the rest of an over-long line is dropped
         QByteArray trickle;      // bytes still to go out one at a time
+        QByteArray held;         // a reply waiting to go out with the next one
+        bool splitting = false;  // the rest of a report is still to come
+        QByteArray queued;       // replies that follow it, in order
     };
     std::map<QTcpSocket*, Connection> m_connections;
     // Nothing for a socket that is gone (or null).

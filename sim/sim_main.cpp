@@ -48,13 +48,24 @@ int main(int argc, char* argv[]) {
                                          QStringLiteral("Send each answer a byte at a time."));
     const QCommandLineOption pairedAcks(
         QStringLiteral("paired-acks"), QStringLiteral("Send answers two at a time, as one piece."));
+    const QCommandLineOption joinReplies(
+        QStringLiteral("join-replies"),
+        QStringLiteral("Hold each reply back and send it with the next, as one piece."));
+    const QCommandLineOption splitReports(
+        QStringLiteral("split-reports"),
+        QStringLiteral("Send each status report in two pieces, this many milliseconds apart."),
+        QStringLiteral("ms"));
+    const QCommandLineOption answerTwice(
+        QStringLiteral("answer-twice"),
+        QStringLiteral("Answer every command twice, as one piece."));
     const QCommandLineOption reportFile(QStringLiteral("report-file"),
                                         QStringLiteral("Answer \"status\" with this file's bytes."),
                                         QStringLiteral("file"));
     const QCommandLineOption demo(
         QStringLiteral("demo"), QStringLiteral("Start with a sample routing and a few gains set."));
     parser.addOptions({port, bind, anyAddress, verbose, neverAck, ackDelay, acceptAfter, closeAfter,
-                       singleBytes, pairedAcks, reportFile, demo, version});
+                       singleBytes, pairedAcks, joinReplies, splitReports, answerTwice, reportFile,
+                       demo, version});
     parser.process(app);
     if (parser.isSet(version)) {
         std::printf("veskar24-sim %s\n", VESKAR_VERSION);
@@ -86,6 +97,9 @@ int main(int argc, char* argv[]) {
     faults.closeAfterCommands = parser.value(closeAfter).toInt();
     faults.singleByteAcknowledgements = parser.isSet(singleBytes);
     faults.pairedAcknowledgements = parser.isSet(pairedAcks);
+    faults.joinReplies = parser.isSet(joinReplies);
+    faults.reportSplitDelayMs = parser.value(splitReports).toInt();
+    faults.answerTwice = parser.isSet(answerTwice);
     if (parser.isSet(reportFile)) {
         QFile file(parser.value(reportFile));
         if (!file.open(QIODevice::ReadOnly)) {

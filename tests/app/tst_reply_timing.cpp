@@ -1,0 +1,213 @@
+#include "support/panel_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace veskar;
+using test::LossMessage;
+using test::PanelFixture;
+
+namespace {
+
+// What differs between the grid and the device, or nothing; and whether any
+// control still shows the pending look.
+QString gridAgainstDevice(PanelFixture& f) {
+    QStringList differences;
+    for (int k = 0; k < CrosspointCount; ++k)
+        if (f.window->crosspointValue(k) !=
+            (f.device.state().crosspoints[static_cast<std::size_t>(k)] ? 1 : 0))
+            differences << QStringLiteral("crosspoint %1").arg(k);
+    for (int g = 0; g < GainCount; ++g)
+        if (f.window->gainEntry(g) != f.device.state().gains[static_cast<std::size_t>(g)])
+            differences << QStringLiteral("gain %1").arg(g);
+    if (f.window->link().pending().anyPending())
+        differences << QStringLiteral("pending look left");
+    return differences.join(u' ');
+}
+
+bool healthy(PanelFixture& f) {
+    return f.prompts.messages.isEmpty() && f.window->link().isConnected() &&
+           f.window->Label3->text() == QStringLiteral("Connected");
+}
+
+// A device that has something routed and a few gains set.
+void seed(PanelFixture& f) {
+    f.device.state().crosspoints[7] = true;
+    f.device.state().crosspoints[300] = true;
+    f.device.state().gains[3] = 4;
+    f.device.state().gains[40] = 20;
+}
+
+} // namespace
+
+// Replies that meet or split as a real network delivers them: no false loss,
+// no missed loss, and the grid ends equal to the device.
+class TestReplyTiming : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { f = std::make_unique<PanelFixture>(); }
+    void cleanup() { f.reset(); }
+
+    // Rows: the device's fault, then what the operator does.
+    void joinedAndSplitRepliesKeepTheGridTrue_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("report and a later tick's answer in one piece") << "join"
+                                                                       << "refresh, tick";
+        QTest::newRow("a tick's answer and a report in one piece") << "join"
+                                                                   << "tick, refresh";
+        QTest::newRow("answers after line ends, joined") << "join+prefix"
+                                                         << "tick, tick";
+        QTest::newRow("answers a byte at a time, a gain between") << "bytes"
+                                                                  << "tick, gain";
+        QTest::newRow("a gain while the report is split") << "split"
+                                                          << "refresh, gain";
+        QTest::newRow("a tick while the report is split") << "split"
+                                                          << "refresh, tick";
+        QTest::newRow("every answer twice") << "twice"
+                                            << "tick, gain, refresh";
+    }
+    void joinedAndSplitRepliesKeepTheGridTrue() {
+        QFETCH(QString, fault);
+        QFETCH(QString, gesture);
+        seed(*f);
+        QVERIFY(f->connectAndLoad());
+        sim::Faults faults;
+        faults.joinReplies = fault.startsWith(QStringLiteral("join"));
+        if (fault.endsWith(QStringLiteral("prefix")))
+            faults.answerPrefix = "\r\n";
+        faults.singleByteAcknowledgements = fault == QStringLiteral("bytes");
+        faults.reportSplitDelayMs = fault == QStringLiteral("split") ? 700 : 0;
+        faults.answerTwice = fault == QStringLiteral("twice");
+        f->device.setFaults(faults);
+
+        int tick = 100;
+        for (const QString& step : gesture.split(QStringLiteral(", "))) {
+            if (step == QStringLiteral("refresh"))
+                f->window->refreshFromDevice();
+            else if (step == QStringLiteral("tick"))
+                f->window->Check1[static_cast<std::size_t>(tick++)]->click();
+            else
+                f->window->Gain[3]->setCurrentIndex(20);
+            QTest::qWait(step == QStringLiteral("gain") && fault == QStringLiteral("bytes") ? 0
+                                                                                            : 100);
+        }
+        if (faults.joinReplies) {
+            // A last command pushes out a reply still held.
+            f->window->Check1[250]->click();
+            f->window->Check1[251]->click();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!f->window->link().pending().owesAnything(), 3000);
+        f->expectQuiet(1200); // a watchdog would have run out by now
+        QVERIFY2(healthy(*f), qPrintable(f->prompts.messages.join(u'|')));
+        QCOMPARE(gridAgainstDevice(*f), QString());
+        QCOMPARE(f->window->gainEntry(3), gesture.contains(QStringLiteral("gain")) ? 20 : 4);
+        QCOMPARE(f->window->crosspointValue(7), 1);
+        QCOMPARE(f->window->crosspointValue(100), gesture.contains(QStringLiteral("tick")) ? 1 : 0);
+    }
+
+    // The report shows the device as it read "status"; a tick made after that
+    // stays on, pending, until its own answer.
+    void reportDoesNotUndoALaterTick() {
+        QVERIFY(f->connectAndLoad());
+        sim::Faults split;
+        split.reportSplitDelayMs = 400;
+        f->device.setFaults(split);
+        f->window->refreshFromDevice();
+        QTest::qWait(100);
+        f->window->Check1[100]->click();
+        QTRY_VERIFY(!f->window->link().pending().owesAnything());
+        QCOMPARE(f->window->crosspointValue(100), 1);
+        QVERIFY(f->device.state().crosspoints[100]);
+        QVERIFY(!f->window->isShownPending(PendingChanges::crosspointItem(100)));
+    }
+
+    // Whatever was answered before it, a command left unanswered is a loss.
+    void laterCommandUnansweredIsALoss() {
+        QVERIFY(f->connectAndLoad());
+        sim::Faults faults;
+        faults.silentFromCommand = f->device.commandsReceived() + 2;
+        f->device.setFaults(faults);
+        QElapsedTimer clock;
+        clock.start();
+        f->window->Check1[10]->click();
+        f->window->Check1[11]->click();
+        QTRY_COMPARE_WITH_TIMEOUT(f->prompts.messages, QStringList{LossMessage}, 3000);
+        QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 1600,
+                 qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(f->window->Label3->text(), QStringLiteral("Not Connected"));
+        QVERIFY(f->window->isShownPending(PendingChanges::crosspointItem(11)));
+        QVERIFY(!f->window->isShownPending(PendingChanges::crosspointItem(10)));
+    }
+
+    void refreshWithoutAReportIsALoss() {
+        QVERIFY(f->connectAndLoad());
+        sim::Faults noReport;
+        noReport.reportText = std::string();
+        f->device.setFaults(noReport);
+        QElapsedTimer clock;
+        clock.start();
+        f->window->refreshFromDevice();
+        QTRY_COMPARE_WITH_TIMEOUT(f->prompts.messages, QStringList{LossMessage}, 3000);
+        QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 1600,
+                 qPrintable(QString::number(clock.elapsed())));
+        f->expectQuiet(300);
+        QCOMPARE(f->prompts.messages.size(), 1);
+    }
+
+    // Connect forgets what the old link owed: its watchdog cannot end the new one.
+    void connectAfterAnUnansweredClickStartsClean() {
+        QVERIFY(f->connectAndLoad());
+        sim::Faults mute;
+        mute.neverAcknowledge = true;
+        f->device.setFaults(mute);
+        f->window->Check1[20]->click();
+        QTest::qWait(300);
+        f->device.setFaults({});
+        QVERIFY(f->connectAndLoad());
+        f->expectQuiet(1200);
+        QVERIFY2(healthy(*f), qPrintable(f->prompts.messages.join(u'|')));
+        QCOMPARE(gridAgainstDevice(*f), QString());
+    }
+
+    // A device that answers everything twice can be connected to again.
+    void secondConnectToADeviceThatAnswersTwice() {
+        sim::Faults twice;
+        twice.answerTwice = true;
+        f->device.setFaults(twice);
+        QVERIFY(f->connectAndLoad());
+        f->device.clearReceived();
+        f->window->setFileMenuEnabled(false);
+        QVERIFY(f->connectAndLoad());
+        QCOMPARE(f->sentLines(), (QStringList{"ackon", "status"}));
+        f->expectQuiet(1200);
+        QVERIFY2(healthy(*f), qPrintable(f->prompts.messages.join(u'|')));
+    }
+
+    // Text that holds no entry is no report: the grid stays, and the "OK"
+    // after it pays for the "status".
+    void textWithoutEntriesIsNotApplied() {
+        seed(*f);
+        QVERIFY(f->connectAndLoad());
+        sim::Faults faults;
+        faults.reportText = "VESKAR24 status\r\nOK\r\n";
+        f->device.setFaults(faults);
+        f->window->refreshFromDevice();
+        QTRY_VERIFY(!f->window->link().pending().owesAnything());
+        f->expectQuiet(1200);
+        QVERIFY(healthy(*f));
+        QCOMPARE(f->window->crosspointValue(7), 1);
+        QCOMPARE(f->window->crosspointValue(300), 1);
+    }
+
+private:
+    std::unique_ptr<PanelFixture> f;
+};
+
+QTEST_MAIN(TestReplyTiming)
+#include "tst_reply_timing.moc"
