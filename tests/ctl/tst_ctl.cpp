@@ -256,6 +256,21 @@ private Q_SLOTS:
                                         << "the device dropped the connection";
         QTest::newRow("no report")
             << noReport << QStringList{"status"} << "the device sent no status report within 1 s";
+        Faults marksOnOneLine;
+        marksOnOneLine.reportText = ">=>OK\r\n";
+        QTest::newRow("marks and OK on one line") << marksOnOneLine << QStringList{"status"}
+                                                  << "the device sent no status report within 1 s";
+        Faults noEntries;
+        noEntries.reportText = "VESKAR24 status\r\nOK\r\n";
+        QTest::newRow("text without an entry")
+            << noEntries << QStringList{"status"}
+            << "the device answered \"status\" without a status report";
+        Faults bareAnswer;
+        bareAnswer.reportText = "OK\r\n";
+        QTest::newRow("a bare answer to status")
+            << bareAnswer
+            << QStringList{"diff", QStringLiteral(VESKAR_FIXTURES "/front-of-house.vsk")}
+            << "the device answered \"status\" without a status report";
     }
 
     void deviceFailures() {
