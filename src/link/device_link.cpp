@@ -202,6 +202,8 @@ void DeviceLink::ReplyArrived() {
         if (!settled.settled)
             continue; // a second answer to one command, or a report nobody asked for
         paid = true;
+        if (settled.status && reply.kind != Reply::Kind::Report)
+            tellNoReport();
         if (reply.kind == Reply::Kind::Report) {
             // Changes sent after this "status" went out are not in the report.
             applyStatusReport(m_panel, reply.entries,
@@ -217,6 +219,17 @@ void DeviceLink::ReplyArrived() {
         m_timer1.start();
     else
         m_timer1.stop();
+}
+
+void DeviceLink::tellNoReport() {
+    // Told once the arrival is handled: a message box runs an event loop, and
+    // the replies after this one must be read in order first.
+    QTimer::singleShot(0, this, [this] {
+        if (!closing())
+            m_panel.prompts().message(
+                QStringLiteral("The device answered \"status\" without its status report.\r\n"
+                               "The grid shows what the panel last knew."));
+    });
 }
 
 void DeviceLink::WatchdogExpired() {

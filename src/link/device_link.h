@@ -73,7 +73,7 @@ public:
 private:
     void connectSteps();
     void ReplyArrived();
-    void settle(const Reply& reply);
+    void tellNoReport();
     void WatchdogExpired();
     // The device closed the link, or an error ended it.
     void LinkDropped();

@@ -200,6 +200,11 @@ private Q_SLOTS:
         f->window->refreshFromDevice();
         QTRY_VERIFY(!f->window->link().pending().owesAnything());
         f->expectQuiet(1200);
+        QCOMPARE(f->prompts.messages,
+                 QStringList{
+                     QStringLiteral("The device answered \"status\" without its status report.\r\n"
+                                    "The grid shows what the panel last knew.")});
+        f->prompts.messages.clear();
         QVERIFY(healthy(*f));
         QCOMPARE(f->window->crosspointValue(7), 1);
         QCOMPARE(f->window->crosspointValue(300), 1);
