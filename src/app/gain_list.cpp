@@ -4,8 +4,15 @@
 
 #include <QAccessible>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace veskar {
+
+GainList::GainList(QWidget* parent) : QComboBox(parent) {
+    // A list's own policy takes the focus on the wheel too, which would let
+    // any wheel over it change the gain.
+    setFocusPolicy(Qt::StrongFocus);
+}
 
 void GainList::setPending(bool pending) {
     if (m_pending == pending)
@@ -36,6 +43,15 @@ void GainList::paintEvent(QPaintEvent* event) {
         return;
     QPainter painter(this);
     paintPendingFrame(painter, rect());
+}
+
+void GainList::wheelEvent(QWheelEvent* event) {
+    if (!hasFocus()) {
+        // Passed on: the window scrolls where it scrolls.
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 } // namespace veskar

@@ -5,10 +5,12 @@
 namespace veskar {
 
 // A gain list that can show its selection as not confirmed by the device.
+// The wheel changes it only while it has the focus: a list the pointer merely
+// passes over, or that scrolls under it, never changes a live gain.
 class GainList : public QComboBox {
     Q_OBJECT
 public:
-    using QComboBox::QComboBox;
+    explicit GainList(QWidget* parent = nullptr);
 
     void setPending(bool pending);
     bool isPending() const { return m_pending; }
@@ -19,6 +21,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void showTip();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The panel on a small screen under a real window manager (openbox), driven
-# from the keyboard alone; what the window manager shows is read back with
-# xprop and wmctrl. Usage: run-e2e-desktop.sh BUILD_DIR
+# from the keyboard alone, then the mouse wheel; what the window manager shows
+# is read back with xprop and wmctrl. Usage: run-e2e-desktop.sh BUILD_DIR
 # E2E_SHOTS=dir keeps the screenshots and the window manager's report.
 set -euo pipefail
 e2e_name=e2e-desktop
@@ -56,6 +56,27 @@ wait_for 3 sim_saw "A 8>D 1O" || fail "Space on the last column sent nothing"
 [[ $(grep -c -- '<- ' "$work/sim.log") -eq $((before + 1)) ]] || fail "Space sent more than one command"
 sleep 0.3
 import -window "$wid" "$shots/small-screen-toggled.png"
+
+step "the wheel over the input gain row scrolls the window and changes no gain"
+menubar=$((height - 660)) # the client area is 660 high; this screen cuts only its width
+((menubar > 0 && menubar < 60)) || fail "the window is $height high"
+row=$((menubar + 154)) # the gain lists' middle, the window scrolled to the top
+pixels() { sleep 0.5; import -window "$wid" ppm:- | md5sum; }
+before=$(grep -c -- '<- ' "$work/sim.log")
+xdotool mousemove --window "$wid" 500 "$row"
+at_top=$(pixels)
+xdotool click --repeat 3 --delay 150 5
+[[ $(pixels) != "$at_top" ]] || fail "the window did not scroll"
+xdotool click --repeat 3 --delay 150 4
+[[ $(pixels) == "$at_top" ]] || fail "the window did not scroll back"
+[[ $(grep -c -- '<- ' "$work/sim.log") -eq $before ]] || fail "the wheel sent to the device"
+# The pointer was on a gain list: once clicked, that list follows the wheel.
+xdotool click 1
+sleep 0.3
+xdotool key Escape
+xdotool click 5
+wait_for 3 sim_saw "I " || fail "the wheel did not change the focused gain list"
+[[ $(grep -c -- '<- ' "$work/sim.log") -eq $((before + 1)) ]] || fail "one notch sent more than one command"
 
 step "the help window: out of the task bar, not kept in front"
 xdotool mousemove --window "$wid" 96 10 click 1 # the menu bar's Help
