@@ -228,9 +228,15 @@ QString VESKAR24form::receivedText() const {
 }
 
 void VESKAR24form::LockMatrix() {
+    // Sending turns on with the first report and stays on after a loss. Before
+    // that the lists hold nothing of the device's and show "0"; after it they
+    // keep the device's last values, greyed as the ticks are, since a "0" put
+    // there would read as a real one.
+    const bool keepGains = m_vars.SendEnabled;
     m_locking = true;
     for (int g = 0; g < GainCount; ++g) {
-        setGainEntry(g, NeutralGainEntry);
+        if (!keepGains)
+            setGainEntry(g, NeutralGainEntry);
         Gain[static_cast<std::size_t>(g)]->setEnabled(false);
     }
     m_locking = false;

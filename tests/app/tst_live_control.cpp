@@ -1,3 +1,4 @@
+#include "link/pending_changes.h"
 #include "protocol/commands.h"
 #include "support/panel_fixture.h"
 
@@ -117,11 +118,61 @@ private Q_SLOTS:
     }
 };
 
+// After a loss the gain lists keep what they showed, greyed, as the ticks
+// do: a "0" put there would read as the device's own. Before the first report
+// they hold nothing of the device's and show "0", as at start.
+class TestGainsAfterALoss : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void keepTheirValues_data() {
+        QTest::addColumn<bool>("reported");
+        QTest::addColumn<int>("unansweredChoice"); // an entry chosen just before; -1: none
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("framed");
+        QTest::newRow("the device's report") << true << -1 << QStringLiteral("-5") << false;
+        QTest::newRow("a choice it never answered") << true << 20 << QStringLiteral("-8") << true;
+        QTest::newRow("before the first report") << false << -1 << QStringLiteral("0") << false;
+    }
+    void keepTheirValues() {
+        QFETCH(bool, reported);
+        QFETCH(int, unansweredChoice);
+        QFETCH(QString, shown);
+        QFETCH(bool, framed);
+        sim::Faults faults;
+        if (!reported)
+            faults.reportText = "a report that never ends";
+        PanelFixture f(faults);
+        f.device.state().gains[19] = 17; // input A4 at -5
+        QComboBox* list = f.window->Gain[19];
+        QCOMPARE(list->currentText(), QStringLiteral("0"));
+        if (reported) {
+            QVERIFY(f.connectAndLoad());
+            QCOMPARE(list->currentText(), QStringLiteral("-5"));
+        } else {
+            f.window->cmdConnect->click();
+            QVERIFY(f.window->link().isConnected());
+        }
+        if (unansweredChoice >= 0) {
+            faults.neverAcknowledge = true;
+            f.device.setFaults(faults);
+            list->setCurrentIndex(unansweredChoice);
+        } else {
+            f.device.dropConnections();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(f.prompts.messages, QStringList{test::LossMessage}, 3000);
+        QCOMPARE(list->currentText(), shown);
+        QVERIFY(!list->isEnabled());
+        QCOMPARE(f.window->isShownPending(PendingChanges::gainItem(19)), framed);
+    }
+};
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     TestLiveControl live;
     TestBeforeTheFirstReport before;
-    return QTest::qExec(&live, argc, argv) | QTest::qExec(&before, argc, argv);
+    TestGainsAfterALoss loss;
+    return QTest::qExec(&live, argc, argv) | QTest::qExec(&before, argc, argv) |
+           QTest::qExec(&loss, argc, argv);
 }
 
 #include "tst_live_control.moc"

@@ -38,10 +38,10 @@ private Q_SLOTS:
         QCOMPARE(f.window->Label3->text(), QStringLiteral("Not Connected"));
         QVERIFY(!f.window->link().isConnected());
         QVERIFY(!f.window->link().Timer1().isActive());
-        // Locked: ticks stay, greyed; gains back at "0"; File off.
+        // Locked: ticks and gains stay, greyed; File off.
         QCOMPARE(f.window->crosspointValue(30), 1);
         QVERIFY(!f.window->Check1[30]->isEnabled());
-        QCOMPARE(f.window->Gain[2]->currentText(), QStringLiteral("0"));
+        QCOMPARE(f.window->Gain[2]->currentText(), QStringLiteral("+8"));
         QVERIFY(!f.window->Gain[2]->isEnabled());
         QVERIFY(!f.window->Open->isEnabled());
     }
