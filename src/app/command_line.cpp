@@ -58,6 +58,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             line.host = arguments[++i];
         } else if (argument == QLatin1String("--connect")) {
             line.connect = true;
+        } else if (argument == QLatin1String("--full-load")) {
+            line.fullLoad = true;
         } else if (isQtOption(argument, takesValue)) {
             if (takesValue)
                 ++i;
@@ -65,6 +67,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             return failure(QStringLiteral("unknown option %1").arg(argument));
         }
     }
+    if (line.fullLoad && line.presetPath.isEmpty())
+        return failure(QStringLiteral("--full-load needs a preset file"));
     return line;
 }
 
@@ -78,16 +82,18 @@ QString presetArgumentProblem(const QString& path) {
 
 QString commandLineUsage() {
     return QStringLiteral(
-        "Usage: veskar24 [--host ADDRESS] [--connect] [PRESET]\n"
+        "Usage: veskar24 [--host ADDRESS] [--connect] [[--full-load] PRESET]\n"
         "\n"
         "Operator panel for the VESKAR24 24 x 24 audio matrix.\n"
         "\n"
         "  --host ADDRESS  put ADDRESS in the address box\n"
         "  --connect       press Connect once the window shows\n"
         "  PRESET          connect to the preset's address (or --host) and, once the\n"
-        "                  device has reported, load the preset as File > Load Preset\n"
-        "                  with IP addr does (with --host, the preset's address is\n"
-        "                  not used)\n"
+        "                  device has reported, send only what differs from the\n"
+        "                  preset, as File > Recall Changes Only does: nothing goes\n"
+        "                  silent (with --host, the preset's address is not used)\n"
+        "  --full-load     load PRESET as File > Load Preset with IP addr does,\n"
+        "                  starting with \"All Off\"\n"
         "  --help          show this text\n"
         "  --version       show the version\n");
 }

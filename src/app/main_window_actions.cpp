@@ -89,6 +89,12 @@ void VESKAR24form::startFrom(const CommandLine& line) {
     }
     if (!m_link.awaitReport(m_link.lastStatusSerial()))
         return; // the loss has been reported
+    // Opening a preset from the file manager must not silence the show: only
+    // what differs is sent, unless a full load was asked for.
+    if (!line.fullLoad) {
+        RecallPresetFile(*this, m_link, m_presetSlot, line.presetPath);
+        return;
+    }
     if (presetAddress) {
         LoadPresetFile(*this, m_link, m_presetSlot, line.presetPath);
     } else {

@@ -66,16 +66,18 @@ void recallPreset(Panel& panel, DeviceChannel& link, const PresetSetting& preset
 }
 
 void RecallChangesOnly(Panel& panel, DeviceChannel& link, PresetSlot& slot) {
-    const auto path = choosePresetFile(panel);
-    if (!path)
-        return;
+    if (const auto path = choosePresetFile(panel))
+        RecallPresetFile(panel, link, slot, *path);
+}
+
+void RecallPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path) {
     SlotLease lease(slot);
     if (!lease) {
         panel.prompts().message(slotTakenMessage(QStringLiteral("Recall")));
         return;
     }
     // A partly recalled preset would leave the device neither here nor there.
-    if (const auto preset = readCheckedPreset(panel, *path))
+    if (const auto preset = readCheckedPreset(panel, path))
         recallPreset(panel, link, *preset);
 }
 

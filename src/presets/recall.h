@@ -18,6 +18,8 @@ namespace veskar {
 // next, and reads the state again to check that the device holds the preset.
 // The preset's names go to the name boxes; its address is not used.
 void RecallChangesOnly(Panel& panel, DeviceChannel& link, PresetSlot& slot);
+// The same with a file already chosen.
+void RecallPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path);
 
 // "Preset recalled: no changes", "... 1 change", "... 3 changes": how a recall
 // begins its report, in the window and in scripts alike.

@@ -122,41 +122,81 @@ private Q_SLOTS:
         QCOMPARE(f.sentLines().first(), QStringLiteral("ackon"));
     }
 
-    // The file manager's "open with": the preset's own address, then its load.
+    void fullLoadOption_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("fullLoad");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a preset") << QStringList{"a.vsk"} << false << "";
+        QTest::newRow("a full load") << QStringList{"--full-load", "a.vsk"} << true << "";
+        QTest::newRow("a full load of nothing")
+            << QStringList{"--full-load"} << true << "--full-load needs a preset file";
+    }
+
+    void fullLoadOption() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, fullLoad);
+        QFETCH(QString, error);
+        const CommandLine line = parseCommandLine(arguments);
+        QCOMPARE(line.outcome, error.isEmpty() ? Outcome::Run : Outcome::Error);
+        QCOMPARE(line.error, error);
+        if (error.isEmpty())
+            QCOMPARE(line.fullLoad, fullLoad);
+    }
+
+    // The file manager's "open with": the preset's own address, then only its
+    // changes, so nothing the preset keeps live goes silent; or, asked for, a
+    // full load.
     void presetOnTheCommandLine_data() {
         QTest::addColumn<QString>("presetHost");
         QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("fullLoad");
         QTest::newRow("the preset's address") << "127.0.0.1"
-                                              << "";
+                                              << "" << false;
         QTest::newRow("--host wins") << "127.0.0.3"
-                                     << "127.0.0.1";
+                                     << "127.0.0.1" << false;
+        QTest::newRow("--full-load") << "127.0.0.1"
+                                     << "" << true;
     }
 
     void presetOnTheCommandLine() {
         QFETCH(QString, presetHost);
         QFETCH(QString, host);
+        QFETCH(bool, fullLoad);
         QFile source(fixture("front-of-house.vsk"));
         QVERIFY(source.open(QIODevice::ReadOnly));
         PresetSetting preset = *readPreset(source).setting;
         preset.host = presetHost;
+        preset.crosspoints[0] = 1;
         const QString path = write("show.vsk", encodePreset(preset));
 
         test::PanelFixture f;
         f.window->txtHost->setText(QStringLiteral("0.0.0.0"));
+        // Something live on the device that the preset keeps.
+        f.device.state().crosspoints[0] = true;
         CommandLine line;
         line.host = host;
         line.presetPath = path;
+        line.fullLoad = fullLoad;
         f.window->startFrom(line);
         QCOMPARE(f.window->txtHost->text(), QStringLiteral("127.0.0.1"));
         for (int k = 0; k < CrosspointCount; ++k)
             QCOMPARE(f.device.state().crosspoints[static_cast<std::size_t>(k)],
                      preset.crosspoints[static_cast<std::size_t>(k)] == 1);
-        for (int g = 0; g < GainCount; ++g)
-            if (preset.gains[static_cast<std::size_t>(g)] >= 0)
-                QCOMPARE(f.device.state().gains[static_cast<std::size_t>(g)],
-                         preset.gains[static_cast<std::size_t>(g)]);
+        for (int g = 0; g < GainCount; ++g) {
+            const int entry = preset.gains[static_cast<std::size_t>(g)];
+            QCOMPARE(f.device.state().gains[static_cast<std::size_t>(g)],
+                     entry >= 0 ? entry : NeutralGainEntry);
+        }
         QCOMPARE(f.window->Text3[0]->text(), preset.names[0]);
-        QCOMPARE(f.prompts.messages, QStringList{});
+        QCOMPARE(f.sentLines().contains(QStringLiteral("All Off")), fullLoad);
+        if (fullLoad) {
+            QCOMPARE(f.prompts.messages, QStringList{});
+        } else {
+            QCOMPARE(f.prompts.messages.size(), 1);
+            QVERIFY2(f.prompts.messages[0].endsWith(QStringLiteral("the device matches")),
+                     qPrintable(f.prompts.messages[0]));
+            QVERIFY(!f.sentLines().contains(QStringLiteral("D 1>D 1Off")));
+        }
     }
 
     void presetWhenTheDeviceDoesNotConnect() {
