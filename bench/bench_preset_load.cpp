@@ -122,9 +122,9 @@ int main(int argc, char* argv[]) {
     const double p = veskar::bench::median(panelMs), r = veskar::bench::median(rawMs);
     using veskar::bench::result;
     result(QStringLiteral("preset.full_load_627_commands"), p, QStringLiteral("ms"),
-           QStringLiteral("<= 2x raw client"),
+           QStringLiteral("<= 1.5x raw client"),
            QStringLiteral("%1 ms raw client").arg(r, 0, 'f', 1));
     result(QStringLiteral("preset.ratio_to_raw_client"), p / r, QStringLiteral("x"),
-           QStringLiteral("<= 2"));
+           QStringLiteral("<= 1.5"));
     return f.prompts.messages.isEmpty() ? 0 : 1;
 }
