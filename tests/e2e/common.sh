@@ -15,7 +15,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "$e2e_name FAILED: $*" >&2; echo "--- simulator log" >&2; tail -30 "$work/sim.log" >&2; exit 1; }
+fail() { echo "$e2e_name FAILED: $*" >&2; import -window root "$shots/failed.png" 2>/dev/null || true; echo "--- simulator log" >&2; tail -30 "$work/sim.log" >&2; exit 1; }
 step() { echo "$e2e_name: $*"; }
 wait_for() { # seconds, command...
   local until=$((SECONDS + $1)); shift

@@ -181,9 +181,25 @@ wait_for 10 sim_saw status || fail "--connect did not connect"
 shot command-line-connect "$started_wid"
 close_started
 
-step "the command line: a preset connects and loads"
+step "the command line: a preset connects and recalls only its changes"
+"$build/bin/veskar24ctl" --host 127.0.0.1 --port 10001 route d2 d5 on || fail "veskar24ctl route"
 before=$(wc -l <"$work/sim.log")
-start_with "$work/scene.vsk"
+start_with --host 127.0.0.1 "$work/scene.vsk"
+box="$(timeout 20 xdotool search --sync --onlyvisible --name '^VESKAR24$' | head -1)" \
+  || fail "no recall result for the preset on the command line"
+xdotool windowfocus --sync "$box" key Return
+tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- All Off" \
+  && fail "opening a preset sent All Off"
+tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- D 2>D 5Off" \
+  || fail "the recall did not take the extra route off"
+"$build/bin/veskar24ctl" --host 127.0.0.1 --port 10001 diff "$work/scene.vsk" \
+  || fail "the device does not hold the preset named on the command line"
+close_started
+
+step "the command line: --full-load"
+"$build/bin/veskar24ctl" --host 127.0.0.1 --port 10001 route d2 d5 on || fail "veskar24ctl route"
+before=$(wc -l <"$work/sim.log")
+start_with --full-load "$work/scene.vsk"
 loaded() { [[ $(tail -n +"$((before + 1))" "$work/sim.log" | grep -cF -- "<- status") -ge 2 ]]; }
 wait_for 20 loaded || fail "the preset on the command line was not loaded"
 tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- All Off" || fail "no full load"
