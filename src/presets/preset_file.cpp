@@ -9,7 +9,6 @@ namespace {
 void appendText(QByteArray& out, const QString& text) {
     QByteArray bytes = toWindows1252(text);
     bytes.replace('\r', ' ');
-    bytes.replace('\n', ' ');
     out += bytes;
     out += "\r\n";
 }
@@ -32,26 +31,45 @@ QByteArray encodePreset(const PresetSetting& setting) {
     return out;
 }
 
-void PresetLineReader::skipByteOrderMark() {
+namespace {
+// Looks ahead without using anything up: the device is back where it was.
+bool carriageReturnAhead(QIODevice& device) {
+    const qint64 from = device.pos();
+    bool found = false;
+    for (QByteArray chunk; !found && !(chunk = device.read(64 * 1024)).isEmpty();)
+        found = chunk.contains('\r');
+    device.seek(from);
+    return found;
+}
+} // namespace
+
+void PresetLineReader::start() {
     m_started = true;
-    if (m_device.peek(3) == QByteArray("\xEF\xBB\xBF"))
-        m_device.skip(3);
+    if (m_device->isSequential()) {
+        m_bytes = m_device->readAll();
+        m_copy.setBuffer(&m_bytes);
+        m_copy.open(QIODevice::ReadOnly);
+        m_device = &m_copy;
+    }
+    if (m_device->peek(3) == QByteArray("\xEF\xBB\xBF")) {
+        m_device->skip(3);
+        m_utf8 = true;
+    }
+    m_lineEnd = carriageReturnAhead(*m_device) ? '\r' : '\n';
 }
 
 std::optional<QByteArray> PresetLineReader::next() {
     if (!m_started)
-        skipByteOrderMark();
+        start();
     QByteArray line;
     char c = 0;
     bool any = false;
-    while (m_device.getChar(&c)) {
+    while (m_device->getChar(&c)) {
         any = true;
-        if (c == '\n')
-            return line;
-        if (c == '\r') {
+        if (c == m_lineEnd) {
             char after = 0;
-            if (m_device.getChar(&after) && after != '\n')
-                m_device.ungetChar(after);
+            if (c == '\r' && m_device->getChar(&after) && after != '\n')
+                m_device->ungetChar(after);
             return line;
         }
         line.append(c);
@@ -59,6 +77,10 @@ std::optional<QByteArray> PresetLineReader::next() {
     if (!any)
         return std::nullopt;
     return line;
+}
+
+QString PresetLineReader::text(const QByteArray& line) const {
+    return m_utf8 ? QString::fromUtf8(line) : fromWindows1252(line);
 }
 
 double presetLineValue(const QByteArray& line) {

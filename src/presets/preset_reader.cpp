@@ -1,7 +1,5 @@
 #include "presets/preset_reader.h"
 
-#include "presets/code_page.h"
-
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -75,22 +73,29 @@ PresetRead readPreset(QIODevice& device) {
     PresetRead result;
     PresetSetting setting;
     PresetLineReader reader(device);
+    int lineFeedInText = 0; // the first address or name line that holds an LF
     for (int index = 0; index < PresetLineCount; ++index) {
         const int lineNumber = index + 1;
         const auto line = reader.next();
         if (!line) {
-            const QString end = index == 0
-                                    ? QStringLiteral("the file is empty")
-                                    : QStringLiteral("the file ends after line %1").arg(index);
-            result.problem = {
-                lineNumber,
-                QStringLiteral("%1; a preset has %2 lines").arg(end).arg(PresetLineCount)};
+            QString what = index == 0 ? QStringLiteral("the file is empty")
+                                      : QStringLiteral("the file ends after line %1").arg(index);
+            what += QStringLiteral("; a preset has %1 lines").arg(PresetLineCount);
+            // A line ended by LF alone in a file with CR LF line ends (an
+            // editor's doing) joins the next one; the count only shows it here.
+            if (lineFeedInText != 0)
+                what += QStringLiteral(" (an LF inside line %1 does not end it, as the file's "
+                                       "lines end in CR)")
+                            .arg(lineFeedInText);
+            result.problem = {lineNumber, what};
             return result;
         }
+        if (index <= NameCount && lineFeedInText == 0 && line->contains('\n'))
+            lineFeedInText = lineNumber;
         if (index == 0) {
-            setting.host = fromWindows1252(*line);
+            setting.host = reader.text(*line);
         } else if (index <= NameCount) {
-            setting.names[static_cast<std::size_t>(index - 1)] = fromWindows1252(*line);
+            setting.names[static_cast<std::size_t>(index - 1)] = reader.text(*line);
         } else if (index <= NameCount + CrosspointCount) {
             const auto value = crosspointLineValue(*line);
             if (!value) {

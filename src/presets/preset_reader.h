@@ -25,7 +25,8 @@ struct PresetRead {
     explicit operator bool() const { return setting.has_value(); }
 };
 
-// Reads the 673 lines a preset holds; anything after them is not read.
+// Reads the 673 lines a preset holds, split and decoded as PresetLineReader
+// says; anything after them is not read.
 // Crosspoint lines must be numbers (exactly 1 is on); gain lines whole
 // numbers from -1 to 24. Spaces around a number are allowed.
 PresetRead readPreset(QIODevice& device);

@@ -109,6 +109,91 @@ private Q_SLOTS:
         QVERIFY(r.mustExist);
     }
 
+    // Lines end in CR when the file holds any (an LF elsewhere stays in its
+    // name), else in LF; a byte-order mark makes the text UTF-8. A file is
+    // loaded and saved again, or refused naming the line at fault.
+    void lineEndsAndTextEncoding_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<QByteArray>("saved");     // what the save then writes
+        QTest::addColumn<QStringList>("messages"); // the load's and the save's
+        QTest::addColumn<int>("badLine");          // 0: the file loads
+        QTest::addColumn<QString>("detail");       // what the refusal says besides
+        const QStringList none;
+        QByteArrayList lines = presetLines();
+        lines[FirstCrosspointLine + 2] = " 1";
+        lines[FirstGainLine + 4] = " 20";
+        const auto with = [&](int index, const QByteArray& line) {
+            QByteArrayList changed = lines;
+            changed[index] = line;
+            return changed;
+        };
+        const QByteArrayList lineFeed = with(1, "Line\nfeed");
+        QByteArrayList brokenAfterLineFeed = lineFeed;
+        brokenAfterLineFeed[FirstCrosspointLine + 10] = "x";
+        const QByteArray mark("\xEF\xBB\xBF");
+        const QByteArray utf8 = fixture(QStringLiteral("utf8-with-bom.vsk"));
+        const QByteArray utf8Saved = utf8.mid(3)
+                                         .replace("B\xC3\xBChne", "B\xFChne")
+                                         .replace("Caf\xC3\xA9", "Caf\xE9")
+                                         .replace("\xE6\x97\xA5\xE6\x9C\xAC", "??");
+        const QString unstorable = QStringLiteral("A preset file cannot hold these characters; "
+                                                  "they will be saved as \"?\":\r\n"
+                                                  "Output 1 name: \u65E5\u672C");
+
+        QTest::newRow("CR LF, LF inside a name")
+            << join(lineFeed) << "Line\nfeed" << join(lineFeed) << none << 0 << QString();
+        QTest::newRow("LF only") << with(1, "Kick").join('\n') + '\n'
+                                 << "Kick" << join(with(1, "Kick")) << none << 0 << QString();
+        QTest::newRow("UTF-8 with a byte-order mark")
+            << utf8 << "Bühne" << utf8Saved << QStringList{unstorable} << 0 << QString();
+        QTest::newRow("LF inside a name, broken line after it")
+            << join(brokenAfterLineFeed) << QString() << QByteArray() << none << 60 << QString();
+        QTest::newRow("LF only, broken gain line")
+            << with(FirstGainLine + 4, " 25").join('\n') << QString() << QByteArray() << none << 630
+            << QString();
+        QTest::newRow("byte-order mark, broken line")
+            << mark + join(with(FirstCrosspointLine + 5, "on")) << QString() << QByteArray() << none
+            << 55 << QString();
+        // An editor ended line 2 with LF alone in a CR LF file: it joins line
+        // 3, and only the count tells. The refusal points at line 2 as well.
+        QTest::newRow("lone LF ending a line of a CR LF file")
+            << fixture(QStringLiteral("hand-edited.vsk")) << QString() << QByteArray() << none
+            << 673 << "an LF inside line 2 does not end it";
+    }
+    void lineEndsAndTextEncoding() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, firstName);
+        QFETCH(QByteArray, saved);
+        QFETCH(QStringList, messages);
+        QFETCH(int, badLine);
+        QFETCH(QString, detail);
+        f->window->txtHost->setText(QStringLiteral("127.0.0.1"));
+        const QString path = write(file);
+        f->prompts.answers << path;
+        f->window->Open->trigger();
+        if (badLine != 0) {
+            QCOMPARE(f->prompts.messages.size(), 1);
+            const QString message = f->prompts.messages.first();
+            QVERIFY2(message.startsWith(QStringLiteral("Cannot load %1\r\nLine %2: ")
+                                            .arg(QDir::toNativeSeparators(path))
+                                            .arg(badLine)),
+                     qPrintable(message));
+            QVERIFY2(message.contains(detail), qPrintable(message));
+            QVERIFY(f->sentLines().isEmpty());
+            QCOMPARE(f->window->txtHost->text(), QStringLiteral("127.0.0.1"));
+            return;
+        }
+        QCOMPARE(f->window->Text3[0]->text(), firstName);
+        QCOMPARE(f->window->crosspointValue(2), 1);
+        QCOMPARE(f->window->Gain[4]->currentText(), QStringLiteral("-8"));
+        const QString savedPath = tmp->filePath(QStringLiteral("saved.vsk"));
+        f->prompts.answers << savedPath;
+        f->window->Save->trigger();
+        QCOMPARE(f->prompts.messages, messages);
+        QCOMPARE(readAll(savedPath), saved);
+    }
+
     // Every early end: what was sent, and the window afterwards.
     void failures_data() {
         QTest::addColumn<QByteArray>("file");
@@ -282,7 +367,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("gain0");
         QTest::newRow("windows panel file") << "front-of-house.vsk" << 443 << "Café vox"
                                             << "+3";
-        QTest::newRow("odd but readable lines") << "hand-edited.vsk" << 25 << "Line feed"
+        QTest::newRow("odd but readable lines") << "line-feed-in-name.vsk" << 25 << "Line\nfeed"
                                                 << "-12";
     }
     void handWrittenFixtures() {
@@ -379,6 +464,9 @@ private:
             qFatal("cannot write %s", qPrintable(path));
         file.write(bytes);
         return path;
+    }
+    static QByteArray fixture(const QString& name) {
+        return readAll(QDir(QStringLiteral(VESKAR_FIXTURES)).filePath(name));
     }
     // No load or save still holds the preset file.
     bool slotIsFree() { return bool(SlotLease(f->window->presetSlot())); }

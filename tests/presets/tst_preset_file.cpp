@@ -5,7 +5,10 @@
 #include "presets/preset_slot.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace veskar;
 
@@ -36,14 +39,20 @@ private Q_SLOTS:
         QCOMPARE(lines[673], QByteArray());
     }
 
-    void lineEndInATextBecomesASpace() {
+    // A CR would end the line; an LF stays inside it, as the reader keeps it.
+    void carriageReturnInATextBecomesASpace() {
         PresetSetting setting;
         setting.host = QStringLiteral("a\rb");
         setting.names[0] = QStringLiteral("x\r\ny");
+        setting.names[1] = QStringLiteral("\nLine\nfeed\n");
         const QByteArray bytes = encodePreset(setting);
-        QCOMPARE(bytes.count("\r\n"), 673);
-        QCOMPARE(bytes.count('\n'), 673);
-        QVERIFY(bytes.startsWith("a b\r\nx  y\r\n"));
+        QCOMPARE(bytes.count('\r'), 673);
+        QVERIFY(bytes.startsWith("a b\r\nx \ny\r\n\nLine\nfeed\n\r\n"));
+        const PresetRead read = readPreset(bytes);
+        QVERIFY(read);
+        QCOMPARE(read.setting->host, QStringLiteral("a b"));
+        QCOMPARE(read.setting->names[0], QStringLiteral("x \ny"));
+        QCOMPARE(read.setting->names[1], setting.names[1]);
     }
 
     void codePage_data() {
@@ -75,9 +84,19 @@ private Q_SLOTS:
         QTest::addColumn<QByteArrayList>("lines");
         QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QByteArrayList{"a", "b"};
         QTest::newRow("CR alone") << QByteArray("a\rb\r") << QByteArrayList{"a", "b"};
-        QTest::newRow("LF alone") << QByteArray("a\nb\r\nc") << QByteArrayList{"a", "b", "c"};
+        QTest::newRow("LF inside a line") << QByteArray("a\nb\r\nc") << QByteArrayList{"a\nb", "c"};
+        QTest::newRow("LF before a CR") << QByteArray("a\n\rb") << QByteArrayList{"a\n", "b"};
+        QTest::newRow("LF after a CR LF") << QByteArray("a\r\n\nb") << QByteArrayList{"a", "\nb"};
+        QTest::newRow("last line ended by LF")
+            << QByteArray("a\r\nb\n") << QByteArrayList{"a", "b\n"};
+        QTest::newRow("one CR at the very end decides")
+            << QByteArray("a\nb\nc\r") << QByteArrayList{"a\nb\nc"};
         QTest::newRow("LF only") << QByteArray("a\nb\nc\n") << QByteArrayList{"a", "b", "c"};
-        QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << QByteArrayList{"a", "", "b"};
+        QTest::newRow("LF only, last line open")
+            << QByteArray("a\n\nb") << QByteArrayList{"a", "", "b"};
+        QTest::newRow("byte-order mark, LF only") << QByteArray("\xEF\xBB\xBF"
+                                                                "a\nb\n")
+                                                  << QByteArrayList{"a", "b"};
         QTest::newRow("byte-order mark skipped") << QByteArray("\xEF\xBB\xBF"
                                                                "a\r\nb")
                                                  << QByteArrayList{"a", "b"};
@@ -86,16 +105,63 @@ private Q_SLOTS:
         QTest::newRow("empty lines") << QByteArray("\r\n\r\nx") << QByteArrayList{"", "", "x"};
         QTest::newRow("empty file") << QByteArray() << QByteArrayList{};
     }
+    // From a file, and from a pipe (a script's "<(...)"), which cannot look
+    // ahead and come back.
     void lineReader() {
         QFETCH(QByteArray, file);
         QFETCH(QByteArrayList, lines);
         QBuffer buffer(&file);
         QVERIFY(buffer.open(QIODevice::ReadOnly));
-        PresetLineReader reader(buffer);
-        QByteArrayList read;
-        while (const auto line = reader.next())
-            read.append(*line);
-        QCOMPARE(read, lines);
+        int ends[2] = {};
+        QVERIFY(pipe(ends) == 0);
+        QVERIFY(write(ends[1], file.constData(), static_cast<std::size_t>(file.size())) ==
+                file.size());
+        close(ends[1]);
+        QFile stream;
+        QVERIFY(stream.open(ends[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        QVERIFY(stream.isSequential());
+        for (QIODevice* device :
+             {static_cast<QIODevice*>(&buffer), static_cast<QIODevice*>(&stream)}) {
+            PresetLineReader reader(*device);
+            QByteArrayList read;
+            while (const auto line = reader.next())
+                read.append(*line);
+            QCOMPARE(read, lines);
+        }
+    }
+
+    // Text lines are the code page, unless the file begins with a UTF-8
+    // byte-order mark; number lines are the same bytes either way.
+    void textEncoding_data() {
+        QTest::addColumn<QByteArray>("start"); // what comes before the name line
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("text");
+        const QByteArray mark("\xEF\xBB\xBF");
+        QTest::newRow("code page") << QByteArray() << QByteArray("B\xFChne \x80") << "Bühne €";
+        QTest::newRow("UTF-8 with a byte-order mark")
+            << mark << QByteArray("B\xC3\xBChne \xE2\x82\xAC \xE6\x97\xA5") << "Bühne € 日";
+        QTest::newRow("UTF-8 without one is read as the code page")
+            << QByteArray() << QByteArray("B\xC3\xBChne") << "BÃ¼hne";
+        QTest::newRow("a byte-order mark before code-page bytes")
+            << mark << QByteArray("B\xFChne") << "B\uFFFDhne";
+    }
+    void textEncoding() {
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, name);
+        QFETCH(QString, text);
+        PresetSetting setting;
+        setting.host = QStringLiteral("127.0.0.7");
+        setting.gains.fill(7);
+        setting.crosspoints[3] = 1;
+        QByteArray bytes = encodePreset(setting);
+        bytes.insert(bytes.indexOf("\r\n") + 2, name); // the first name line
+        const PresetRead read = readPreset(start + bytes);
+        QVERIFY(read);
+        QCOMPARE(read.setting->host, setting.host);
+        QCOMPARE(read.setting->names[0], text);
+        QCOMPARE(read.setting->names[1], QString());
+        QCOMPARE(read.setting->crosspoints, setting.crosspoints);
+        QCOMPARE(read.setting->gains, setting.gains);
     }
 
     void lineValues_data() {
