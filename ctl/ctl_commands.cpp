@@ -5,9 +5,9 @@
 #include "presets/load_commands.h"
 #include "presets/preset_diff.h"
 #include "presets/preset_reader.h"
-#include "presets/recall.h"
+#include "presets/preset_write.h"
+#include "presets/recall_wording.h"
 #include "presets/report_setting.h"
-#include "presets/save_preset.h"
 #include "protocol/commands.h"
 
 namespace veskar::ctl {

@@ -11,9 +11,9 @@ struct CommandLine {
     Outcome outcome = Outcome::Run;
     QString host; // fills the address box; empty keeps the default
     bool connect = false;
-    QString presetPath; // connect, then recall this preset once the device has reported
+    QString presetPath;    // connect, then recall this preset once the device has reported
     bool fullLoad = false; // ... by a full load ("All Off" first) instead of its changes only
-    QString error;      // for Error: one line
+    QString error;         // for Error: one line
 };
 
 // The arguments after the program's name. Qt's own window options (-platform,

@@ -99,7 +99,7 @@ void VESKAR24form::startFrom(const CommandLine& line) {
         LoadPresetFile(*this, m_link, m_presetSlot, line.presetPath);
     } else {
         FlagFor skipHost(m_vars.SkipHostOnLoad, true);
-        LoadPresetFile(*this, m_link, m_presetSlot, line.presetPath);
+        LoadPresetFile(*this, m_link, m_presetSlot, line.presetPath, PresetAddress::Keep);
     }
 }
 
@@ -171,7 +171,7 @@ void VESKAR24form::loadPresetWithAddress() {
 
 void VESKAR24form::loadPresetWithoutAddress() {
     FlagFor skipHost(m_vars.SkipHostOnLoad, true);
-    LoadPreset(*this, m_link, m_presetSlot);
+    LoadPreset(*this, m_link, m_presetSlot, PresetAddress::Keep);
 }
 
 void VESKAR24form::savePreset() {

@@ -4,17 +4,31 @@
 
 namespace veskar {
 
-std::vector<std::string> fullLoadCommands(const PresetSetting& preset) {
-    std::vector<std::string> commands{std::string(AllOffCommand), std::string(AllZeroCommand)};
-    for (int k = 0; k < CrosspointCount; ++k)
-        if (preset.crosspoints[static_cast<std::size_t>(k)] == 1)
-            commands.push_back(CrosspointCommand(k, 1));
+std::vector<LoadStep> fullLoadSteps(const PresetSetting& preset) {
+    using Kind = LoadStep::Kind;
+    std::vector<LoadStep> steps;
+    steps.reserve(2 + CrosspointCount + GainCount + 1);
+    steps.push_back({Kind::Command, 0, 0, true, std::string(AllOffCommand)});
+    steps.push_back({Kind::Command, 0, 0, true, std::string(AllZeroCommand)});
+    for (int k = 0; k < CrosspointCount; ++k) {
+        const bool on = preset.crosspoints[static_cast<std::size_t>(k)] == 1;
+        steps.push_back({Kind::Crosspoint, k, on ? 1 : 0, on, on ? CrosspointCommand(k, 1) : ""});
+    }
     for (int g = 0; g < GainCount; ++g) {
         const int entry = preset.gains[static_cast<std::size_t>(g)];
-        if (isGainEntry(entry) && entry != NeutralGainEntry)
-            commands.push_back(GainCommand(g, gainEntryText(entry)));
+        const bool sends = isGainEntry(entry) && entry != NeutralGainEntry;
+        steps.push_back(
+            {Kind::Gain, g, entry, sends, sends ? GainCommand(g, gainEntryText(entry)) : ""});
     }
-    commands.emplace_back(StatusCommand);
+    steps.push_back({Kind::Command, 0, 0, true, std::string(StatusCommand)});
+    return steps;
+}
+
+std::vector<std::string> fullLoadCommands(const PresetSetting& preset) {
+    std::vector<std::string> commands;
+    for (const LoadStep& step : fullLoadSteps(preset))
+        if (step.sends)
+            commands.push_back(step.command);
     return commands;
 }
 

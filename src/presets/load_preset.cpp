@@ -1,5 +1,6 @@
 #include "presets/load_preset.h"
 
+#include "presets/load_commands.h"
 #include "presets/loading_notice.h"
 #include "presets/preset_reader.h"
 #include "presets/presets_folder.h"
@@ -41,28 +42,24 @@ Step sendAcknowledged(DeviceChannel& link, std::string_view command) {
     return answered(link);
 }
 
-Step loadCrosspoint(Panel& panel, DeviceChannel& link, int k, int value) {
+// Sets a crosspoint or a gain list as the load's step says: quietly back to
+// off or "0" first, then, when the step sends, to its value through the
+// control's handler, which sends it, and waits for the answer.
+Step loadControl(Panel& panel, DeviceChannel& link, const LoadStep& step) {
+    const bool crosspoint = step.kind == LoadStep::Kind::Crosspoint;
     {
         FlagFor quiet(panel.variables().SendEnabled, false);
-        panel.setCrosspointValue(k, 0);
+        if (crosspoint)
+            panel.setCrosspointValue(step.index, 0);
+        else
+            panel.setGainEntry(step.index, NeutralGainEntry);
     }
-    if (value != 1)
+    if (!step.sends)
         return Step::Go;
-    panel.setCrosspointValue(k, 1); // the handler sends it
-    link.startWatchdog();
-    return answered(link);
-}
-
-Step loadGain(Panel& panel, DeviceChannel& link, int g, int entry) {
-    {
-        FlagFor quiet(panel.variables().SendEnabled, false);
-        panel.setGainEntry(g, NeutralGainEntry);
-    }
-    // Entry -1 selects nothing and the neutral entry changes nothing: neither
-    // sends a command, so neither may wait for an answer.
-    if (entry == -1 || entry == NeutralGainEntry)
-        return Step::Go;
-    panel.setGainEntry(g, entry); // the handler sends it
+    if (crosspoint)
+        panel.setCrosspointValue(step.index, step.value);
+    else
+        panel.setGainEntry(step.index, step.value);
     link.startWatchdog();
     return answered(link);
 }
@@ -92,12 +89,13 @@ std::optional<PresetSetting> readCheckedPreset(Panel& panel, const QString& path
     return std::move(read.setting);
 }
 
-void LoadPreset(Panel& panel, DeviceChannel& link, PresetSlot& slot) {
+void LoadPreset(Panel& panel, DeviceChannel& link, PresetSlot& slot, PresetAddress address) {
     if (const auto path = choosePresetFile(panel))
-        LoadPresetFile(panel, link, slot, *path);
+        LoadPresetFile(panel, link, slot, *path, address);
 }
 
-void LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path) {
+void LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path,
+                    PresetAddress address) {
     ProgramVariables& vars = panel.variables();
     vars.PresetPath = path;
 
@@ -108,31 +106,34 @@ void LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const Q
     }
     // The whole file is checked before anything goes out: a short or broken
     // file must not leave the device wiped by "All Off" and half loaded.
-    const auto read = readCheckedPreset(panel, vars.PresetPath);
+    const auto read = readCheckedPreset(panel, path);
     if (!read)
         return;
     const PresetSetting& preset = *read;
     LoadingNotice notice(panel);
-    if (!vars.SkipHostOnLoad)
+    if (address == PresetAddress::Use)
         panel.setHostText(preset.host);
     notice.show();
 
-    if (sendAcknowledged(link, AllOffCommand) == Step::Stop ||
-        sendAcknowledged(link, AllZeroCommand) == Step::Stop)
-        return;
-    for (int n = 0; n < NameCount; ++n)
-        panel.setChannelName(n, preset.names[static_cast<std::size_t>(n)]);
-    for (int k = 0; k < CrosspointCount; ++k)
-        if (loadCrosspoint(panel, link, k, preset.crosspoints[static_cast<std::size_t>(k)]) ==
-            Step::Stop)
+    bool named = false;
+    for (const LoadStep& step : fullLoadSteps(preset)) {
+        if (step.kind != LoadStep::Kind::Command) {
+            if (!named) {
+                for (int n = 0; n < NameCount; ++n)
+                    panel.setChannelName(n, preset.names[static_cast<std::size_t>(n)]);
+                named = true;
+            }
+            if (loadControl(panel, link, step) == Step::Stop)
+                return;
+        } else if (step.command == StatusCommand) {
+            // The report is read while the device settles; nothing waits for it.
+            lease.release();
+            link.send(step.command);
+            link.Pause(2.0);
+        } else if (sendAcknowledged(link, step.command) == Step::Stop) {
             return;
-    for (int g = 0; g < GainCount; ++g)
-        if (loadGain(panel, link, g, preset.gains[static_cast<std::size_t>(g)]) == Step::Stop)
-            return;
-    lease.release();
-
-    link.send(StatusCommand);
-    link.Pause(2.0);
+        }
+    }
 }
 
 } // namespace veskar

@@ -23,13 +23,6 @@ bool apply(Panel& panel, DeviceChannel& link, const PresetDifference& d) {
 
 } // namespace
 
-QString recalledText(std::size_t changes) {
-    if (changes == 0)
-        return QStringLiteral("Preset recalled: no changes");
-    return changes == 1 ? QStringLiteral("Preset recalled: 1 change")
-                        : QStringLiteral("Preset recalled: %1 changes").arg(changes);
-}
-
 void recallPreset(Panel& panel, DeviceChannel& link, const PresetSetting& preset) {
     LoadingNotice notice(panel);
     notice.show();

@@ -5,10 +5,9 @@
 #include "presets/preset_diff.h"
 #include "presets/preset_file.h"
 #include "presets/preset_slot.h"
+#include "presets/recall_wording.h"
 
 #include <QString>
-
-#include <cstddef>
 
 namespace veskar {
 
@@ -20,10 +19,6 @@ namespace veskar {
 void RecallChangesOnly(Panel& panel, DeviceChannel& link, PresetSlot& slot);
 // The same with a file already chosen.
 void RecallPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path);
-
-// "Preset recalled: no changes", "... 1 change", "... 3 changes": how a recall
-// begins its report, in the window and in scripts alike.
-QString recalledText(std::size_t changes);
 
 // What the recall does with an already checked preset; the window's item and
 // the tests share it.
