@@ -7,6 +7,7 @@
 #include "app/help_dialog.h"
 #include "presets/load_preset.h"
 #include "presets/preset_diff.h"
+#include "presets/preset_start.h"
 #include "presets/recall.h"
 #include "presets/save_preset.h"
 
@@ -63,44 +64,11 @@ void VESKAR24form::refreshFromDevice() {
 }
 
 void VESKAR24form::startFrom(const CommandLine& line) {
-    if (!line.host.isEmpty())
-        setHostText(line.host);
-    if (line.presetPath.isEmpty()) {
-        if (line.connect)
-            cmdConnect->click();
-        return;
-    }
-    const auto preset = readCheckedPreset(*this, line.presetPath);
-    if (!preset)
-        return;
-    // An address given on the command line is where the operator wants to go;
-    // otherwise the preset's own.
-    const bool presetAddress = line.host.isEmpty();
-    if (presetAddress)
-        setHostText(preset->host);
-    cmdConnect->click();
-    if (m_link.closing())
-        return;
-    if (!m_link.isConnected()) {
-        m_prompts.message(QStringLiteral("Cannot load %1\r\nThe device at %2 did not connect.\r\n"
-                                         "Nothing was sent to the device.")
-                              .arg(line.presetPath, hostText()));
-        return;
-    }
-    if (!m_link.awaitReport(m_link.lastStatusSerial()))
-        return; // the loss has been reported
-    // Opening a preset from the file manager must not silence the show: only
-    // what differs is sent, unless a full load was asked for.
-    if (!line.fullLoad) {
-        RecallPresetFile(*this, m_link, m_presetSlot, line.presetPath);
-        return;
-    }
-    if (presetAddress) {
-        LoadPresetFile(*this, m_link, m_presetSlot, line.presetPath);
-    } else {
-        FlagFor skipHost(m_vars.SkipHostOnLoad, true);
-        LoadPresetFile(*this, m_link, m_presetSlot, line.presetPath, PresetAddress::Keep);
-    }
+    const PresetStart start{line.host, line.connect, line.presetPath, line.fullLoad};
+    StartFromCommandLine(*this, m_link, m_presetSlot, start,
+                         {[this] { cmdConnect->click(); },
+                          [this] { return m_link.awaitReport(m_link.lastStatusSerial()); },
+                          [this] { return m_link.closing(); }});
 }
 
 void VESKAR24form::compareWithPreset() {
