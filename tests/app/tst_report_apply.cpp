@@ -46,11 +46,15 @@ private Q_SLOTS:
 
     void floodingPeerDoesNotGrowTheBuffer() {
         sim::Faults faults;
-        faults.reportText = std::string(3 * 1024 * 1024, 'x');
+        // One line three times the limit; its last byte differs, so seeing it
+        // shows the whole flood has been read.
+        faults.reportText = std::string(3 * 1024 * 1024, 'x') + 'y';
         PanelFixture f(faults);
         f.window->cmdConnect->click();
-        QTest::qWait(500); // lets the flood arrive
+        QTRY_VERIFY_WITH_TIMEOUT(f.window->receivedText().endsWith(QLatin1Char('y')), 10000);
+        QCOMPARE(f.window->receivedText().size(), TextBoxLength);
         QVERIFY(f.window->variables().ReplyBuffer.size() <= ReplyAssembler::Limit);
+        QVERIFY(!f.window->variables().ReplyBuffer.empty()); // still inside the endless line
         QVERIFY(f.window->receivedText().size() <= f.window->Text2->maxLength());
     }
 };
