@@ -16,7 +16,11 @@ using namespace veskar;
 class TestStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { window = std::make_unique<VESKAR24form>(prompts); }
+    void init() {
+        prompts.messages.clear();
+        prompts.requests.clear();
+        window = std::make_unique<VESKAR24form>(prompts);
+    }
     void cleanup() { window.reset(); }
 
     void startsLockedWithDefaults() {
@@ -55,6 +59,12 @@ private Q_SLOTS:
         QVERIFY(!w.link().Timer1().isActive());
         QCOMPARE(w.link().Timer1().interval(), 1000);
         QVERIFY(w.sentText().isEmpty() && w.receivedText().isEmpty());
+        // Nothing is asked of the operator before they act.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();
+        QVERIFY(prompts.messages.isEmpty());
+        QVERIFY(prompts.requests.isEmpty());
     }
 
     void menusAndShortcuts() {
@@ -122,11 +132,14 @@ private Q_SLOTS:
         w.UnlockMatrix();
         w.setGainEntry(3, 0);
         w.setCrosspointValue(100, 1);
+        QCOMPARE(prompts.messages, QStringList{QStringLiteral("Please Connect")}); // the tick's
         prompts.messages.clear();
         w.LockMatrix();
         QCOMPARE(w.gainEntry(3), 12);
         QCOMPARE(w.crosspointValue(100), 1);
         QVERIFY(!w.Check1[100]->isEnabled());
+        // The reset is the panel's own doing: nothing to tell the operator.
+        QVERIFY(prompts.messages.isEmpty());
     }
 
     void tooltipNamesTheRoute() {
