@@ -3,7 +3,9 @@
 namespace veskar {
 
 QString aboutText() {
-    return QStringLiteral("  VESKAR24 Switcher Controller Version 1.0") + QChar(u'\r') +
+    // The project's version, as --version and the package give it: a release
+    // changes it in one place.
+    return QStringLiteral("  VESKAR24 Switcher Controller Version " VESKAR_VERSION) + QChar(u'\r') +
            QStringLiteral("Made for the VESKAR24 matrix and its makers.");
 }
 

@@ -124,9 +124,11 @@ private Q_SLOTS:
         window->About->trigger();
         QCOMPARE(prompts.messages.size(), 1);
         const QString text = prompts.messages.first();
-        QVERIFY(text.startsWith(QStringLiteral("  VESKAR24 Switcher Controller Version 1.0\r")));
         const QStringList lines = text.split(QChar(u'\r'));
         QCOMPARE(lines.size(), 2);
+        // The project's one version, which --version and the package give too.
+        QCOMPARE(lines[0], QStringLiteral("  VESKAR24 Switcher Controller Version ") +
+                               QStringLiteral(VESKAR_VERSION));
         QVERIFY(!text.contains(QChar(u'\n')));
         QVERIFY(!lines[1].isEmpty());
     }
