@@ -32,13 +32,26 @@ for f in /usr/bin/veskar24 /usr/bin/veskar24-sim /usr/bin/veskar24ctl \
          /usr/share/mime/packages/veskar24.xml; do
   [[ -e $f ]] || { echo "package lacks $f" >&2; exit 1; }
 done
-# One version everywhere: the programs, the package and the About box's "1.0".
-version="$(dpkg-deb -f "$deb" Version)"
+# One version everywhere, the one set in CMakeLists.txt: the package, every
+# program's --version and the About box.
+version="$(sed -nE 's/^project\(veskar24 VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)"
+[[ -n $version ]] || { echo "no version in CMakeLists.txt's project()" >&2; exit 1; }
+packaged="$(dpkg-deb -f "$deb" Version)"
+[[ $packaged == "$version" ]] || { echo "package is $packaged, CMakeLists.txt says $version" >&2; exit 1; }
 for program in veskar24 veskar24-sim veskar24ctl; do
   said="$(/usr/bin/$program --version)"
-  [[ $said == "$program $version" ]] || { echo "$program --version says '$said', package is $version" >&2; exit 1; }
+  [[ $said == "$program $version" ]] || { echo "$program --version says '$said', CMakeLists.txt says $version" >&2; exit 1; }
   echo "$said"
 done
+# The About box has no command line of its own: its test, from the build the
+# package was made from, compares the About text with that build's version.
+[[ -x build/tests/app/tst_help_about ]] || { echo "build/ lacks tst_help_about to check the About box" >&2; exit 1; }
+if ! about="$(QT_QPA_PLATFORM=offscreen build/tests/app/tst_help_about aboutText 2>&1)"; then
+  echo "$about" >&2
+  echo "the About box does not show version $version" >&2
+  exit 1
+fi
+echo "About box: version $version"
 # The installed panel starts and keeps running until it is stopped.
 status=0
 QT_QPA_PLATFORM=offscreen timeout 3 /usr/bin/veskar24 2>/dev/null || status=$?
