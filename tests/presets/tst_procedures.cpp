@@ -1,0 +1,247 @@
+// The load, the recall and the start from the command line against a
+// scripted Panel and a device in memory: no window, no sockets, no waits.
+#include "presets/load_commands.h"
+#include "presets/load_preset.h"
+#include "presets/preset_reader.h"
+#include "presets/preset_start.h"
+#include "presets/recall.h"
+#include "support/scripted_panel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <map>
+
+using namespace veskar;
+using test::ScriptedChannel;
+using test::ScriptedPanel;
+
+namespace {
+
+using Routes = QList<int>;
+using Gains = std::map<int, int>; // gain selector -> entry
+
+QStringList lines(const std::vector<std::string>& commands) {
+    QStringList out;
+    for (std::string command : commands) {
+        while (!command.empty() && (command.back() == '\n' || command.back() == '\r'))
+            command.pop_back();
+        out << QString::fromStdString(command);
+    }
+    return out;
+}
+
+PresetSetting setting(const Routes& routes, const Gains& gains) {
+    PresetSetting preset;
+    preset.host = QStringLiteral("127.0.0.1");
+    for (int n = 0; n < NameCount; ++n)
+        preset.names[static_cast<std::size_t>(n)] = QStringLiteral("Ch %1").arg(n);
+    preset.gains.fill(NeutralGainEntry);
+    for (int k : routes)
+        preset.crosspoints[static_cast<std::size_t>(k)] = 1;
+    for (const auto& [g, entry] : gains)
+        preset.gains[static_cast<std::size_t>(g)] = entry;
+    return preset;
+}
+
+void setDevice(sim::DeviceState& device, const Routes& routes, const Gains& gains) {
+    device.reset();
+    for (int k : routes)
+        device.crosspoints[static_cast<std::size_t>(k)] = true;
+    for (const auto& [g, entry] : gains)
+        device.gains[static_cast<std::size_t>(g)] = entry;
+}
+
+// What the device holds against what the preset leaves ("-1" ends at "0").
+QString deviceAgainst(const sim::DeviceState& device, const PresetSetting& preset) {
+    QStringList differences;
+    for (int k = 0; k < CrosspointCount; ++k)
+        if (device.crosspoints[static_cast<std::size_t>(k)] !=
+            (preset.crosspoints[static_cast<std::size_t>(k)] == 1))
+            differences << QStringLiteral("crosspoint %1").arg(k);
+    for (int g = 0; g < GainCount; ++g) {
+        const int want = preset.gains[static_cast<std::size_t>(g)];
+        if (device.gains[static_cast<std::size_t>(g)] != (want < 0 ? NeutralGainEntry : want))
+            differences << QStringLiteral("gain %1").arg(g);
+    }
+    return differences.join(u' ');
+}
+
+// A panel that has read its device's report, as after Connect.
+struct Scene {
+    ScriptedChannel channel;
+    ScriptedPanel panel{channel};
+    PresetSlot slot;
+    Scene() {
+        channel.ReportWait();
+        channel.received.clear();
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Routes)
+Q_DECLARE_METATYPE(Gains)
+
+class TestProcedures : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString write(const QString& name, const PresetSetting& preset) {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(encodePreset(preset)) < 0)
+            qFatal("cannot write a preset");
+        return path;
+    }
+
+private Q_SLOTS:
+    // The window's load walks the model's list of steps: what goes on the
+    // wire is exactly fullLoadCommands(), for every fixture that loads.
+    void fullLoadWireSequence_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("keepAddress");
+        const QDir fixtures(QStringLiteral(VESKAR_FIXTURES));
+        for (const QString& name : fixtures.entryList({QStringLiteral("*.vsk")}, QDir::Files)) {
+            QString problem;
+            if (!readPresetFile(fixtures.filePath(name), problem))
+                continue; // a fixture of a refusal
+            QTest::newRow(qPrintable(name)) << fixtures.filePath(name) << false;
+        }
+        QTest::newRow("gains with no entry, address kept")
+            << write(QStringLiteral("none.vsk"), setting({0, 575}, {{1, -1}, {30, 3}, {47, 12}}))
+            << true;
+    }
+    void fullLoadWireSequence() {
+        QFETCH(QString, path);
+        QFETCH(bool, keepAddress);
+        QString problem;
+        const auto preset = readPresetFile(path, problem);
+        QVERIFY2(preset, qPrintable(problem));
+        Scene s;
+        setDevice(s.channel.device, {5, 6, 7}, {{2, 0}, {1, 3}});
+        s.panel.host = QStringLiteral("127.0.0.9");
+        LoadPresetFile(s.panel, s.channel, s.slot, path,
+                       keepAddress ? PresetAddress::Keep : PresetAddress::Use);
+        QCOMPARE(s.channel.received, lines(fullLoadCommands(*preset)));
+        QCOMPARE(s.channel.received.mid(0, 2), (QStringList{"All Off", "All Zero"}));
+        QCOMPARE(deviceAgainst(s.channel.device, *preset), QString());
+        QCOMPARE(s.panel.host, keepAddress ? QStringLiteral("127.0.0.9") : preset->host);
+        QCOMPARE(s.panel.names, preset->names);
+        QCOMPARE(s.channel.paused, 2.0);
+        QVERIFY(s.panel.scriptedPrompts.messages.isEmpty());
+        QVERIFY(!s.panel.loadingNotice);
+    }
+
+    // The recall reads the device, sends only the differences in the safe
+    // order, and checks with a second read.
+    void recallOrder_data() {
+        QTest::addColumn<Routes>("deviceRoutes");
+        QTest::addColumn<Gains>("deviceGains");
+        QTest::addColumn<Routes>("presetRoutes");
+        QTest::addColumn<Gains>("presetGains");
+        QTest::addColumn<QStringList>("changes");
+        QTest::newRow("nothing differs")
+            << Routes{3} << Gains{} << Routes{3} << Gains{} << QStringList{};
+        QTest::newRow("a new route waits for its input to go down")
+            << Routes{} << Gains{{0, 0}} << Routes{24} << Gains{{0, 24}}
+            << QStringList{"I D 1=-12", "D 1>D 2On"};
+        QTest::newRow("an output moves to another input without a gap")
+            << Routes{0} << Gains{} << Routes{1} << Gains{}
+            << QStringList{"D 2>D 1On", "D 1>D 1Off"};
+        QTest::newRow("a gain that goes up waits for the routes")
+            << Routes{} << Gains{{30, 20}} << Routes{146} << Gains{{30, 4}}
+            << QStringList{"D 3>D 7On", "O D 7=+8"};
+        QTest::newRow("no entry in the preset ends at 0")
+            << Routes{} << Gains{{3, 2}} << Routes{} << Gains{{3, -1}} << QStringList{"I D 4=0"};
+    }
+    void recallOrder() {
+        QFETCH(Routes, deviceRoutes);
+        QFETCH(Gains, deviceGains);
+        QFETCH(Routes, presetRoutes);
+        QFETCH(Gains, presetGains);
+        QFETCH(QStringList, changes);
+        Scene s;
+        setDevice(s.channel.device, deviceRoutes, deviceGains);
+        const PresetSetting preset = setting(presetRoutes, presetGains);
+        recallPreset(s.panel, s.channel, preset);
+        const QStringList expected = changes.isEmpty()
+                                         ? QStringList{"status"}
+                                         : QStringList{"status"} + changes + QStringList{"status"};
+        QCOMPARE(s.channel.received, expected);
+        QCOMPARE(deviceAgainst(s.channel.device, preset), QString());
+        QCOMPARE(s.panel.scriptedPrompts.messages,
+                 QStringList{recalledText(static_cast<std::size_t>(changes.size())) +
+                             QStringLiteral(", the device matches")});
+        QCOMPARE(s.panel.names, preset.names);
+    }
+
+    // The start: the address, Connect, then the preset's changes only, or a
+    // full load when asked; nothing when the device does not connect.
+    void commandLineStart_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("withPreset");
+        QTest::addColumn<bool>("fullLoad");
+        QTest::addColumn<bool>("deviceUp");
+        QTest::newRow("connect only") << "127.0.0.1" << false << false << true;
+        QTest::newRow("a preset: its changes") << "" << true << false << true;
+        QTest::newRow("a preset at another address") << "127.0.0.5" << true << false << true;
+        QTest::newRow("a preset, full load") << "" << true << true << true;
+        QTest::newRow("a preset, no device") << "" << true << false << false;
+    }
+    void commandLineStart() {
+        QFETCH(QString, host);
+        QFETCH(bool, withPreset);
+        QFETCH(bool, fullLoad);
+        QFETCH(bool, deviceUp);
+        const PresetSetting preset = setting({1, 2, 100}, {{5, 10}, {40, -1}});
+        const QString path = write(QStringLiteral("start.vsk"), preset);
+        ScriptedChannel channel;
+        ScriptedPanel panel(channel);
+        channel.connected = false;
+        setDevice(channel.device, {0, 1}, {{40, 3}});
+        PresetSlot slot;
+        int presses = 0;
+        const StartHooks hooks{[&] {
+                                   ++presses;
+                                   channel.connected = deviceUp;
+                                   if (deviceUp) {
+                                       channel.send("ackon\r\n");
+                                       channel.ReportWait();
+                                   }
+                               },
+                               [&] { return channel.isConnected(); }, [] { return false; }};
+        StartFromCommandLine(panel, channel, slot,
+                             {host, true, withPreset ? path : QString(), fullLoad}, hooks);
+        QCOMPARE(presses, 1);
+        QCOMPARE(panel.host, host.isEmpty() ? preset.host : host);
+        const QStringList handshake{"ackon", "status"};
+        if (!withPreset) {
+            QCOMPARE(channel.received, handshake);
+            return;
+        }
+        if (!deviceUp) {
+            QVERIFY(channel.received.isEmpty());
+            QCOMPARE(panel.scriptedPrompts.messages.size(), 1);
+            QVERIFY(panel.scriptedPrompts.messages[0].startsWith(QStringLiteral("Cannot load ") +
+                                                                 path));
+            return;
+        }
+        QCOMPARE(deviceAgainst(channel.device, preset), QString());
+        if (fullLoad) {
+            QCOMPARE(channel.received, handshake + lines(fullLoadCommands(preset)));
+            return;
+        }
+        const QStringList changes{"status",    "O A 1=0",  "D 3>D 1On", "D 1>D 1Off",
+                                  "D 5>D 5On", "I D 6=+2", "status"};
+        QCOMPARE(channel.received, handshake + changes);
+        QVERIFY(!channel.received.contains(QStringLiteral("All Off")));
+        QCOMPARE(panel.scriptedPrompts.messages,
+                 QStringList{recalledText(5) + QStringLiteral(", the device matches")});
+    }
+};
+
+QTEST_APPLESS_MAIN(TestProcedures)
+#include "tst_procedures.moc"
