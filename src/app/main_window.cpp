@@ -90,6 +90,8 @@ void VESKAR24form::fitToScreen() {
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("clientScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Not a Tab stop of its own: the control with the focus is scrolled into view.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidget(takeCentralWidget());
     setCentralWidget(m_scroll);
     layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
