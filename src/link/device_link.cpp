@@ -46,12 +46,12 @@ bool DeviceLink::send(std::string_view command) {
     return true;
 }
 
-bool DeviceLink::sendChange(int item, std::string_view command) {
+bool DeviceLink::sendChange(int item, std::string_view command, int value) {
     if (!m_sock.send(command)) {
         m_pending.unsent(item);
         return false;
     }
-    m_pending.sent(item);
+    m_pending.sent(item, value, m_procedures == 0);
     startWatchdog();
     return true;
 }
@@ -76,9 +76,10 @@ void DeviceLink::crosspointChanged(int k) {
         m_pending.unsent(item);
         return;
     }
-    const std::string command = CrosspointCommand(k, m_panel.crosspointValue(k));
+    const int value = m_panel.crosspointValue(k);
+    const std::string command = CrosspointCommand(k, value);
     m_panel.setSentText(latin1(command));
-    sendChange(item, command);
+    sendChange(item, command, value);
 }
 
 void DeviceLink::gainChanged(int g, bool markUnsent) {
@@ -98,7 +99,7 @@ void DeviceLink::gainChanged(int g, bool markUnsent) {
         return;
     }
     const std::string command = GainCommand(g, gainEntryText(entry));
-    sendChange(item, command);
+    sendChange(item, command, entry);
     m_panel.appendSentText(latin1(command));
 }
 
@@ -210,6 +211,9 @@ void DeviceLink::ReplyArrived() {
                               [this](int item) { return m_pending.awaitsAnswer(item); });
             m_pending.confirmReport();
             m_reportedThrough = settled.serial;
+            confirmReport(reply.entries);
+        } else {
+            confirmAnswer(settled);
         }
     }
     if (!paid)
@@ -219,6 +223,31 @@ void DeviceLink::ReplyArrived() {
         m_timer1.start();
     else
         m_timer1.stop();
+}
+
+void DeviceLink::confirmReport(const std::vector<ReportEntry>& entries) {
+    m_confirmed.crosspoints.fill(0);
+    for (const ReportEntry& entry : entries) {
+        if (entry.kind == ReportEntry::Kind::Crosspoint)
+            m_confirmed.crosspoints[static_cast<std::size_t>(entry.index)] = 1;
+        else
+            m_confirmed.gains[static_cast<std::size_t>(entry.index)] = entry.position;
+    }
+}
+
+void DeviceLink::confirmAnswer(const PendingChanges::Settled& settled) {
+    const int item = settled.item;
+    int* value = nullptr;
+    if (item >= 0 && item < CrosspointCount)
+        value = &m_confirmed.crosspoints[static_cast<std::size_t>(item)];
+    else if (item >= CrosspointCount && item < PendingChanges::ItemCount)
+        value = &m_confirmed.gains[static_cast<std::size_t>(item - CrosspointCount)];
+    if (!value)
+        return;
+    const int before = *value;
+    *value = settled.value;
+    if (settled.byOperator && settled.latest && before != settled.value && onOperatorChange)
+        onOperatorChange(item, before, settled.value);
 }
 
 void DeviceLink::tellNoReport() {

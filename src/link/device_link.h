@@ -5,12 +5,14 @@
 #include "link/sock_main.h"
 #include "panel/device_channel.h"
 #include "panel/panel.h"
+#include "protocol/matrix_setting.h"
 #include "protocol/reply_assembler.h"
 
 #include <QObject>
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace veskar {
@@ -35,8 +37,27 @@ public:
     // A command that changes no control. It owes its answer ("status" its
     // report), and the watchdog runs until the device has paid.
     bool send(std::string_view command) override;
-    // A command that changes the control `item` (PendingChanges numbering).
-    bool sendChange(int item, std::string_view command);
+    // A command that changes the control `item` (PendingChanges numbering)
+    // to `value`.
+    bool sendChange(int item, std::string_view command, int value = 0);
+    // The device's state as far as it has confirmed it: its last report and
+    // every answer since.
+    const MatrixSetting& confirmed() const { return m_confirmed; }
+    // Told of every change of the operator's own once the device has
+    // answered it (a change whose answer never came is not told).
+    std::function<void(int item, int before, int after)> onOperatorChange;
+    // While a procedure (a load, a recall, an undo) runs, the changes it
+    // makes through the controls are its own, not the operator's.
+    class ProcedureScope {
+    public:
+        explicit ProcedureScope(DeviceLink& link) : m_link(link) { ++m_link.m_procedures; }
+        ~ProcedureScope() { --m_link.m_procedures; }
+        ProcedureScope(const ProcedureScope&) = delete;
+        ProcedureScope& operator=(const ProcedureScope&) = delete;
+
+    private:
+        DeviceLink& m_link;
+    };
     PendingChanges& pending() { return m_pending; }
     // Runs the watchdog if it is not running already.
     void startWatchdog() override;
@@ -74,6 +95,8 @@ private:
     void connectSteps();
     void ReplyArrived();
     void tellNoReport();
+    void confirmReport(const std::vector<ReportEntry>& entries);
+    void confirmAnswer(const PendingChanges::Settled& settled);
     void WatchdogExpired();
     // The device closed the link, or an error ended it.
     void LinkDropped();
@@ -92,6 +115,8 @@ private:
     bool m_connecting = false;
     // The serial of the latest "status" whose report reached the window.
     std::uint32_t m_reportedThrough = 0;
+    MatrixSetting m_confirmed;
+    int m_procedures = 0;
     // What Text2 shows: the arrivals since the last whole reply.
     std::string m_received;
     // The status label says "Connected": a drop from here on is a loss.

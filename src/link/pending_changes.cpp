@@ -10,24 +10,25 @@ void PendingChanges::mark(int item, bool pending) {
         onChange(item, pending);
 }
 
-std::uint32_t PendingChanges::owe(int item, bool status) {
+std::uint32_t PendingChanges::owe(int item, bool status, int value, bool byOperator) {
     const std::uint32_t serial = ++m_serial;
     if (isItem(item)) {
         m_lastSerial[static_cast<std::size_t>(item)] = serial;
         m_awaiting.set(static_cast<std::size_t>(item));
     }
-    m_debts.push_back({static_cast<std::int16_t>(isItem(item) ? item : NoItem), status, serial});
+    m_debts.push_back({static_cast<std::int16_t>(isItem(item) ? item : NoItem),
+                       static_cast<std::int16_t>(value), status, byOperator, serial});
     m_lastSent = serial;
     mark(item, true);
     return serial;
 }
 
-std::uint32_t PendingChanges::sent(int item) {
-    return owe(item, false);
+std::uint32_t PendingChanges::sent(int item, int value, bool byOperator) {
+    return owe(item, false, value, byOperator);
 }
 
 std::uint32_t PendingChanges::statusSent() {
-    m_lastStatus = owe(NoItem, true);
+    m_lastStatus = owe(NoItem, true, 0, false);
     return m_lastStatus;
 }
 
@@ -44,11 +45,13 @@ PendingChanges::Settled PendingChanges::settleOldest() {
     const Debt done = m_debts.front();
     m_debts.pop_front();
     // Only the answer to the latest change of a control confirms what it shows.
-    if (isItem(done.item) && m_lastSerial[static_cast<std::size_t>(done.item)] == done.serial) {
+    const bool latest =
+        isItem(done.item) && m_lastSerial[static_cast<std::size_t>(done.item)] == done.serial;
+    if (latest) {
         m_awaiting.reset(static_cast<std::size_t>(done.item));
         mark(done.item, false);
     }
-    return {true, done.status, done.serial};
+    return {true, done.status, done.serial, done.item, done.value, done.byOperator, latest};
 }
 
 PendingChanges::Settled PendingChanges::answer() {

@@ -26,10 +26,15 @@ public:
         bool settled = false; // false: nothing was owed, the reply is surplus
         bool status = false;  // it settled a "status"
         std::uint32_t serial = 0;
+        int item = NoItem;       // the control the command changed
+        int value = 0;           // to this value
+        bool byOperator = false; // a change of the operator's own, not of a procedure
+        bool latest = false;     // no later change of the control was sent
     };
 
-    // A command went out and owes its answer; its serial.
-    std::uint32_t sent(int item);
+    // A command went out and owes its answer; its serial. `value` is what it
+    // sets the control to.
+    std::uint32_t sent(int item, int value = 0, bool byOperator = false);
     // "status" went out and owes a report; its serial.
     std::uint32_t statusSent();
     // A control changed without a command: pending until a report.
@@ -77,13 +82,15 @@ public:
 private:
     static constexpr bool isItem(int item) { return item >= 0 && item < ItemCount; }
     void mark(int item, bool pending);
-    std::uint32_t owe(int item, bool status);
+    std::uint32_t owe(int item, bool status, int value, bool byOperator);
     Settled settleOldest();
     void confirmExcept(const std::bitset<ItemCount>& kept);
 
     struct Debt {
         std::int16_t item;
+        std::int16_t value;
         bool status;
+        bool byOperator;
         std::uint32_t serial;
     };
 

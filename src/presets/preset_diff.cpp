@@ -55,6 +55,19 @@ std::vector<PresetDifference> comparePreset(const PresetSetting& preset, const P
     return differences;
 }
 
+MatrixSetting matrixOf(const PresetSetting& setting) {
+    MatrixSetting matrix;
+    matrix.crosspoints = setting.crosspoints;
+    matrix.gains = setting.gains;
+    return matrix;
+}
+
+PresetSetting withMatrix(PresetSetting setting, const MatrixSetting& matrix) {
+    setting.crosspoints = matrix.crosspoints;
+    setting.gains = matrix.gains;
+    return setting;
+}
+
 bool touchesDevice(const PresetDifference& difference) {
     using Kind = PresetDifference::Kind;
     return difference.kind == Kind::RouteAdded || difference.kind == Kind::RouteRemoved ||

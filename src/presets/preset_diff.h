@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presets/preset_file.h"
+#include "protocol/matrix_setting.h"
 
 #include <QString>
 
@@ -26,6 +27,10 @@ struct PresetDifference {
 // 12), where a full load leaves that channel after "All Zero", so a recall
 // ends where the load would.
 std::vector<PresetDifference> comparePreset(const PresetSetting& preset, const PresetSetting& now);
+
+// The routes and gains of a setting, and a setting with those of a matrix.
+MatrixSetting matrixOf(const PresetSetting& setting);
+PresetSetting withMatrix(PresetSetting setting, const MatrixSetting& matrix);
 
 // Only what lives on the device: routes and gains.
 bool touchesDevice(const PresetDifference& difference);

@@ -23,55 +23,75 @@ bool apply(Panel& panel, DeviceChannel& link, const PresetDifference& d) {
 
 } // namespace
 
-void recallPreset(Panel& panel, DeviceChannel& link, const PresetSetting& preset) {
-    LoadingNotice notice(panel);
-    notice.show();
+DifferenceOutcome sendDifference(Panel& panel, DeviceChannel& link, const MatrixSetting& target,
+                                 const std::function<void()>& afterRead) {
+    DifferenceOutcome outcome;
     // The difference is taken against the device, not against boxes that may be stale.
     if (!link.ReportWait() || !link.isConnected())
-        return;
-    for (int n = 0; n < NameCount; ++n)
-        panel.setChannelName(n, preset.names[static_cast<std::size_t>(n)]);
-    const auto changes = recallOrder(comparePreset(preset, settingOnPanel(panel)));
+        return outcome;
+    outcome.read = true;
+    if (afterRead)
+        afterRead();
+    PresetSetting now = settingOnPanel(panel);
+    const auto changes = recallOrder(comparePreset(withMatrix(now, target), now));
     if (changes.empty()) {
-        panel.prompts().message(recalledText(0) + QStringLiteral(", the device matches"));
-        return;
+        outcome.finished = true;
+        return outcome;
     }
-    std::size_t sent = 0;
     for (const PresetDifference& change : changes) {
         if (!apply(panel, link, change))
-            return; // the loss message has said it; the pending look shows the rest
-        ++sent;
+            return outcome; // the loss message has said it; the pending look shows the rest
+        ++outcome.sent;
     }
     if (!link.ReportWait() || !link.isConnected())
-        return;
-    const PresetSetting now = settingOnPanel(panel);
-    const auto left = deviceDifferences(comparePreset(preset, now));
-    if (left.empty()) {
-        panel.prompts().message(recalledText(sent) + QStringLiteral(", the device matches"));
-        return;
-    }
-    QStringList lines{recalledText(sent) + QStringLiteral(", but the device still differs:")};
-    for (std::size_t i = 0; i < left.size() && i < ListedDifferences; ++i)
-        lines << describe(left[i], now);
-    if (left.size() > ListedDifferences)
-        lines << QStringLiteral("and %1 more").arg(left.size() - ListedDifferences);
-    panel.prompts().message(lines.join(QStringLiteral("\r\n")));
+        return outcome;
+    outcome.finished = true;
+    now = settingOnPanel(panel);
+    outcome.left = deviceDifferences(comparePreset(withMatrix(now, target), now));
+    outcome.now = now;
+    return outcome;
 }
 
-void RecallChangesOnly(Panel& panel, DeviceChannel& link, PresetSlot& slot) {
+QString outcomeText(const QString& headline, const DifferenceOutcome& outcome) {
+    if (outcome.left.empty())
+        return headline + QStringLiteral(", the device matches");
+    QStringList lines{headline + QStringLiteral(", but the device still differs:")};
+    for (std::size_t i = 0; i < outcome.left.size() && i < ListedDifferences; ++i)
+        lines << describe(outcome.left[i], outcome.now);
+    if (outcome.left.size() > ListedDifferences)
+        lines << QStringLiteral("and %1 more").arg(outcome.left.size() - ListedDifferences);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+bool recallPreset(Panel& panel, DeviceChannel& link, const PresetSetting& preset) {
+    LoadingNotice notice(panel);
+    notice.show();
+    const auto outcome = sendDifference(panel, link, matrixOf(preset), [&] {
+        for (int n = 0; n < NameCount; ++n)
+            panel.setChannelName(n, preset.names[static_cast<std::size_t>(n)]);
+    });
+    if (!outcome.finished)
+        return false;
+    panel.prompts().message(outcomeText(recalledText(outcome.sent), outcome));
+    return true;
+}
+
+bool RecallChangesOnly(Panel& panel, DeviceChannel& link, PresetSlot& slot) {
     if (const auto path = choosePresetFile(panel))
-        RecallPresetFile(panel, link, slot, *path);
+        return RecallPresetFile(panel, link, slot, *path);
+    return false;
 }
 
-void RecallPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path) {
+bool RecallPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path) {
     SlotLease lease(slot);
     if (!lease) {
         panel.prompts().message(slotTakenMessage(QStringLiteral("Recall")));
-        return;
+        return false;
     }
     // A partly recalled preset would leave the device neither here nor there.
     if (const auto preset = readCheckedPreset(panel, path))
-        recallPreset(panel, link, *preset);
+        return recallPreset(panel, link, *preset);
+    return false;
 }
 
 } // namespace veskar

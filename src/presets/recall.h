@@ -9,6 +9,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 namespace veskar {
 
 // Brings the device to a preset the operator chooses without the silence of a
@@ -16,12 +19,33 @@ namespace veskar {
 // output, additions before removals, then gains), each answered before the
 // next, and reads the state again to check that the device holds the preset.
 // The preset's names go to the name boxes; its address is not used.
-void RecallChangesOnly(Panel& panel, DeviceChannel& link, PresetSlot& slot);
+// True when it ran to its end (the device read again), matching or not.
+bool RecallChangesOnly(Panel& panel, DeviceChannel& link, PresetSlot& slot);
 // The same with a file already chosen.
-void RecallPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path);
+bool RecallPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path);
 
 // What the recall does with an already checked preset; the window's item and
 // the tests share it.
-void recallPreset(Panel& panel, DeviceChannel& link, const PresetSetting& preset);
+bool recallPreset(Panel& panel, DeviceChannel& link, const PresetSetting& preset);
+
+// What sending a difference came to.
+struct DifferenceOutcome {
+    bool read = false;     // the device's state was read first
+    bool finished = false; // every difference sent and answered, and the device read again
+    std::size_t sent = 0;
+    std::vector<PresetDifference> left; // routes and gains that still differ
+    PresetSetting now;                  // the window afterwards, to describe them
+};
+
+// The one way a difference goes to the device (a recall, an undo, a redo):
+// the device's state read afresh, then only the commands that turn it into
+// `target`, in the safe order, each answered before the next, never
+// "All Off"; then the state read again. `afterRead` runs once the first
+// report is on the window.
+DifferenceOutcome sendDifference(Panel& panel, DeviceChannel& link, const MatrixSetting& target,
+                                 const std::function<void()>& afterRead = {});
+
+// "<headline>, the device matches", or what still differs.
+QString outcomeText(const QString& headline, const DifferenceOutcome& outcome);
 
 } // namespace veskar

@@ -5,6 +5,7 @@
 #include "presets/preset_reader.h"
 #include "presets/preset_start.h"
 #include "presets/recall.h"
+#include "presets/undo_history.h"
 #include "support/scripted_panel.h"
 
 #include <QDir>
@@ -176,6 +177,70 @@ private Q_SLOTS:
                  QStringList{recalledText(static_cast<std::size_t>(changes.size())) +
                              QStringLiteral(", the device matches")});
         QCOMPARE(s.panel.names, preset.names);
+    }
+
+    // Undo sends only what turns the device back into the state before the
+    // step, in the recall's safe order and never "All Off"; redo goes forward
+    // the same way.
+    void undoAndRedo_data() {
+        QTest::addColumn<Routes>("beforeRoutes");
+        QTest::addColumn<Gains>("beforeGains");
+        QTest::addColumn<Routes>("afterRoutes");
+        QTest::addColumn<Gains>("afterGains");
+        QTest::addColumn<QStringList>("undoCommands");
+        QTest::newRow("a crosspoint")
+            << Routes{} << Gains{} << Routes{443} << Gains{} << QStringList{"D 12>A 3Off"};
+        QTest::newRow("a gain") << Routes{} << Gains{{1, 9}} << Routes{} << Gains{{1, 15}}
+                                << QStringList{"I D 2=+3"};
+        QTest::newRow("a whole load, the loud input turned down first")
+            << Routes{0, 24} << Gains{{0, 20}} << Routes{1} << Gains{{0, 0}}
+            << QStringList{"I D 1=-8", "D 1>D 1On", "D 2>D 1Off", "D 1>D 2On"};
+    }
+    void undoAndRedo() {
+        QFETCH(Routes, beforeRoutes);
+        QFETCH(Gains, beforeGains);
+        QFETCH(Routes, afterRoutes);
+        QFETCH(Gains, afterGains);
+        QFETCH(QStringList, undoCommands);
+        const PresetSetting before = setting(beforeRoutes, beforeGains);
+        const PresetSetting after = setting(afterRoutes, afterGains);
+        UndoHistory history;
+        history.record({QStringLiteral("step"), matrixOf(before), matrixOf(after)});
+        Scene s;
+        setDevice(s.channel.device, afterRoutes, afterGains);
+
+        const DifferenceOutcome undone =
+            sendDifference(s.panel, s.channel, history.nextUndo()->before);
+        QVERIFY(undone.finished);
+        QVERIFY(undone.left.empty());
+        history.undone();
+        QCOMPARE(s.channel.received, QStringList{"status"} + undoCommands + QStringList{"status"});
+        QCOMPARE(deviceAgainst(s.channel.device, before), QString());
+        QVERIFY(!history.nextUndo());
+
+        s.channel.received.clear();
+        const DifferenceOutcome redone =
+            sendDifference(s.panel, s.channel, history.nextRedo()->after);
+        QVERIFY(redone.finished);
+        history.redone();
+        QCOMPARE(redone.sent, static_cast<std::size_t>(undoCommands.size()));
+        QVERIFY(!s.channel.received.contains(QStringLiteral("All Off")));
+        QCOMPARE(deviceAgainst(s.channel.device, after), QString());
+        QCOMPARE(history.nextUndo()->caption, QStringLiteral("step"));
+    }
+
+    void historyKeepsTheLastHundredAndForgetsRedo() {
+        UndoHistory history;
+        for (int i = 0; i < 130; ++i)
+            history.record({QString::number(i), {}, {}});
+        QCOMPARE(history.size(), UndoHistory::Limit);
+        history.undone();
+        QCOMPARE(history.nextRedo()->caption, QStringLiteral("129"));
+        history.record({QStringLiteral("new"), {}, {}});
+        QVERIFY(!history.nextRedo());
+        QCOMPARE(history.nextUndo()->caption, QStringLiteral("new"));
+        QCOMPARE(changeCaption(443, 1), QStringLiteral("Input D12 to Output A3 on"));
+        QCOMPARE(changeCaption(CrosspointCount + 42, 18), QStringLiteral("Output A3 gain -6"));
     }
 
     // The start: the address, Connect, then the preset's changes only, or a
