@@ -151,6 +151,8 @@ void DeviceLink::connectSteps() {
     m_pending.dropInFlight();
     m_panel.variables().ReplyBuffer.clear();
     m_received.clear();
+    if (onConnectionReset)
+        onConnectionReset();
     m_panel.setStatusCaption(QStringLiteral("Connecting"));
     closeLink();
     m_sock.setRemoteHost(m_panel.hostText());
@@ -281,6 +283,8 @@ void DeviceLink::LoseConnection() {
     closeLink();
     // No answer will come now; what was in flight stays unconfirmed.
     m_pending.dropInFlight();
+    if (onConnectionReset)
+        onConnectionReset();
     m_panel.setStatusCaption(QStringLiteral("Not Connected"));
     m_panel.prompts().message(QStringLiteral("Lost connection to Remote\r\nPlease Re-connect"));
     if (!closing())

@@ -46,6 +46,8 @@ public:
     // Told of every change of the operator's own once the device has
     // answered it (a change whose answer never came is not told).
     std::function<void(int item, int before, int after)> onOperatorChange;
+    // Told when this connection's steps end: Connect pressed, or the link lost.
+    std::function<void()> onConnectionReset;
     // While a procedure (a load, a recall, an undo) runs, the changes it
     // makes through the controls are its own, not the operator's.
     class ProcedureScope {
