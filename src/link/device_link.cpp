@@ -62,10 +62,31 @@ void DeviceLink::startWatchdog() {
         m_timer1.start();
 }
 
+bool DeviceLink::refusedAsProtected(int item, int shownValue) {
+    if (m_procedures > 0 || !m_panel.variables().SendEnabled ||
+        !m_panel.protectedOutputs().covers(item))
+        return false;
+    // Put back what the device holds; nothing is sent.
+    m_reverting = true;
+    const bool crosspoint = item < CrosspointCount;
+    const int output = crosspoint ? crosspointOutput(item) : gainChannel(item - CrosspointCount);
+    if (crosspoint)
+        m_panel.setCrosspointValue(item, shownValue == 1 ? 0 : 1);
+    else
+        m_panel.setGainEntry(item - CrosspointCount,
+                             m_confirmed.gains[static_cast<std::size_t>(item - CrosspointCount)]);
+    m_reverting = false;
+    m_panel.showNote(QStringLiteral("Output %1 is protected: nothing was sent.")
+                         .arg(QString::fromStdString(channelText(output, ChannelStyle::Label))));
+    return true;
+}
+
 void DeviceLink::crosspointChanged(int k) {
-    if (closing())
+    if (closing() || m_reverting)
         return;
     const int item = PendingChanges::crosspointItem(k);
+    if (refusedAsProtected(item, m_panel.crosspointValue(k)))
+        return;
     // A value that goes nowhere stays marked until a report shows the device's.
     if (!isConnected()) {
         m_pending.unsent(item);
@@ -83,9 +104,11 @@ void DeviceLink::crosspointChanged(int k) {
 }
 
 void DeviceLink::gainChanged(int g, bool markUnsent) {
-    if (closing())
+    if (closing() || m_reverting)
         return;
     const int item = PendingChanges::gainItem(g);
+    if (refusedAsProtected(item, m_panel.gainEntry(g)))
+        return;
     if (!m_panel.variables().SendEnabled || !isConnected()) {
         if (markUnsent)
             m_pending.unsent(item);

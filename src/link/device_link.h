@@ -97,6 +97,8 @@ private:
     void connectSteps();
     void ReplyArrived();
     void tellNoReport();
+    // An operator's change of a protected output: put back, told, not sent.
+    bool refusedAsProtected(int item, int shownValue);
     void confirmReport(const std::vector<ReportEntry>& entries);
     void confirmAnswer(const PendingChanges::Settled& settled);
     void WatchdogExpired();
@@ -119,6 +121,7 @@ private:
     std::uint32_t m_reportedThrough = 0;
     MatrixSetting m_confirmed;
     int m_procedures = 0;
+    bool m_reverting = false;
     // What Text2 shows: the arrivals since the last whole reply.
     std::string m_received;
     // The status label says "Connected": a drop from here on is a loss.

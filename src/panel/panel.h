@@ -2,6 +2,7 @@
 
 #include "panel/program_variables.h"
 #include "panel/prompts.h"
+#include "protocol/protected_outputs.h"
 
 #include <QString>
 
@@ -40,6 +41,15 @@ public:
 
     virtual void LockMatrix() = 0;
     virtual void UnlockMatrix() = 0;
+
+    // The outputs nothing may change; none unless the operator protects one.
+    virtual const ProtectedOutputs& protectedOutputs() const {
+        static const ProtectedOutputs none;
+        return none;
+    }
+
+    // A short word for the operator that asks for nothing (not a message box).
+    virtual void showNote(const QString& note) { (void)note; }
 
     virtual Prompts& prompts() = 0;
     virtual ProgramVariables& variables() = 0;

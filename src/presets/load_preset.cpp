@@ -4,6 +4,7 @@
 #include "presets/loading_notice.h"
 #include "presets/preset_reader.h"
 #include "presets/presets_folder.h"
+#include "presets/recall.h"
 #include "protocol/commands.h"
 
 #include <QFile>
@@ -110,6 +111,15 @@ void LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const Q
     if (!read)
         return;
     const PresetSetting& preset = *read;
+    if (panel.protectedOutputs().any()) {
+        // "All Off" would silence the protected outputs too.
+        if (address == PresetAddress::Use)
+            panel.setHostText(preset.host);
+        recallPreset(panel, link, preset,
+                     QStringLiteral("Outputs are protected, so the preset was recalled as changes "
+                                    "only, without \"All Off\".\r\n"));
+        return;
+    }
     LoadingNotice notice(panel);
     if (address == PresetAddress::Use)
         panel.setHostText(preset.host);

@@ -4,6 +4,8 @@
 #include "presets/loading_notice.h"
 #include "presets/save_preset.h"
 
+#include <algorithm>
+
 namespace veskar {
 
 namespace {
@@ -23,8 +25,28 @@ bool apply(Panel& panel, DeviceChannel& link, const PresetDifference& d) {
 
 } // namespace
 
+namespace {
+
+int itemOf(const PresetDifference& d) {
+    return d.kind == PresetDifference::Kind::GainChanged ? CrosspointCount + d.index : d.index;
+}
+
+// The differences a protected output keeps: never sent, and counted.
+std::vector<PresetDifference> unprotected(std::vector<PresetDifference> differences,
+                                          const ProtectedOutputs& protect, std::size_t* skipped) {
+    const auto kept = std::remove_if(differences.begin(), differences.end(),
+                                     [&](const auto& d) { return protect.covers(itemOf(d)); });
+    if (skipped)
+        *skipped = static_cast<std::size_t>(differences.end() - kept);
+    differences.erase(kept, differences.end());
+    return differences;
+}
+
+} // namespace
+
 DifferenceOutcome sendDifference(Panel& panel, DeviceChannel& link, const MatrixSetting& target,
-                                 const std::function<void()>& afterRead) {
+                                 const std::function<void()>& afterRead,
+                                 const ProtectedOutputs& protect) {
     DifferenceOutcome outcome;
     // The difference is taken against the device, not against boxes that may be stale.
     if (!link.ReportWait() || !link.isConnected())
@@ -33,7 +55,8 @@ DifferenceOutcome sendDifference(Panel& panel, DeviceChannel& link, const Matrix
     if (afterRead)
         afterRead();
     PresetSetting now = settingOnPanel(panel);
-    const auto changes = recallOrder(comparePreset(withMatrix(now, target), now));
+    const auto changes = unprotected(recallOrder(comparePreset(withMatrix(now, target), now)),
+                                     protect, &outcome.skipped);
     if (changes.empty()) {
         outcome.finished = true;
         return outcome;
@@ -47,32 +70,43 @@ DifferenceOutcome sendDifference(Panel& panel, DeviceChannel& link, const Matrix
         return outcome;
     outcome.finished = true;
     now = settingOnPanel(panel);
-    outcome.left = deviceDifferences(comparePreset(withMatrix(now, target), now));
+    outcome.left = unprotected(deviceDifferences(comparePreset(withMatrix(now, target), now)),
+                               protect, nullptr);
     outcome.now = now;
     return outcome;
 }
 
 QString outcomeText(const QString& headline, const DifferenceOutcome& outcome) {
+    const QString skipped =
+        outcome.skipped == 0 ? QString()
+        : outcome.skipped == 1
+            ? QStringLiteral("\r\n1 difference on protected outputs was skipped.")
+            : QStringLiteral("\r\n%1 differences on protected outputs were skipped.")
+                  .arg(outcome.skipped);
     if (outcome.left.empty())
-        return headline + QStringLiteral(", the device matches");
+        return headline + QStringLiteral(", the device matches") + skipped;
     QStringList lines{headline + QStringLiteral(", but the device still differs:")};
     for (std::size_t i = 0; i < outcome.left.size() && i < ListedDifferences; ++i)
         lines << describe(outcome.left[i], outcome.now);
     if (outcome.left.size() > ListedDifferences)
         lines << QStringLiteral("and %1 more").arg(outcome.left.size() - ListedDifferences);
-    return lines.join(QStringLiteral("\r\n"));
+    return lines.join(QStringLiteral("\r\n")) + skipped;
 }
 
-bool recallPreset(Panel& panel, DeviceChannel& link, const PresetSetting& preset) {
+bool recallPreset(Panel& panel, DeviceChannel& link, const PresetSetting& preset,
+                  const QString& preface) {
     LoadingNotice notice(panel);
     notice.show();
-    const auto outcome = sendDifference(panel, link, matrixOf(preset), [&] {
-        for (int n = 0; n < NameCount; ++n)
-            panel.setChannelName(n, preset.names[static_cast<std::size_t>(n)]);
-    });
+    const auto outcome = sendDifference(
+        panel, link, matrixOf(preset),
+        [&] {
+            for (int n = 0; n < NameCount; ++n)
+                panel.setChannelName(n, preset.names[static_cast<std::size_t>(n)]);
+        },
+        panel.protectedOutputs());
     if (!outcome.finished)
         return false;
-    panel.prompts().message(outcomeText(recalledText(outcome.sent), outcome));
+    panel.prompts().message(preface + outcomeText(recalledText(outcome.sent), outcome));
     return true;
 }
 

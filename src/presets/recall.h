@@ -6,6 +6,7 @@
 #include "presets/preset_file.h"
 #include "presets/preset_slot.h"
 #include "presets/recall_wording.h"
+#include "protocol/protected_outputs.h"
 
 #include <QString>
 
@@ -26,13 +27,16 @@ bool RecallPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const
 
 // What the recall does with an already checked preset; the window's item and
 // the tests share it.
-bool recallPreset(Panel& panel, DeviceChannel& link, const PresetSetting& preset);
+// `preface` goes before the message that ends it.
+bool recallPreset(Panel& panel, DeviceChannel& link, const PresetSetting& preset,
+                  const QString& preface = {});
 
 // What sending a difference came to.
 struct DifferenceOutcome {
     bool read = false;     // the device's state was read first
     bool finished = false; // every difference sent and answered, and the device read again
     std::size_t sent = 0;
+    std::size_t skipped = 0;            // differences a protected output kept
     std::vector<PresetDifference> left; // routes and gains that still differ
     PresetSetting now;                  // the window afterwards, to describe them
 };
@@ -41,9 +45,10 @@ struct DifferenceOutcome {
 // the device's state read afresh, then only the commands that turn it into
 // `target`, in the safe order, each answered before the next, never
 // "All Off"; then the state read again. `afterRead` runs once the first
-// report is on the window.
+// report is on the window. Nothing of a protected output is sent.
 DifferenceOutcome sendDifference(Panel& panel, DeviceChannel& link, const MatrixSetting& target,
-                                 const std::function<void()>& afterRead = {});
+                                 const std::function<void()>& afterRead = {},
+                                 const ProtectedOutputs& protect = {});
 
 // "<headline>, the device matches", or what still differs.
 QString outcomeText(const QString& headline, const DifferenceOutcome& outcome);

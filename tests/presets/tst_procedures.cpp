@@ -229,6 +229,56 @@ private Q_SLOTS:
         QCOMPARE(history.nextUndo()->caption, QStringLiteral("step"));
     }
 
+    // A protected output keeps everything: the recall, the undo and a full
+    // load (which then runs as a recall, without "All Off") skip it and say
+    // how many differences they skipped.
+    void protectedOutputIsLeftAlone_data() {
+        QTest::addColumn<QString>("procedure");
+        QTest::newRow("recall") << "recall";
+        QTest::newRow("full load") << "load";
+        QTest::newRow("undo") << "undo";
+    }
+    void protectedOutputIsLeftAlone() {
+        QFETCH(QString, procedure);
+        // Output D2 (protected) carries D1 at +12; output D1 is free.
+        const Routes deviceRoutes{24, 0};
+        const Gains deviceGains{{25, 0}};
+        const PresetSetting target = setting({1}, {{25, 24}, {24, 3}});
+        Scene s;
+        s.panel.protection.set(2, true);
+        setDevice(s.channel.device, deviceRoutes, deviceGains);
+        const sim::DeviceState before = s.channel.device;
+        if (procedure == QStringLiteral("recall")) {
+            QVERIFY(recallPreset(s.panel, s.channel, target));
+        } else if (procedure == QStringLiteral("load")) {
+            LoadPresetFile(s.panel, s.channel, s.slot, write(QStringLiteral("p.vsk"), target));
+        } else {
+            const auto outcome =
+                sendDifference(s.panel, s.channel, matrixOf(target), {}, s.panel.protection);
+            QVERIFY(outcome.finished);
+            QCOMPARE(outcome.skipped, std::size_t{2});
+        }
+        QVERIFY(!s.channel.received.contains(QStringLiteral("All Off")));
+        for (int input = 1; input <= ChannelsPerSide; ++input) {
+            const auto k = static_cast<std::size_t>(crosspointIndex(input, 2));
+            QCOMPARE(s.channel.device.crosspoints[k], before.crosspoints[k]);
+        }
+        QCOMPARE(s.channel.device.gains[25], 0);
+        // The free output took the preset.
+        QVERIFY(s.channel.device.crosspoints[1]);
+        QVERIFY(!s.channel.device.crosspoints[0]);
+        QCOMPARE(s.channel.device.gains[24], 3);
+        if (procedure != QStringLiteral("undo")) {
+            QCOMPARE(s.panel.scriptedPrompts.messages.size(), 1);
+            QVERIFY2(s.panel.scriptedPrompts.messages[0].endsWith(
+                         QStringLiteral("2 differences on protected outputs were skipped.")),
+                     qPrintable(s.panel.scriptedPrompts.messages[0]));
+            QCOMPARE(s.panel.scriptedPrompts.messages[0].startsWith(
+                         QStringLiteral("Outputs are protected")),
+                     procedure == QStringLiteral("load"));
+        }
+    }
+
     void historyKeepsTheLastHundredAndForgetsRedo() {
         UndoHistory history;
         for (int i = 0; i < 130; ++i)

@@ -38,6 +38,8 @@ public:
     void setFileMenuEnabled(bool enabled) override { fileMenu = enabled; }
     void LockMatrix() override { locked = true; }
     void UnlockMatrix() override { locked = false; }
+    const ProtectedOutputs& protectedOutputs() const override { return protection; }
+    void showNote(const QString& note) override { notes << note; }
     Prompts& prompts() override { return scriptedPrompts; }
     ProgramVariables& variables() override { return vars; }
     QString programFolder() const override { return {}; }
@@ -49,6 +51,8 @@ public:
     QString text1, text2, status;
     bool loadingNotice = false, fileMenu = false, locked = true;
     ScriptedPrompts scriptedPrompts;
+    ProtectedOutputs protection;
+    QStringList notes;
     ProgramVariables vars;
 
 private:

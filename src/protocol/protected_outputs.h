@@ -1,0 +1,45 @@
+#pragma once
+
+#include "protocol/channels.h"
+
+#include <bitset>
+#include <string>
+#include <string_view>
+
+namespace veskar {
+
+// Outputs the operator has made untouchable: nothing the panel sends may
+// change their crosspoints or their gain.
+class ProtectedOutputs {
+public:
+    // Output channel numbers 1..24; anything else is never protected.
+    bool contains(int output) const {
+        return output >= 1 && output <= ChannelsPerSide &&
+               m_outputs.test(static_cast<std::size_t>(output - 1));
+    }
+    void set(int output, bool on) {
+        if (output >= 1 && output <= ChannelsPerSide)
+            m_outputs.set(static_cast<std::size_t>(output - 1), on);
+    }
+    bool any() const { return m_outputs.any(); }
+    std::size_t count() const { return m_outputs.count(); }
+    // Whether a control (crosspoint index, or CrosspointCount + gain
+    // selector) belongs to a protected output.
+    bool covers(int item) const {
+        if (isCrosspointIndex(item))
+            return contains(crosspointOutput(item));
+        const int g = item - CrosspointCount;
+        return isGainSelector(g) && gainSide(g) == Side::Output && contains(gainChannel(g));
+    }
+    // "3 17 24": the protected outputs, for the settings file.
+    std::string text() const;
+    // Reads text(); numbers outside 1..24 and other words are ignored.
+    static ProtectedOutputs fromText(std::string_view text);
+
+    friend bool operator==(const ProtectedOutputs&, const ProtectedOutputs&) = default;
+
+private:
+    std::bitset<ChannelsPerSide> m_outputs;
+};
+
+} // namespace veskar
