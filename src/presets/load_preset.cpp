@@ -21,6 +21,10 @@ FileDialogRequest loadDialogRequest(const QString& programFolder) {
     return request;
 }
 
+QString loadCaption(const QString& path) {
+    return QStringLiteral("Load Preset %1").arg(QFileInfo(path).fileName());
+}
+
 bool presetFileExists(const QString& path) {
     const QFileInfo info(path);
     return info.exists() && info.isFile() && !info.isHidden();
@@ -90,12 +94,15 @@ std::optional<PresetSetting> readCheckedPreset(Panel& panel, const QString& path
     return std::move(read.setting);
 }
 
-void LoadPreset(Panel& panel, DeviceChannel& link, PresetSlot& slot, PresetAddress address) {
-    if (const auto path = choosePresetFile(panel))
-        LoadPresetFile(panel, link, slot, *path, address);
+std::optional<QString> LoadPreset(Panel& panel, DeviceChannel& link, PresetSlot& slot,
+                                  PresetAddress address) {
+    const auto path = choosePresetFile(panel);
+    if (path && LoadPresetFile(panel, link, slot, *path, address))
+        return path;
+    return std::nullopt;
 }
 
-void LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path,
+bool LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path,
                     PresetAddress address) {
     ProgramVariables& vars = panel.variables();
     vars.PresetPath = path;
@@ -103,22 +110,22 @@ void LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const Q
     SlotLease lease(slot);
     if (!lease) {
         panel.prompts().message(slotTakenMessage(QStringLiteral("Load")));
-        return;
+        return false;
     }
     // The whole file is checked before anything goes out: a short or broken
     // file must not leave the device wiped by "All Off" and half loaded.
     const auto read = readCheckedPreset(panel, path);
     if (!read)
-        return;
+        return false;
     const PresetSetting& preset = *read;
     if (panel.protectedOutputs().any()) {
         // "All Off" would silence the protected outputs too.
         if (address == PresetAddress::Use)
             panel.setHostText(preset.host);
-        recallPreset(panel, link, preset,
-                     QStringLiteral("Outputs are protected, so the preset was recalled as changes "
-                                    "only, without \"All Off\".\r\n"));
-        return;
+        return recallPreset(
+            panel, link, preset,
+            QStringLiteral("Outputs are protected, so the preset was recalled as changes "
+                           "only, without \"All Off\".\r\n"));
     }
     LoadingNotice notice(panel);
     if (address == PresetAddress::Use)
@@ -134,16 +141,17 @@ void LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const Q
                 named = true;
             }
             if (loadControl(panel, link, step) == Step::Stop)
-                return;
+                return false;
         } else if (step.command == StatusCommand) {
             // The report is read while the device settles; nothing waits for it.
             lease.release();
             link.send(step.command);
-            link.Pause(2.0);
+            return link.Pause(2.0) && link.isConnected();
         } else if (sendAcknowledged(link, step.command) == Step::Stop) {
-            return;
+            return false;
         }
     }
+    return false;
 }
 
 } // namespace veskar

@@ -27,13 +27,18 @@ std::optional<PresetSetting> readCheckedPreset(Panel& panel, const QString& path
 // the device one acknowledged command at a time. A file that breaks the
 // format is refused with a message before anything is sent; a lost link ends
 // the load at once, and what was applied before it stays.
+// "Load Preset show.vsk": a load as a step the operator can take back.
+QString loadCaption(const QString& path);
+
 // The preset's device address goes to the address box, or the one typed
 // there is kept.
 enum class PresetAddress { Use, Keep };
-void LoadPreset(Panel& panel, DeviceChannel& link, PresetSlot& slot,
-                PresetAddress address = PresetAddress::Use);
-// The same load of a file already chosen (named on the command line).
-void LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path,
+// The file's path when the load ran to its end.
+std::optional<QString> LoadPreset(Panel& panel, DeviceChannel& link, PresetSlot& slot,
+                                  PresetAddress address = PresetAddress::Use);
+// The same load of a file already chosen (named on the command line); true
+// when it ran to its end.
+bool LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path,
                     PresetAddress address = PresetAddress::Use);
 
 } // namespace veskar

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace veskar {
 
@@ -31,8 +32,9 @@ struct StartHooks {
 
 // Fills the address, connects, and brings the preset to the device: its
 // changes only, or a full load when asked. The preset's address is used
-// unless `host` is given.
-void StartFromCommandLine(Panel& panel, DeviceChannel& link, PresetSlot& slot,
-                          const PresetStart& start, const StartHooks& hooks);
+// unless `host` is given. What it did, as a step the operator can take back
+// ("Recall Changes Only", "Load Preset show.vsk"), when it ran to its end.
+std::optional<QString> StartFromCommandLine(Panel& panel, DeviceChannel& link, PresetSlot& slot,
+                                            const PresetStart& start, const StartHooks& hooks);
 
 } // namespace veskar
