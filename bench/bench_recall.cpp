@@ -2,11 +2,14 @@
 // crosspoints and 2 gains, beside the full load of the same preset (627
 // commands and its two-second pause) in the same run, against veskar24-sim in
 // its own process. The recall's clock runs from choosing the file to the
-// message that the device matches.
+// message that the device matches. Last, undo and redo of the whole load
+// (every route and gain differs) through the panel's one way of sending a
+// difference, beside a raw client doing the same round trips.
 #include "bench_common.h"
 #include "presets/load_preset.h"
 #include "presets/preset_file.h"
 #include "presets/recall.h"
+#include "protocol/commands.h"
 #include "support/panel_fixture.h"
 
 #include <QAction>
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +30,34 @@ namespace {
 int linesReceived(QProcess& device) {
     device.waitForReadyRead(50);
     return static_cast<int>(device.readAll().count("<- "));
+}
+
+// The same commands, each written and its answer read before the next, with
+// a report read before and after, as the panel's undo does.
+double rawClientMs(quint16 port, const std::vector<std::string>& commands) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    if (!socket.waitForConnected(3000))
+        return -1;
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    const auto report = [&] {
+        socket.write(veskar::StatusCommand.data(),
+                     static_cast<qint64>(veskar::StatusCommand.size()));
+        QByteArray text;
+        while (!text.endsWith("\nOK\r\n") && socket.waitForReadyRead(1000))
+            text += socket.readAll();
+    };
+    QElapsedTimer clock;
+    clock.start();
+    report();
+    for (const std::string& command : commands) {
+        socket.write(command.data(), static_cast<qint64>(command.size()));
+        QByteArray answer;
+        while (answer.size() < 4 && socket.waitForReadyRead(1000))
+            answer += socket.readAll();
+    }
+    report();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -88,6 +120,23 @@ int main(int argc, char* argv[]) {
         matched = matched && f.prompts.messages.size() == 1 &&
                   f.prompts.messages.first().endsWith(QStringLiteral("the device matches"));
     }
+
+    // Undo of the whole load: 576 routes and 48 gains. The panel takes the
+    // device from the scene to an empty setting, the raw client takes it back
+    // with the same number of round trips, in turn.
+    const veskar::MatrixSetting empty;
+    const std::vector<std::string> back =
+        veskar::recallCommands(veskar::comparePreset(preset, veskar::withMatrix(preset, empty)));
+    std::vector<double> undoMs, rawMs;
+    std::size_t undoSent = 0;
+    for (int round = 0; round < 3; ++round) {
+        clock.start();
+        const auto outcome = veskar::sendDifference(*f.window, f.window->link(), empty);
+        undoMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        undoSent = outcome.sent;
+        matched = matched && outcome.finished && outcome.left.empty();
+        rawMs.push_back(rawClientMs(port, back));
+    }
     device.kill();
     device.waitForFinished();
 
@@ -102,5 +151,14 @@ int main(int argc, char* argv[]) {
            QStringLiteral("%1 ms full load (627 commands + 2 s pause)").arg(fullMs, 0, 'f', 0));
     result(QStringLiteral("recall.share_of_full_load"), 100.0 * recall / fullMs,
            QStringLiteral("%"), QStringLiteral("<_5"));
+    const double undo = veskar::bench::median(undoMs), raw = veskar::bench::median(rawMs);
+    result(QStringLiteral("undo.full_load_commands"), static_cast<double>(undoSent),
+           QStringLiteral("count"), QStringLiteral("the_differences_(624)"),
+           QStringLiteral("+ 2 status reads"));
+    result(QStringLiteral("undo.full_load_time"), undo, QStringLiteral("ms"),
+           QStringLiteral("<=_1.5x_raw_client"),
+           QStringLiteral("%1 ms raw client").arg(raw, 0, 'f', 1));
+    result(QStringLiteral("undo.ratio_to_raw_client"), undo / raw, QStringLiteral("x"),
+           QStringLiteral("<=_1.5"));
     return matched ? 0 : 1;
 }
