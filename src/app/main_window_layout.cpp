@@ -1,11 +1,11 @@
 // Builds the controls of the main window at their fixed places.
 #include "app/main_window.h"
 
+#include "app/control_makers.h"
 #include "app/crosspoint_box.h"
 #include "app/gain_list.h"
 #include "app/grid_navigation.h"
 #include "app/layout_geometry.h"
-#include "app/panel_fonts.h"
 #include "app/pending_look.h"
 #include "app/program_art.h"
 
@@ -26,60 +26,8 @@ using layout::twipRect;
 
 namespace {
 
-constexpr double DefaultPoints = 8.25;
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect rect, double pt,
-                  Qt::Alignment align) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(rect);
-    label->setFont(panelFont(pt));
-    label->setAlignment(align | Qt::AlignVCenter);
-    return label;
-}
-
-QLineEdit* makeTextBox(QWidget* parent, const char* name, const QString& text, QRect rect,
-                       double pt) {
-    auto* box = new QLineEdit(text, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(rect);
-    // The window's own font is 8.25 pt; setting it again per box costs a
-    // font change on hundreds of controls at start.
-    if (pt != DefaultPoints)
-        box->setFont(panelFont(pt));
-    box->setAlignment(Qt::AlignCenter);
-    box->setTextMargins(0, 0, 0, 0);
-    return box;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect rect,
-                        double pt) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(rect);
-    button->setFont(panelFont(pt));
-    return button;
-}
-
-void makeLine(QWidget* parent, const char* name, QRect rect) {
-    auto* line = new QWidget(parent);
-    line->setObjectName(QLatin1String(name));
-    line->setGeometry(rect);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    line->setPalette(palette);
-    line->setAutoFillBackground(true);
-    line->setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
 QString sideWord(int nameIndex) {
     return gainSide(nameIndex) == Side::Input ? QStringLiteral("Input") : QStringLiteral("Output");
-}
-
-void paintGreyBox(QLineEdit* box) {
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    box->setPalette(palette);
 }
 
 } // namespace
