@@ -28,9 +28,9 @@ int main(int argc, char* argv[]) {
     int unanswered = 0;
     for (int i = 0; i < changes; ++i) {
         if (i % 4 == 3)
-            f.window->Gain[(i / 4) % 48]->setCurrentIndex((i / 4) % 25);
+            f.window->controls().gain((i / 4) % 48)->setCurrentIndex((i / 4) % 25);
         else
-            f.window->Check1[(i * 7) % 576]->toggle();
+            f.window->controls().box((i * 7) % 576)->toggle();
         wait.until([&] { return !link.Timer1().isActive() || !link.isConnected(); });
         if (!link.isConnected())
             ++unanswered;
@@ -57,9 +57,9 @@ int main(int argc, char* argv[]) {
             return;
         }
         if (made % 4 == 3)
-            f.window->Gain[(made / 4) % 48]->setCurrentIndex((made / 4 + 5) % 25);
+            f.window->controls().gain((made / 4) % 48)->setCurrentIndex((made / 4 + 5) % 25);
         else
-            f.window->Check1[(made * 11) % 576]->toggle();
+            f.window->controls().box((made * 11) % 576)->toggle();
         ++made;
         mostOwed = std::max(mostOwed, link.pending().inFlight());
         if (made == paced / 10)
@@ -81,7 +81,7 @@ int main(int argc, char* argv[]) {
     QElapsedTimer lossClock;
     lossClock.start();
     if (link.isConnected())
-        f.window->Check1[1]->toggle();
+        f.window->controls().box(1)->toggle();
     QTimer giveUp;
     giveUp.setSingleShot(true);
     giveUp.start(3000);

@@ -1,7 +1,6 @@
 #include "app/main_window.h"
 
 #include "app/compare_window.h"
-#include "app/grid_navigation.h"
 #include "app/help_dialog.h"
 #include "app/layout_geometry.h"
 #include "app/panel_accessibility.h"
@@ -12,9 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
@@ -49,7 +46,7 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     setCentralWidget(client);
 
     // The boxes need no font: built first, they give the font list time to load.
-    buildCrosspoints(client);
+    m_controls.buildCrosspoints(client);
     buildConnectionBar(client);
     buildMatrix(client);
     buildHiddenStrip(client);
@@ -128,45 +125,6 @@ void VESKAR24form::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-int VESKAR24form::crosspointValue(int k) const {
-    if (!isCrosspointIndex(k))
-        return 0;
-    const auto state = Check1[static_cast<std::size_t>(k)]->checkState();
-    return state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0;
-}
-
-void VESKAR24form::setCrosspointValue(int k, int value) {
-    if (!isCrosspointIndex(k))
-        return;
-    Check1[static_cast<std::size_t>(k)]->setChecked(value == 1);
-}
-
-int VESKAR24form::gainEntry(int g) const {
-    if (!isGainSelector(g))
-        return -1;
-    return Gain[static_cast<std::size_t>(g)]->currentIndex();
-}
-
-void VESKAR24form::setGainEntry(int g, int entry) {
-    if (!isGainSelector(g))
-        return;
-    // setCurrentIndex with an index outside the list would clear it silently.
-    Gain[static_cast<std::size_t>(g)]->setCurrentIndex(isGainEntry(entry) ? entry : -1);
-}
-
-QString VESKAR24form::channelName(int n) const {
-    return isGainSelector(n) ? Text3[static_cast<std::size_t>(n)]->text() : QString();
-}
-
-void VESKAR24form::setChannelName(int n, const QString& name) {
-    if (isGainSelector(n)) {
-        QLineEdit* box = Text3[static_cast<std::size_t>(n)];
-        box->setText(name);
-        if (!box->hasFocus())
-            box->setCursorPosition(0); // the start of a long name, not its end
-    }
-}
-
 QString VESKAR24form::hostText() const {
     return txtHost->text();
 }
@@ -239,18 +197,18 @@ void VESKAR24form::LockMatrix() {
     for (int g = 0; g < GainCount; ++g) {
         if (!keepGains)
             setGainEntry(g, NeutralGainEntry);
-        Gain[static_cast<std::size_t>(g)]->setEnabled(false);
+        m_controls.gain(g)->setEnabled(false);
     }
     m_locking = false;
-    for (QCheckBox* box : Check1)
+    for (CrosspointBox* box : m_controls.boxes())
         box->setEnabled(false);
     setFileMenuEnabled(false);
 }
 
 void VESKAR24form::UnlockMatrix() {
-    for (QComboBox* list : Gain)
+    for (GainList* list : m_controls.gains())
         list->setEnabled(true);
-    for (QCheckBox* box : Check1)
+    for (CrosspointBox* box : m_controls.boxes())
         box->setEnabled(true);
 }
 

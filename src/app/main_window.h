@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/command_line.h"
+#include "app/matrix_controls.h"
 #include "link/device_link.h"
 #include "panel/panel.h"
 #include "presets/preset_file.h"
@@ -11,23 +12,14 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <array>
-#include <memory>
 #include <vector>
 
 class QAction;
-class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QButtonGroup;
 class QScrollArea;
-
-namespace veskar {
-class GridNavigation;
-}
 
 namespace veskar {
 
@@ -43,12 +35,12 @@ public:
     ~VESKAR24form() override;
 
     // Panel
-    int crosspointValue(int k) const override;
-    void setCrosspointValue(int k, int value) override;
-    int gainEntry(int g) const override;
-    void setGainEntry(int g, int entry) override;
-    QString channelName(int n) const override;
-    void setChannelName(int n, const QString& name) override;
+    int crosspointValue(int k) const override { return m_controls.crosspointValue(k); }
+    void setCrosspointValue(int k, int value) override { m_controls.setCrosspointValue(k, value); }
+    int gainEntry(int g) const override { return m_controls.gainEntry(g); }
+    void setGainEntry(int g, int entry) override { m_controls.setGainEntry(g, entry); }
+    QString channelName(int n) const override { return m_controls.channelName(n); }
+    void setChannelName(int n, const QString& name) override { m_controls.setChannelName(n, name); }
     QString hostText() const override;
     void setHostText(const QString& text) override;
     QString portText() const override;
@@ -91,10 +83,8 @@ public:
     // the pending look.
     bool isShownPending(int item) const;
 
-    // The grid and the channel controls, as the procedures address them.
-    std::array<QCheckBox*, CrosspointCount> Check1{};
-    std::array<QComboBox*, GainCount> Gain{};
-    std::array<QLineEdit*, NameCount> Text3{};
+    // The crosspoint boxes, gain lists and name boxes.
+    const MatrixControls& controls() const { return m_controls; }
     QLineEdit* txtHost = nullptr;
     QLineEdit* txtPort = nullptr;
     QLineEdit* Text1 = nullptr;
@@ -127,7 +117,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void buildCrosspoints(QWidget* client);
     void buildConnectionBar(QWidget* client);
     void buildMatrix(QWidget* client);
     void buildHiddenStrip(QWidget* client);
@@ -158,8 +147,7 @@ private:
     QString m_text1;
     QString m_text2;
     QTimer m_textSync;
-    QButtonGroup* m_crosspointGroup = nullptr;
-    std::unique_ptr<GridNavigation> m_navigation;
+    MatrixControls m_controls;
     QWidget* m_client = nullptr;
     // Only on a screen too small for the window: the client area scrolls in it.
     QScrollArea* m_scroll = nullptr;

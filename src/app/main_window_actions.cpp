@@ -3,7 +3,6 @@
 
 #include "app/about_box.h"
 #include "app/compare_window.h"
-#include "app/crosspoint_box.h"
 #include "app/help_dialog.h"
 #include "presets/load_preset.h"
 #include "presets/preset_diff.h"
@@ -12,8 +11,6 @@
 #include "presets/save_preset.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,13 +21,12 @@ void VESKAR24form::wireHandlers() {
     // toggled and currentIndexChanged fire for changes by code as for clicks,
     // so the report, the preset load and the operator all take one road.
     for (int k = 0; k < CrosspointCount; ++k)
-        connect(Check1[static_cast<std::size_t>(k)], &QCheckBox::toggled, this,
-                [this, k] { crosspointChanged(k); });
+        connect(m_controls.box(k), &QCheckBox::toggled, this, [this, k] { crosspointChanged(k); });
     for (int g = 0; g < GainCount; ++g)
-        connect(Gain[static_cast<std::size_t>(g)], &QComboBox::currentIndexChanged, this,
+        connect(m_controls.gain(g), &QComboBox::currentIndexChanged, this,
                 [this, g] { gainChanged(g); });
     for (int n = 0; n < NameCount; ++n) {
-        QLineEdit* name = Text3[static_cast<std::size_t>(n)];
+        QLineEdit* name = m_controls.name(n);
         connect(name, &QLineEdit::textChanged, this, [this, n] { refreshTooltips(n); });
         // Left, a long name shows its start again.
         connect(name, &QLineEdit::editingFinished, name, [name] { name->setCursorPosition(0); });
@@ -97,16 +93,15 @@ void VESKAR24form::compareWithPreset() {
 }
 
 void VESKAR24form::markCrosspoints(const std::vector<int>& marked) {
-    for (QCheckBox* box : Check1)
-        static_cast<CrosspointBox*>(box)->setMarked(false);
+    for (CrosspointBox* box : m_controls.boxes())
+        box->setMarked(false);
     for (int k : marked)
         if (isCrosspointIndex(k))
-            static_cast<CrosspointBox*>(Check1[static_cast<std::size_t>(k)])->setMarked(true);
+            m_controls.box(k)->setMarked(true);
 }
 
 bool VESKAR24form::isMarked(int k) const {
-    return isCrosspointIndex(k) &&
-           static_cast<const CrosspointBox*>(Check1[static_cast<std::size_t>(k)])->isMarked();
+    return isCrosspointIndex(k) && m_controls.box(k)->isMarked();
 }
 
 CompareWindow* VESKAR24form::compareWindow() const {

@@ -2,17 +2,11 @@
 #include "app/main_window.h"
 
 #include "app/control_makers.h"
-#include "app/crosspoint_box.h"
-#include "app/gain_list.h"
-#include "app/grid_navigation.h"
 #include "app/layout_geometry.h"
 #include "app/pending_look.h"
 #include "app/program_art.h"
 
 #include <QAction>
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,36 +17,6 @@
 namespace veskar {
 
 using layout::twipRect;
-
-namespace {
-
-QString sideWord(int nameIndex) {
-    return gainSide(nameIndex) == Side::Input ? QStringLiteral("Input") : QStringLiteral("Output");
-}
-
-} // namespace
-
-void VESKAR24form::buildCrosspoints(QWidget* client) {
-    // A non-exclusive group changes nothing for the operator, but without one
-    // every untick searches all siblings for an exclusive partner, which made
-    // clearing the grid quadratic.
-    m_crosspointGroup = new QButtonGroup(this);
-    m_crosspointGroup->setExclusive(false);
-    std::array<CrosspointBox*, CrosspointCount> boxes{};
-    for (int k = 0; k < CrosspointCount; ++k) {
-        auto* box = new CrosspointBox(client);
-        box->setObjectName(QStringLiteral("Check1"));
-        box->setGeometry(layout::crosspointRect(k));
-        // One Tab stop for the grid; the arrow keys move inside it.
-        box->setFocusPolicy(k == 0 ? Qt::StrongFocus : Qt::ClickFocus);
-        m_crosspointGroup->addButton(box, k);
-        boxes[static_cast<std::size_t>(k)] = box;
-        Check1[static_cast<std::size_t>(k)] = box;
-    }
-    m_navigation = std::make_unique<GridNavigation>(boxes);
-    for (int k = 0; k < CrosspointCount; ++k)
-        boxes[static_cast<std::size_t>(k)]->setNavigation(m_navigation.get(), k);
-}
 
 void VESKAR24form::buildConnectionBar(QWidget* client) {
     makeLine(client, "Line1", QRect(layout::px(-60), 0, layout::px(16560 + 60) + 1, 1));
@@ -97,30 +61,14 @@ void VESKAR24form::buildMatrix(QWidget* client) {
     for (int c = 0; c < ChannelsPerSide; ++c)
         makeLine(client, "LeaderLine", layout::leaderLineRect(c));
 
-    for (int n = 0; n < NameCount; ++n) {
-        auto* name = makeTextBox(client, "Text3", QString::fromStdString(defaultChannelName(n)),
-                                 layout::nameRect(n), 8.25);
-        paintGreyBox(name);
-        name->setAccessibleName(QStringLiteral("%1 %2 name").arg(sideWord(n)).arg(gainChannel(n)));
-        name->setCursorPosition(0);
-        Text3[static_cast<std::size_t>(n)] = name;
-    }
+    m_controls.buildNames(client);
 
     QStringList entries;
     for (const auto& text : gainEntryTexts())
         entries << QString::fromStdString(text);
     // The 48 lists hold the same 25 entries: one model serves them all, each
     // list keeping its own selection.
-    auto* gainEntries = new QStringListModel(entries, this);
-    for (int g = 0; g < GainCount; ++g) {
-        auto* list = new GainList(client);
-        list->setObjectName(QStringLiteral("Gain"));
-        list->setEditable(false);
-        list->setModel(gainEntries);
-        list->setCurrentIndex(-1); // no entry until the load step selects "0"
-        list->setGeometry(layout::gainRect(g));
-        Gain[static_cast<std::size_t>(g)] = list;
-    }
+    m_controls.buildGains(client, new QStringListModel(entries, this));
 
     for (int n = 0; n < NameCount; ++n)
         refreshTooltips(n);
@@ -150,7 +98,7 @@ void VESKAR24form::setTabOrders() {
     // Reading order: the connection bar, the input names and gains, each
     // output's name and gain, then the grid, which is one stop. The boxes were
     // made first, so the grid closes the cycle.
-    QWidget* previous = Check1[CrosspointCount - 1];
+    QWidget* previous = m_controls.box(CrosspointCount - 1);
     const auto next = [&previous](QWidget* widget) {
         setTabOrder(previous, widget);
         previous = widget;
@@ -159,12 +107,12 @@ void VESKAR24form::setTabOrders() {
     next(txtPort);
     next(cmdConnect);
     for (int c = 0; c < ChannelsPerSide; ++c)
-        next(Text3[static_cast<std::size_t>(c)]);
+        next(m_controls.name(c));
     for (int c = 0; c < ChannelsPerSide; ++c)
-        next(Gain[static_cast<std::size_t>(c)]);
+        next(m_controls.gain(c));
     for (int r = ChannelsPerSide; r < NameCount; ++r) {
-        next(Text3[static_cast<std::size_t>(r)]);
-        next(Gain[static_cast<std::size_t>(r)]);
+        next(m_controls.name(r));
+        next(m_controls.gain(r));
     }
 }
 
@@ -197,11 +145,9 @@ void VESKAR24form::buildMenus() {
 
 void VESKAR24form::refreshTooltips(int n) {
     // A name longer than its box is read whole in the tooltip.
-    QLineEdit* name = Text3[static_cast<std::size_t>(n)];
+    QLineEdit* name = m_controls.name(n);
     name->setToolTip(name->text());
-    const QString gainTip = QStringLiteral("%1 %2 gain").arg(sideWord(n), name->text());
-    auto* gain = static_cast<GainList*>(Gain[static_cast<std::size_t>(n)]);
-    gain->setTip(gainTip);
+    m_controls.gain(n)->setTip(QStringLiteral("%1 %2 gain").arg(sideWord(n), name->text()));
     for (int i = 0; i < ChannelsPerSide; ++i) {
         const int k = n < ChannelsPerSide ? crosspointIndex(n + 1, i + 1)
                                           : crosspointIndex(i + 1, n - ChannelsPerSide + 1);
@@ -210,37 +156,32 @@ void VESKAR24form::refreshTooltips(int n) {
 }
 
 void VESKAR24form::refreshCrosspointTooltip(int k) {
-    QCheckBox* box = Check1[static_cast<std::size_t>(k)];
+    CrosspointBox* box = m_controls.box(k);
     if (!box)
         return;
     // A point in a 24 by 24 grid is easier to find by its channel names.
-    const QString& input = Text3[static_cast<std::size_t>(crosspointInput(k) - 1)]->text();
-    const QString& output =
-        Text3[static_cast<std::size_t>(crosspointOutput(k) - 1 + ChannelsPerSide)]->text();
+    const QString& input = m_controls.name(crosspointInput(k) - 1)->text();
+    const QString& output = m_controls.name(crosspointOutput(k) - 1 + ChannelsPerSide)->text();
     QString tip = input + QStringLiteral(" \u2192 ") + output;
     if (m_link.pending().isPending(PendingChanges::crosspointItem(k)))
         tip += QStringLiteral("\n(") + PendingTip + QLatin1Char(')');
     box->setToolTip(tip);
-    static_cast<CrosspointBox*>(box)->setSpokenName(
-        QStringLiteral("Input %1 to Output %2").arg(input, output));
+    box->setSpokenName(QStringLiteral("Input %1 to Output %2").arg(input, output));
 }
 
 void VESKAR24form::showPending(int item, bool pending) {
     if (item < CrosspointCount) {
-        static_cast<CrosspointBox*>(Check1[static_cast<std::size_t>(item)])->setPending(pending);
+        m_controls.box(item)->setPending(pending);
         refreshCrosspointTooltip(item);
     } else {
-        static_cast<GainList*>(Gain[static_cast<std::size_t>(item - CrosspointCount)])
-            ->setPending(pending);
+        m_controls.gain(item - CrosspointCount)->setPending(pending);
     }
 }
 
 bool VESKAR24form::isShownPending(int item) const {
     if (item < CrosspointCount)
-        return static_cast<const CrosspointBox*>(Check1[static_cast<std::size_t>(item)])
-            ->isPending();
-    return static_cast<const GainList*>(Gain[static_cast<std::size_t>(item - CrosspointCount)])
-        ->isPending();
+        return m_controls.box(item)->isPending();
+    return m_controls.gain(item - CrosspointCount)->isPending();
 }
 
 } // namespace veskar

@@ -187,7 +187,7 @@ private Q_SLOTS:
             QCOMPARE(f.device.state().gains[static_cast<std::size_t>(g)],
                      entry >= 0 ? entry : NeutralGainEntry);
         }
-        QCOMPARE(f.window->Text3[0]->text(), preset.names[0]);
+        QCOMPARE(f.window->controls().name(0)->text(), preset.names[0]);
         QCOMPARE(f.sentLines().contains(QStringLiteral("All Off")), fullLoad);
         if (fullLoad) {
             QCOMPARE(f.prompts.messages, QStringList{});

@@ -47,14 +47,15 @@ private Q_SLOTS:
         QVERIFY(f.waitForLines(2));
         QCOMPARE(f.sentLines().mid(0, 2), (QStringList{"ackon", "status"}));
         QCOMPARE(f.window->sentText(), QStringLiteral("beforestatus\r\n"));
-        QVERIFY(f.window->Check1[0]->isEnabled() && f.window->Gain[0]->isEnabled());
+        QVERIFY(f.window->controls().box(0)->isEnabled() &&
+                f.window->controls().gain(0)->isEnabled());
 
         QTRY_VERIFY(f.window->Open->isEnabled());
         QCOMPARE(f.window->crosspointValue(443), 1);
         QCOMPARE(f.window->crosspointValue(7), 1);
         QCOMPARE(f.window->crosspointValue(100), 0);
-        QCOMPARE(f.window->Gain[0]->currentText(), QStringLiteral("+3"));
-        QCOMPARE(f.window->Gain[47]->currentText(), QStringLiteral("-12"));
+        QCOMPARE(f.window->controls().gain(0)->currentText(), QStringLiteral("+3"));
+        QCOMPARE(f.window->controls().gain(47)->currentText(), QStringLiteral("-12"));
         QCOMPARE(f.window->sentText(), QStringLiteral(" 443"));
         QVERIFY(f.window->variables().SendEnabled);
         QVERIFY(f.window->variables().ReplyBuffer.empty());

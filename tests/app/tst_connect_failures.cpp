@@ -57,7 +57,7 @@ private Q_SLOTS:
         QCOMPARE(f.window->Label3->text(), QStringLiteral("Not connected"));
         QVERIFY(f.window->link().linkState() != SockMain::Connected);
         QVERIFY(f.prompts.messages.isEmpty());
-        QVERIFY(!f.window->Check1[0]->isEnabled()); // a failed attempt does not unlock
+        QVERIFY(!f.window->controls().box(0)->isEnabled()); // a failed attempt does not unlock
         QVERIFY(f.sentLines().isEmpty());
     }
 
@@ -82,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(f.prompts.messages, QStringList{test::LossMessage});
         QCOMPARE(captionsAtMessage, QStringList{QStringLiteral("Not Connected")});
         QCOMPARE(f.window->Label3->text(), QStringLiteral("Not connected"));
-        QVERIFY(!f.window->Check1[0]->isEnabled());
+        QVERIFY(!f.window->controls().box(0)->isEnabled());
         QVERIFY(!f.window->link().Timer1().isActive());
         QCOMPARE(f.sentLines(), QStringList{QStringLiteral("ackon")});
     }

@@ -62,21 +62,21 @@ private Q_SLOTS:
         QVERIFY(f.connectAndLoad());
         f.window->show();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
-        f.window->Check1[0]->setFocus();
+        f.window->controls().box(0)->setFocus();
         const auto press = [&](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
         press(Qt::Key_Right);
         press(Qt::Key_Right);
         press(Qt::Key_Down);
-        QCOMPARE(QApplication::focusWidget(), f.window->Check1[crosspointIndex(3, 2)]);
+        QCOMPARE(QApplication::focusWidget(), f.window->controls().box(crosspointIndex(3, 2)));
         press(Qt::Key_End);
         press(Qt::Key_PageDown);
-        QCOMPARE(QApplication::focusWidget(), f.window->Check1[crosspointIndex(24, 24)]);
+        QCOMPARE(QApplication::focusWidget(), f.window->controls().box(crosspointIndex(24, 24)));
         press(Qt::Key_Right); // the edge holds
-        QCOMPARE(QApplication::focusWidget(), f.window->Check1[crosspointIndex(24, 24)]);
+        QCOMPARE(QApplication::focusWidget(), f.window->controls().box(crosspointIndex(24, 24)));
         press(Qt::Key_Home);
         press(Qt::Key_PageUp);
         press(Qt::Key_Right);
-        QCOMPARE(QApplication::focusWidget(), f.window->Check1[crosspointIndex(2, 1)]);
+        QCOMPARE(QApplication::focusWidget(), f.window->controls().box(crosspointIndex(2, 1)));
 
         const int before = f.device.commandsReceived();
         const bool wasOn = f.window->crosspointValue(crosspointIndex(2, 1)) == 1;
@@ -89,9 +89,9 @@ private Q_SLOTS:
 
         // Shift+Tab out of the grid and Tab back in: the same box again.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        QVERIFY(QApplication::focusWidget() != f.window->Check1[crosspointIndex(2, 1)]);
+        QVERIFY(QApplication::focusWidget() != f.window->controls().box(crosspointIndex(2, 1)));
         press(Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), f.window->Check1[crosspointIndex(2, 1)]);
+        QCOMPARE(QApplication::focusWidget(), f.window->controls().box(crosspointIndex(2, 1)));
     }
 
     void tabVisitsTheVisibleControlsInReadingOrder() {
@@ -102,12 +102,12 @@ private Q_SLOTS:
         VESKAR24form& w = *f.window;
         QList<QWidget*> expected{w.txtHost, w.txtPort, w.cmdConnect};
         for (int c = 0; c < ChannelsPerSide; ++c)
-            expected << w.Text3[c];
+            expected << w.controls().name(c);
         for (int c = 0; c < ChannelsPerSide; ++c)
-            expected << w.Gain[c];
+            expected << w.controls().gain(c);
         for (int r = ChannelsPerSide; r < NameCount; ++r)
-            expected << w.Text3[r] << w.Gain[r];
-        expected << w.Check1[0];
+            expected << w.controls().name(r) << w.controls().gain(r);
+        expected << w.controls().box(0);
 
         w.txtHost->setFocus();
         QList<QWidget*> visited{QApplication::focusWidget()};
@@ -128,37 +128,41 @@ private Q_SLOTS:
         test::PanelFixture f;
         VESKAR24form& w = *f.window;
         const int k = crosspointIndex(12, 19);
-        QCOMPARE(accessibleName(w.Check1[k]),
+        QCOMPARE(accessibleName(w.controls().box(k)),
                  QStringLiteral("Input Dante 12 to Output Analogue 3"));
-        QCOMPARE(accessibleName(w.Gain[1]), QStringLiteral("Input Dante 2 gain"));
-        QCOMPARE(accessibleName(w.Gain[ChannelsPerSide + 18]),
+        QCOMPARE(accessibleName(w.controls().gain(1)), QStringLiteral("Input Dante 2 gain"));
+        QCOMPARE(accessibleName(w.controls().gain(ChannelsPerSide + 18)),
                  QStringLiteral("Output Analogue 3 gain"));
-        QCOMPARE(accessibleName(w.Text3[11]), QStringLiteral("Input 12 name"));
-        QCOMPARE(accessibleName(w.Text3[ChannelsPerSide + 18]), QStringLiteral("Output 19 name"));
+        QCOMPARE(accessibleName(w.controls().name(11)), QStringLiteral("Input 12 name"));
+        QCOMPARE(accessibleName(w.controls().name(ChannelsPerSide + 18)),
+                 QStringLiteral("Output 19 name"));
         QCOMPARE(accessibleName(w.txtHost), QStringLiteral("IP address"));
         QCOMPARE(accessibleName(w.txtPort), QStringLiteral("Port"));
         QCOMPARE(accessibleName(w.cmdConnect), QStringLiteral("Connect"));
-        QCOMPARE(w.Gain[1]->toolTip(), QStringLiteral("Input Dante 2 gain"));
+        QCOMPARE(w.controls().gain(1)->toolTip(), QStringLiteral("Input Dante 2 gain"));
         w.setGainEntry(1, 7);
-        QCOMPARE(QAccessible::queryAccessibleInterface(w.Gain[1])->text(QAccessible::Value),
-                 QStringLiteral("+5"));
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(w.controls().gain(1))->text(QAccessible::Value),
+            QStringLiteral("+5"));
         // A screen reader's value sets the entry that shows it; one past the list sets nothing.
         QAccessibleValueInterface* value =
-            QAccessible::queryAccessibleInterface(w.Gain[1])->valueInterface();
+            QAccessible::queryAccessibleInterface(w.controls().gain(1))->valueInterface();
         QVERIFY(value);
         value->setCurrentValue(-3);
-        QCOMPARE(w.Gain[1]->currentText(), QStringLiteral("-3"));
+        QCOMPARE(w.controls().gain(1)->currentText(), QStringLiteral("-3"));
         value->setCurrentValue(13);
-        QCOMPARE(w.Gain[1]->currentText(), QStringLiteral("-3"));
+        QCOMPARE(w.controls().gain(1)->currentText(), QStringLiteral("-3"));
         QCOMPARE(value->currentValue().toInt(), -3);
 
         w.setChannelName(11, QStringLiteral("Vocals"));
         w.setChannelName(ChannelsPerSide + 18, QStringLiteral("PA Left"));
-        QCOMPARE(accessibleName(w.Check1[k]), QStringLiteral("Input Vocals to Output PA Left"));
-        QCOMPARE(accessibleName(w.Gain[11]), QStringLiteral("Input Vocals gain"));
-        QCOMPARE(accessibleName(w.Text3[11]), QStringLiteral("Input 12 name"));
-        QCOMPARE(w.Text3[11]->toolTip(), QStringLiteral("Vocals"));
-        QCOMPARE(w.Gain[ChannelsPerSide + 18]->toolTip(), QStringLiteral("Output PA Left gain"));
+        QCOMPARE(accessibleName(w.controls().box(k)),
+                 QStringLiteral("Input Vocals to Output PA Left"));
+        QCOMPARE(accessibleName(w.controls().gain(11)), QStringLiteral("Input Vocals gain"));
+        QCOMPARE(accessibleName(w.controls().name(11)), QStringLiteral("Input 12 name"));
+        QCOMPARE(w.controls().name(11)->toolTip(), QStringLiteral("Vocals"));
+        QCOMPARE(w.controls().gain(ChannelsPerSide + 18)->toolTip(),
+                 QStringLiteral("Output PA Left gain"));
     }
 
     void longNamesShowTheirStart() {
@@ -167,16 +171,16 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         w.setChannelName(0, QStringLiteral("Stage Left Mic"));
-        QCOMPARE(w.Text3[0]->cursorPosition(), 0);
-        QCOMPARE(w.Text3[0]->toolTip(), QStringLiteral("Stage Left Mic"));
+        QCOMPARE(w.controls().name(0)->cursorPosition(), 0);
+        QCOMPARE(w.controls().name(0)->toolTip(), QStringLiteral("Stage Left Mic"));
 
-        w.Text3[1]->setFocus();
-        w.Text3[1]->selectAll();
-        QTest::keyClicks(w.Text3[1], QStringLiteral("Front of House Left"));
-        QVERIFY(w.Text3[1]->cursorPosition() > 0);
+        w.controls().name(1)->setFocus();
+        w.controls().name(1)->selectAll();
+        QTest::keyClicks(w.controls().name(1), QStringLiteral("Front of House Left"));
+        QVERIFY(w.controls().name(1)->cursorPosition() > 0);
         w.txtHost->setFocus(); // the operator moves on
-        QCOMPARE(w.Text3[1]->cursorPosition(), 0);
-        QCOMPARE(w.Text3[1]->toolTip(), QStringLiteral("Front of House Left"));
+        QCOMPARE(w.controls().name(1)->cursorPosition(), 0);
+        QCOMPARE(w.controls().name(1)->toolTip(), QStringLiteral("Front of House Left"));
     }
 };
 

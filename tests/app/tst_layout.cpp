@@ -114,10 +114,10 @@ private:
             const QString array = name.left(open);
             const int index = name.mid(open + 1, name.indexOf(u')') - open - 1).toInt();
             if (array == QLatin1String("Check1"))
-                return w.Check1[index];
+                return w.controls().box(index);
             if (array == QLatin1String("Gain"))
-                return w.Gain[index];
-            return w.Text3[index];
+                return w.controls().gain(index);
+            return w.controls().name(index);
         }
         return w.findChild<QWidget*>(name);
     }

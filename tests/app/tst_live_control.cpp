@@ -23,23 +23,23 @@ private Q_SLOTS:
     void cleanup() { f.reset(); }
 
     void tickSendsItsCommandAndTheDeviceAppliesIt() {
-        QTest::mouseClick(f->window->Check1[443], Qt::LeftButton);
+        QTest::mouseClick(f->window->controls().box(443), Qt::LeftButton);
         QCOMPARE(f->window->sentText(), QStringLiteral("D 12>A 3On\r\n"));
         QVERIFY(f->window->link().Timer1().isActive());
         QTRY_VERIFY(!f->window->link().Timer1().isActive());
         QCOMPARE(f->sentLines(), QStringList{QStringLiteral("D 12>A 3On")});
         QVERIFY(f->device.state().crosspoints[443]);
-        f->window->Check1[443]->setChecked(false);
+        f->window->controls().box(443)->setChecked(false);
         QTRY_VERIFY(!f->device.state().crosspoints[443]);
         QCOMPARE(f->window->sentText(), QStringLiteral("D 12>A 3Off\r\n"));
     }
 
     void gainChoiceSendsItsCommandAndAppends() {
         f->window->setSentText(QStringLiteral("x"));
-        f->window->Gain[16]->setCurrentIndex(15); // "-3"
+        f->window->controls().gain(16)->setCurrentIndex(15); // "-3"
         QCOMPARE(f->window->sentText(), QStringLiteral("xI A 1=-3\r\n"));
         QTRY_COMPARE(f->device.state().gains[16], 15);
-        f->window->Gain[40]->setCurrentIndex(6); // "+6"
+        f->window->controls().gain(40)->setCurrentIndex(6); // "+6"
         QCOMPARE(f->window->sentText(), QStringLiteral("xI A 1=-3\r\nO A 1=+6\r\n"));
         QTRY_COMPARE(f->sentLines(), (QStringList{"I A 1=-3", "O A 1=+6"}));
         QTRY_VERIFY(!f->window->link().Timer1().isActive());
@@ -50,8 +50,8 @@ private Q_SLOTS:
     void noHandlerEmptiesTheBuffer() {
         ReplyAssembler& buffer = f->window->variables().ReplyBuffer;
         buffer.append("zz");
-        f->window->Check1[0]->setChecked(true);
-        f->window->Gain[0]->setCurrentIndex(0);
+        f->window->controls().box(0)->setChecked(true);
+        f->window->controls().gain(0)->setCurrentIndex(0);
         QCOMPARE(buffer.size(), std::size_t{2});
         buffer.clear();
     }
@@ -73,11 +73,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!f->window->link().isConnected());
         QTRY_COMPARE(f->prompts.messages, QStringList{test::LossMessage});
         f->prompts.messages.clear();
-        f->window->Check1[5]->setChecked(true); // by code: the box is locked
+        f->window->controls().box(5)->setChecked(true); // by code: the box is locked
         QCOMPARE(f->prompts.messages, QStringList{QStringLiteral("Please Connect")});
-        QCOMPARE(f->window->crosspointValue(5), 1); // stays as clicked
-        f->window->Gain[5]->setCurrentIndex(3);     // silently dropped
-        QCOMPARE(f->window->Gain[5]->currentText(), QStringLiteral("+9"));
+        QCOMPARE(f->window->crosspointValue(5), 1);        // stays as clicked
+        f->window->controls().gain(5)->setCurrentIndex(3); // silently dropped
+        QCOMPARE(f->window->controls().gain(5)->currentText(), QStringLiteral("+9"));
         QCOMPARE(f->prompts.messages.size(), 1);
         QVERIFY(!f->window->link().Timer1().isActive());
         f->expectQuiet(50);
@@ -85,9 +85,9 @@ private Q_SLOTS:
     }
 
     void changesAreNotQueued() {
-        f->window->Check1[1]->setChecked(true);
-        f->window->Check1[2]->setChecked(true);
-        f->window->Gain[3]->setCurrentIndex(3);
+        f->window->controls().box(1)->setChecked(true);
+        f->window->controls().box(2)->setChecked(true);
+        f->window->controls().gain(3)->setCurrentIndex(3);
         QCOMPARE(f->window->sentText(), QStringLiteral("D 3>D 1On\r\nI D 4=+9\r\n"));
         QTRY_COMPARE(f->sentLines().size(), 3);
         f->expectQuiet(1200); // answers came, in whatever pieces: no loss
@@ -110,8 +110,8 @@ private Q_SLOTS:
         f.window->cmdConnect->click();
         QVERIFY(f.window->link().isConnected());
         QVERIFY(!f.window->Open->isEnabled());
-        f.window->Check1[9]->setChecked(true);
-        f.window->Gain[9]->setCurrentIndex(0);
+        f.window->controls().box(9)->setChecked(true);
+        f.window->controls().gain(9)->setCurrentIndex(0);
         f.expectQuiet(100);
         QCOMPARE(f.sentLines(), (QStringList{"ackon", "status"}));
         QVERIFY(f.prompts.messages.isEmpty());
@@ -143,7 +143,7 @@ private Q_SLOTS:
             faults.reportText = "a report that never ends";
         PanelFixture f(faults);
         f.device.state().gains[19] = 17; // input A4 at -5
-        QComboBox* list = f.window->Gain[19];
+        QComboBox* list = f.window->controls().gain(19);
         QCOMPARE(list->currentText(), QStringLiteral("0"));
         if (reported) {
             QVERIFY(f.connectAndLoad());

@@ -29,14 +29,14 @@ private Q_SLOTS:
         QVERIFY(f.connectAndLoad());
         f.device.setFaults(slow);
         f.window->show();
-        f.window->Check1[Box]->click();
+        f.window->controls().box(Box)->click();
         QVERIFY(f.window->isShownPending(Box));
-        QVERIFY(f.window->Check1[Box]->toolTip().contains(PendingTip));
-        QCOMPARE(f.window->Check1[Box]->grab().toImage().pixelColor(1, 8), PendingColour);
-        f.window->Gain[5]->setCurrentIndex(3);
+        QVERIFY(f.window->controls().box(Box)->toolTip().contains(PendingTip));
+        QCOMPARE(f.window->controls().box(Box)->grab().toImage().pixelColor(1, 8), PendingColour);
+        f.window->controls().gain(5)->setCurrentIndex(3);
         QVERIFY(f.window->isShownPending(gainItem(5)));
         QTRY_VERIFY(!f.window->isShownPending(Box));
-        QVERIFY(!f.window->Check1[Box]->toolTip().contains(PendingTip));
+        QVERIFY(!f.window->controls().box(Box)->toolTip().contains(PendingTip));
         QTRY_VERIFY(!f.window->isShownPending(gainItem(5)));
         QVERIFY(f.prompts.messages.isEmpty());
     }
@@ -93,7 +93,7 @@ private Q_SLOTS:
         f.window->Refresh->trigger();
         QTRY_COMPARE(f.window->crosspointValue(40), 1);
         QVERIFY(!f.window->isShownPending(gainItem(3)));
-        QCOMPARE(f.window->Gain[3]->currentText(), QStringLiteral("0"));
+        QCOMPARE(f.window->controls().gain(3)->currentText(), QStringLiteral("0"));
         QCOMPARE(f.sentLines(), QStringList{QStringLiteral("status")});
         QVERIFY(f.prompts.messages.isEmpty());
     }

@@ -73,7 +73,7 @@ private Q_SLOTS:
                                               "D 1>D 2On", "O D 7=+10", "status"}));
         QCOMPARE(f->prompts.messages,
                  QStringList{QStringLiteral("Preset recalled: 5 changes, the device matches")});
-        QCOMPARE(f->window->Text3[5]->text(), QStringLiteral("Vox"));
+        QCOMPARE(f->window->controls().name(5)->text(), QStringLiteral("Vox"));
         QCOMPARE(f->window->txtHost->text(),
                  QStringLiteral("127.0.0.1")); // the link is not touched
         QVERIFY(f->window->Text4->isHidden());

@@ -91,16 +91,16 @@ private Q_SLOTS:
             if (step == QStringLiteral("refresh"))
                 f->window->refreshFromDevice();
             else if (step == QStringLiteral("tick"))
-                f->window->Check1[static_cast<std::size_t>(tick++)]->click();
+                f->window->controls().box(tick++)->click();
             else
-                f->window->Gain[3]->setCurrentIndex(20);
+                f->window->controls().gain(3)->setCurrentIndex(20);
             QTest::qWait(step == QStringLiteral("gain") && fault == QStringLiteral("bytes") ? 0
                                                                                             : 100);
         }
         if (faults.joinReplies) {
             // A last command pushes out a reply still held.
-            f->window->Check1[250]->click();
-            f->window->Check1[251]->click();
+            f->window->controls().box(250)->click();
+            f->window->controls().box(251)->click();
         }
         QTRY_VERIFY_WITH_TIMEOUT(!f->window->link().pending().owesAnything(), 3000);
         f->expectQuiet(1200); // a watchdog would have run out by now
@@ -120,7 +120,7 @@ private Q_SLOTS:
         f->device.setFaults(split);
         f->window->refreshFromDevice();
         QTest::qWait(100);
-        f->window->Check1[100]->click();
+        f->window->controls().box(100)->click();
         QTRY_VERIFY(!f->window->link().pending().owesAnything());
         QCOMPARE(f->window->crosspointValue(100), 1);
         QVERIFY(f->device.state().crosspoints[100]);
@@ -135,8 +135,8 @@ private Q_SLOTS:
         f->device.setFaults(faults);
         QElapsedTimer clock;
         clock.start();
-        f->window->Check1[10]->click();
-        f->window->Check1[11]->click();
+        f->window->controls().box(10)->click();
+        f->window->controls().box(11)->click();
         QTRY_COMPARE_WITH_TIMEOUT(f->prompts.messages, QStringList{LossMessage}, 3000);
         QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 1600,
                  qPrintable(QString::number(clock.elapsed())));
@@ -166,7 +166,7 @@ private Q_SLOTS:
         sim::Faults mute;
         mute.neverAcknowledge = true;
         f->device.setFaults(mute);
-        f->window->Check1[20]->click();
+        f->window->controls().box(20)->click();
         QTest::qWait(300);
         f->device.setFaults({});
         QVERIFY(f->connectAndLoad());

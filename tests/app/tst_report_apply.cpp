@@ -24,8 +24,8 @@ private Q_SLOTS:
         QTRY_VERIFY(f.window->Open->isEnabled());
         for (int k = 0; k < CrosspointCount; ++k)
             QCOMPARE(f.window->crosspointValue(k), k == 443 ? 1 : 0);
-        QCOMPARE(f.window->Gain[0]->currentText(), QStringLiteral("+3"));
-        QCOMPARE(f.window->Gain[1]->currentText(), QStringLiteral("0"));
+        QCOMPARE(f.window->controls().gain(0)->currentText(), QStringLiteral("+3"));
+        QCOMPARE(f.window->controls().gain(1)->currentText(), QStringLiteral("0"));
         QCOMPARE(f.window->sentText(), QStringLiteral(" 443"));
         QCOMPARE(f.window->receivedText(), QStringLiteral("xd12>-------a3\r\n= -3\r\nOK\r\n"));
         QVERIFY(f.window->variables().ReplyBuffer.empty());
@@ -39,8 +39,8 @@ private Q_SLOTS:
         PanelFixture f(faults);
         QVERIFY(f.connectAndLoad());
         QCOMPARE(f.window->crosspointValue(18 * 24 + 20), 1);
-        QCOMPARE(f.window->Gain[0]->currentIndex(), -1); // -13: no entry
-        QCOMPARE(f.window->Gain[1]->currentText(), QStringLiteral("0"));
+        QCOMPARE(f.window->controls().gain(0)->currentIndex(), -1); // -13: no entry
+        QCOMPARE(f.window->controls().gain(1)->currentText(), QStringLiteral("0"));
         QVERIFY(f.prompts.messages.isEmpty());
     }
 

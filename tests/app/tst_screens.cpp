@@ -65,8 +65,8 @@ private Q_SLOTS:
             const QRect at(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
             return viewport->rect().contains(at);
         };
-        QCheckBox* first = w.Check1[crosspointIndex(1, 1)];
-        QCheckBox* last = w.Check1[crosspointIndex(24, 24)];
+        QCheckBox* first = w.controls().box(crosspointIndex(1, 1));
+        QCheckBox* last = w.controls().box(crosspointIndex(24, 24));
         first->setFocus();
         QVERIFY(inView(first));
         QTest::keyClick(first, Qt::Key_End);
@@ -76,8 +76,8 @@ private Q_SLOTS:
         QTest::keyClick(last, Qt::Key_Home);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
         QVERIFY(inView(first));
-        w.Gain[47]->setFocus();
-        QVERIFY(inView(w.Gain[47]));
+        w.controls().gain(47)->setFocus();
+        QVERIFY(inView(w.controls().gain(47)));
         w.cmdConnect->setFocus();
         QVERIFY(inView(w.cmdConnect));
     }

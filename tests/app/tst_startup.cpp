@@ -34,18 +34,18 @@ private Q_SLOTS:
         QCOMPARE(w.cmdConnect->text(), QStringLiteral("&Connect"));
         QVERIFY(w.cmdConnect->isEnabled());
         for (int k = 0; k < CrosspointCount; ++k) {
-            QVERIFY(!w.Check1[k]->isEnabled());
+            QVERIFY(!w.controls().box(k)->isEnabled());
             QCOMPARE(w.crosspointValue(k), 0);
         }
         for (int g = 0; g < GainCount; ++g) {
-            QVERIFY(!w.Gain[g]->isEnabled());
-            QCOMPARE(w.Gain[g]->currentText(), QStringLiteral("0"));
-            QCOMPARE(w.Gain[g]->count(), 25);
-            QVERIFY(!w.Gain[g]->isEditable());
+            QVERIFY(!w.controls().gain(g)->isEnabled());
+            QCOMPARE(w.controls().gain(g)->currentText(), QStringLiteral("0"));
+            QCOMPARE(w.controls().gain(g)->count(), 25);
+            QVERIFY(!w.controls().gain(g)->isEditable());
         }
         for (int n = 0; n < NameCount; ++n) {
-            QCOMPARE(w.Text3[n]->text(), QString::fromStdString(defaultChannelName(n)));
-            QVERIFY(w.Text3[n]->isEnabled() && !w.Text3[n]->isReadOnly());
+            QCOMPARE(w.controls().name(n)->text(), QString::fromStdString(defaultChannelName(n)));
+            QVERIFY(w.controls().name(n)->isEnabled() && !w.controls().name(n)->isReadOnly());
         }
         QVERIFY(!w.File->menuAction()->isEnabled());
         for (QAction* a : {w.Open, w.Open1, w.Save})
@@ -122,8 +122,8 @@ private Q_SLOTS:
     void unlockLeavesFileDisabled() {
         VESKAR24form& w = *window;
         w.UnlockMatrix();
-        QVERIFY(w.Check1[0]->isEnabled() && w.Check1[575]->isEnabled());
-        QVERIFY(w.Gain[0]->isEnabled() && w.Gain[47]->isEnabled());
+        QVERIFY(w.controls().box(0)->isEnabled() && w.controls().box(575)->isEnabled());
+        QVERIFY(w.controls().gain(0)->isEnabled() && w.controls().gain(47)->isEnabled());
         QVERIFY(!w.Open->isEnabled());
     }
 
@@ -137,27 +137,30 @@ private Q_SLOTS:
         w.LockMatrix();
         QCOMPARE(w.gainEntry(3), 12);
         QCOMPARE(w.crosspointValue(100), 1);
-        QVERIFY(!w.Check1[100]->isEnabled());
+        QVERIFY(!w.controls().box(100)->isEnabled());
         // The reset is the panel's own doing: nothing to tell the operator.
         QVERIFY(prompts.messages.isEmpty());
     }
 
     void tooltipNamesTheRoute() {
         VESKAR24form& w = *window;
-        QCOMPARE(w.Check1[443]->toolTip(), QStringLiteral("Dante 12 \u2192 Analogue 3"));
-        w.Text3[11]->setText(QStringLiteral("Vocals"));
-        w.Text3[42]->setText(QStringLiteral("Stage left"));
-        QCOMPARE(w.Check1[443]->toolTip(), QStringLiteral("Vocals \u2192 Stage left"));
+        QCOMPARE(w.controls().box(443)->toolTip(), QStringLiteral("Dante 12 \u2192 Analogue 3"));
+        w.controls().name(11)->setText(QStringLiteral("Vocals"));
+        w.controls().name(42)->setText(QStringLiteral("Stage left"));
+        QCOMPARE(w.controls().box(443)->toolTip(), QStringLiteral("Vocals \u2192 Stage left"));
     }
 
 private:
     static QStringList snapshot(VESKAR24form& w) {
         QStringList state;
         for (int k = 0; k < CrosspointCount; ++k)
-            state
-                << QStringLiteral("%1:%2").arg(w.crosspointValue(k)).arg(w.Check1[k]->isEnabled());
+            state << QStringLiteral("%1:%2")
+                         .arg(w.crosspointValue(k))
+                         .arg(w.controls().box(k)->isEnabled());
         for (int g = 0; g < GainCount; ++g)
-            state << QStringLiteral("%1:%2").arg(w.gainEntry(g)).arg(w.Gain[g]->isEnabled());
+            state << QStringLiteral("%1:%2")
+                         .arg(w.gainEntry(g))
+                         .arg(w.controls().gain(g)->isEnabled());
         state << QString::number(w.Open->isEnabled()) << w.Label3->text();
         return state;
     }

@@ -19,7 +19,7 @@ private Q_SLOTS:
     void unansweredChangeIsALossAboutASecondLater() {
         PanelFixture f;
         QVERIFY(f.connectAndLoad());
-        f.window->Gain[2]->setCurrentIndex(4);
+        f.window->controls().gain(2)->setCurrentIndex(4);
         QTRY_VERIFY(!f.window->link().Timer1().isActive());
         f.window->setCrosspointValue(30, 1);
         QTRY_VERIFY(!f.window->link().Timer1().isActive());
@@ -29,7 +29,7 @@ private Q_SLOTS:
         f.device.setFaults(mute);
         QElapsedTimer clock;
         clock.start();
-        f.window->Check1[31]->setChecked(true);
+        f.window->controls().box(31)->setChecked(true);
         QVERIFY(QTest::qWaitFor([&] { return !f.prompts.messages.isEmpty(); }, 3000));
         const qint64 took = clock.elapsed();
         QVERIFY2(took >= 900 && took <= 1500, qPrintable(QString::number(took)));
@@ -40,9 +40,9 @@ private Q_SLOTS:
         QVERIFY(!f.window->link().Timer1().isActive());
         // Locked: ticks and gains stay, greyed; File off.
         QCOMPARE(f.window->crosspointValue(30), 1);
-        QVERIFY(!f.window->Check1[30]->isEnabled());
-        QCOMPARE(f.window->Gain[2]->currentText(), QStringLiteral("+8"));
-        QVERIFY(!f.window->Gain[2]->isEnabled());
+        QVERIFY(!f.window->controls().box(30)->isEnabled());
+        QCOMPARE(f.window->controls().gain(2)->currentText(), QStringLiteral("+8"));
+        QVERIFY(!f.window->controls().gain(2)->isEnabled());
         QVERIFY(!f.window->Open->isEnabled());
     }
 
@@ -54,7 +54,7 @@ private Q_SLOTS:
         f.device.setFaults(mute);
         // The real box runs an event loop; so does this one, for 2.5 s.
         f.prompts.onMessage = [](const QString&) { QTest::qWait(2500); };
-        f.window->Check1[1]->setChecked(true);
+        f.window->controls().box(1)->setChecked(true);
         f.expectQuiet(4500);
         QCOMPARE(f.prompts.messages, QStringList{LossMessage});
     }
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QVERIFY2(clock.elapsed() < 800, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(f.window->Label3->text(), QStringLiteral("Not Connected"));
         QVERIFY(!link.Timer1().isActive());
-        QVERIFY(!f.window->Check1[0]->isEnabled());
+        QVERIFY(!f.window->controls().box(0)->isEnabled());
         QVERIFY(!f.window->Open->isEnabled());
         f.expectQuiet(1200); // the watchdog would have run out by now
         QCOMPARE(f.prompts.messages, QStringList{LossMessage});
@@ -131,8 +131,8 @@ private Q_SLOTS:
         QVERIFY(f.connectAndLoad());
         faults.pairedAcknowledgements = paired;
         f.device.setFaults(faults);
-        f.window->Check1[1]->setChecked(true);
-        f.window->Check1[2]->setChecked(true);
+        f.window->controls().box(1)->setChecked(true);
+        f.window->controls().box(2)->setChecked(true);
         QTRY_VERIFY(!f.window->link().Timer1().isActive());
         f.expectQuiet(1200);
         QVERIFY(f.prompts.messages.isEmpty());
@@ -147,7 +147,7 @@ private Q_SLOTS:
         sim::Faults mute;
         mute.neverAcknowledge = true;
         f.device.setFaults(mute);
-        f.window->Check1[1]->setChecked(true);
+        f.window->controls().box(1)->setChecked(true);
         QTRY_COMPARE(f.prompts.messages.size(), 1);
         // Half an answer from the lost link is still in the buffer.
         f.window->variables().ReplyBuffer.append("O");
@@ -156,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(f.connectAndLoad());
         QCOMPARE(f.window->Label3->text(), QStringLiteral("Connected"));
         QCOMPARE(f.window->crosspointValue(200), 1);
-        QVERIFY(f.window->Check1[1]->isEnabled());
+        QVERIFY(f.window->controls().box(1)->isEnabled());
         QCOMPARE(f.prompts.messages.size(), 1);
     }
 
@@ -166,7 +166,7 @@ private Q_SLOTS:
         f.window->link().sockMain().close();
         f.window->link().startWatchdog();
         QTRY_COMPARE(f.prompts.messages, QStringList{LossMessage});
-        QVERIFY(!f.window->Check1[0]->isEnabled());
+        QVERIFY(!f.window->controls().box(0)->isEnabled());
     }
 
     void pauseLastsItsLengthAndZeroReturnsAtOnce() {

@@ -79,8 +79,8 @@ private Q_SLOTS:
         QFETCH(QStringList, sent);
         VESKAR24form& w = *f->window;
         const bool isGain = item >= CrosspointCount;
-        QWidget* control =
-            isGain ? static_cast<QWidget*>(w.Gain[item - CrosspointCount]) : w.Check1[item];
+        QWidget* control = isGain ? static_cast<QWidget*>(w.controls().gain(item - CrosspointCount))
+                                  : w.controls().box(item);
         QWidget* focus = focused ? control : w.txtHost;
         focus->setFocus(Qt::TabFocusReason);
         QCOMPARE(QApplication::focusWidget(), focus);
@@ -105,7 +105,8 @@ private Q_SLOTS:
             QCOMPARE(values(), before);
         } else {
             QTRY_COMPARE(f->sentLines(), sent);
-            QCOMPARE(w.Gain[item - CrosspointCount]->currentText(), QStringLiteral("-1"));
+            QCOMPARE(w.controls().gain(item - CrosspointCount)->currentText(),
+                     QStringLiteral("-1"));
             QTRY_VERIFY(!w.link().Timer1().isActive());
             QVERIFY(f->prompts.messages.isEmpty());
         }
@@ -135,7 +136,7 @@ private Q_SLOTS:
         QList<int> before;
         for (int g = 0; g < GainCount; ++g)
             before << w.gainEntry(g);
-        const QPoint pointer = centreOf(w.Gain[10]);
+        const QPoint pointer = centreOf(w.controls().gain(10));
 
         QList<QWidget*> passed;
         int furthest = 0;
@@ -145,13 +146,13 @@ private Q_SLOTS:
                 furthest = std::max(furthest, bar->value());
         }
 
-        QCOMPARE(passed.first(), static_cast<QWidget*>(w.Gain[10]));
+        QCOMPARE(passed.first(), static_cast<QWidget*>(w.controls().gain(10)));
         if (bar) {
             QVERIFY2(furthest > bar->minimum(), "the window did not scroll");
             QCOMPARE(bar->value(), bar->minimum());
             // The row moved under the pointer, which did not stay on D11's list.
             QVERIFY(std::any_of(passed.begin(), passed.end(),
-                                [&](QWidget* under) { return under != w.Gain[10]; }));
+                                [&](QWidget* under) { return under != w.controls().gain(10); }));
         }
         f->expectQuiet(200);
         QCOMPARE(f->sentLines(), QStringList());

@@ -69,7 +69,7 @@ private Q_SLOTS:
         QVERIFY(f->window->Text4->isHidden());
         QVERIFY(slotIsFree());
         QVERIFY(f->prompts.messages.isEmpty());
-        QCOMPARE(f->window->Text3[0]->text(), QStringLiteral("Dante 1"));
+        QCOMPARE(f->window->controls().name(0)->text(), QStringLiteral("Dante 1"));
     }
 
     void gainLineSevenSendsPlusFive() {
@@ -82,8 +82,8 @@ private Q_SLOTS:
         load(join(lines));
         QCOMPARE(f->sentLines(), (QStringList{"All Off", "All Zero", "I D 1=+5", "I D 2=+12",
                                               "O A 8=-12", "status"}));
-        QCOMPARE(f->window->Gain[0]->currentText(), QStringLiteral("+5"));
-        QCOMPARE(f->window->Gain[3]->currentText(), QStringLiteral("0"));
+        QCOMPARE(f->window->controls().gain(0)->currentText(), QStringLiteral("+5"));
+        QCOMPARE(f->window->controls().gain(3)->currentText(), QStringLiteral("0"));
         QVERIFY(f->prompts.messages.isEmpty());
         QVERIFY(f->window->link().isConnected());
     }
@@ -96,7 +96,7 @@ private Q_SLOTS:
         f->prompts.answers << path;
         f->window->Open1->trigger();
         QCOMPARE(f->window->txtHost->text(), QStringLiteral("127.0.0.1"));
-        QCOMPARE(f->window->Text3[0]->text(), QStringLiteral("Kick"));
+        QCOMPARE(f->window->controls().name(0)->text(), QStringLiteral("Kick"));
         QVERIFY(!f->window->variables().SkipHostOnLoad);
         QCOMPARE(f->sentLines().last(), QStringLiteral("status"));
     }
@@ -184,9 +184,9 @@ private Q_SLOTS:
             QCOMPARE(f->window->txtHost->text(), QStringLiteral("127.0.0.1"));
             return;
         }
-        QCOMPARE(f->window->Text3[0]->text(), firstName);
+        QCOMPARE(f->window->controls().name(0)->text(), firstName);
         QCOMPARE(f->window->crosspointValue(2), 1);
-        QCOMPARE(f->window->Gain[4]->currentText(), QStringLiteral("-8"));
+        QCOMPARE(f->window->controls().gain(4)->currentText(), QStringLiteral("-8"));
         const QString savedPath = tmp->filePath(QStringLiteral("saved.vsk"));
         f->prompts.answers << savedPath;
         f->window->Save->trigger();
@@ -379,8 +379,8 @@ private Q_SLOTS:
         f->window->Open1->trigger();
         QVERIFY(f->prompts.messages.isEmpty());
         QCOMPARE(f->window->crosspointValue(onCrosspoint), 1);
-        QCOMPARE(f->window->Text3[0]->text(), firstName);
-        QCOMPARE(f->window->Gain[0]->currentText(), gain0);
+        QCOMPARE(f->window->controls().name(0)->text(), firstName);
+        QCOMPARE(f->window->controls().gain(0)->currentText(), gain0);
         QCOMPARE(f->sentLines().last(), QStringLiteral("status"));
     }
 
@@ -432,7 +432,7 @@ private Q_SLOTS:
         QCOMPARE(readAll(other), otherBytes);
         QCOMPARE(QDir(tmp->path()).entryList(QDir::Files), (QStringList{"other.vsk", "p.vsk"}));
         QCOMPARE(f->window->txtHost->text(), QStringLiteral("127.0.0.9"));
-        QCOMPARE(f->window->Text3[0]->text(), QStringLiteral("Dante 1"));
+        QCOMPARE(f->window->controls().name(0)->text(), QStringLiteral("Dante 1"));
         QCOMPARE(f->window->crosspointValue(7), 0);
         QVERIFY(f->window->Text4->isHidden());
         QVERIFY(slotIsFree());

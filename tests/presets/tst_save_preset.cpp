@@ -94,8 +94,8 @@ private Q_SLOTS:
 
     void namesOutsideTheCodePageAreNamedBeforeSaving() {
         window->txtHost->setText(QStringLiteral("stage\U0001F3A4"));
-        window->Text3[2]->setText(QStringLiteral("\u65E5\u672C \u65E5 Bühne"));
-        window->Text3[30]->setText(QStringLiteral("Mon\u2192itor"));
+        window->controls().name(2)->setText(QStringLiteral("\u65E5\u672C \u65E5 Bühne"));
+        window->controls().name(30)->setText(QStringLiteral("Mon\u2192itor"));
         const QString path = tmp->filePath(QStringLiteral("names.vsk"));
         prompts.answers << path;
         window->savePreset();
@@ -121,9 +121,9 @@ private Q_SLOTS:
 
     void writesWhatTheWindowShows() {
         window->txtHost->setText(QStringLiteral(""));
-        window->Text3[0]->setText(QStringLiteral(" a, \"b\" "));
-        window->Text3[1]->setText(QString());
-        window->Text3[47]->setText(QStringLiteral("Bühne €"));
+        window->controls().name(0)->setText(QStringLiteral(" a, \"b\" "));
+        window->controls().name(1)->setText(QString());
+        window->controls().name(47)->setText(QStringLiteral("Bühne €"));
         window->setGainEntry(5, 0);
         window->setGainEntry(6, -1);
         const QString path = tmp->filePath(QStringLiteral("names.vsk"));
@@ -205,7 +205,7 @@ private Q_SLOTS:
             QFile::setPermissions(path, allWrite);
             lockFolder(mountPoint);
         }
-        window->Text3[0]->setText(QStringLiteral("a different name"));
+        window->controls().name(0)->setText(QStringLiteral("a different name"));
         window->setCrosspointValue(9, 1);
         prompts.messages.clear(); // "Please Connect": the panel is offline
         prompts.answers << path;
@@ -244,7 +244,8 @@ private Q_SLOTS:
         writeAll(path, old);
         QFile::setPermissions(path, allWrite);
         lockFolder(folder);
-        window->Text3[0]->setText(QString(2000, QLatin1Char('x'))); // longer than the old file
+        window->controls().name(0)->setText(
+            QString(2000, QLatin1Char('x'))); // longer than the old file
         prompts.messages.clear();
         prompts.answers << path;
         {
