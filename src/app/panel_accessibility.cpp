@@ -12,15 +12,15 @@ namespace {
 
 class GainListAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    explicit GainListAccessible(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::ComboBox) {}
+    explicit GainListAccessible(GainList* list)
+        : QAccessibleWidget(list, QAccessible::ComboBox), m_list(list) {}
 
-    QComboBox* list() const { return static_cast<QComboBox*>(widget()); }
+    GainList* list() const { return m_list; }
 
     QString text(QAccessible::Text t) const override {
         switch (t) {
         case QAccessible::Name:
-            return static_cast<GainList*>(widget())->tip();
+            return list()->tip();
         case QAccessible::Value:
             return list()->currentText();
         default:
@@ -53,14 +53,17 @@ public:
     QVariant maximumValue() const override { return 12; }
     QVariant minimumValue() const override { return -12; }
     QVariant minimumStepSize() const override { return 1; }
+
+private:
+    GainList* m_list;
 };
 
 class CrosspointAccessible : public QAccessibleWidget {
 public:
-    explicit CrosspointAccessible(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::CheckBox) {}
+    explicit CrosspointAccessible(CrosspointBox* box)
+        : QAccessibleWidget(box, QAccessible::CheckBox), m_box(box) {}
 
-    CrosspointBox* box() const { return static_cast<CrosspointBox*>(widget()); }
+    CrosspointBox* box() const { return m_box; }
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name)
@@ -84,15 +87,18 @@ public:
         else
             QAccessibleWidget::doAction(action);
     }
+
+private:
+    CrosspointBox* m_box;
 };
 
 QAccessibleInterface* panelFactory(const QString& className, QObject* object) {
-    if (!object || !object->isWidgetType())
-        return nullptr;
     if (className == QLatin1String("veskar::GainList"))
-        return new GainListAccessible(static_cast<QWidget*>(object));
+        if (auto* list = qobject_cast<GainList*>(object))
+            return new GainListAccessible(list);
     if (className == QLatin1String("veskar::CrosspointBox"))
-        return new CrosspointAccessible(static_cast<QWidget*>(object));
+        if (auto* box = qobject_cast<CrosspointBox*>(object))
+            return new CrosspointAccessible(box);
     return nullptr;
 }
 
