@@ -179,7 +179,7 @@ void VESKAR24form::setLoadingNoticeVisible(bool visible) {
 void VESKAR24form::setFileMenuEnabled(bool enabled) {
     File->menuAction()->setEnabled(enabled);
     // A disabled menu alone would still let Ctrl+O and Ctrl+S through.
-    for (QAction* action : {Open, Open1, Save, Refresh, Compare, RecallChanges})
+    for (QAction* action : std::as_const(m_fileActions))
         action->setEnabled(enabled);
 }
 

@@ -139,6 +139,8 @@ private:
     ProgramVariables m_vars;
     DeviceLink m_link;
     PresetSlot m_presetSlot;
+    // The File items, as buildMenus() made them.
+    QList<QAction*> m_fileActions;
     QPointer<HelpDialog> m_help;
     QPointer<CompareWindow> m_compare;
     // What Text1 and Text2 hold. The boxes themselves lie below the visible

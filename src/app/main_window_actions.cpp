@@ -36,12 +36,6 @@ void VESKAR24form::wireHandlers() {
     connect(Command4, &QPushButton::clicked, this, [this] { setReceivedText(QString()); });
     connect(Command5, &QPushButton::clicked, this, [this] { setSentText(QString()); });
 
-    connect(Open, &QAction::triggered, this, &VESKAR24form::loadPresetWithAddress);
-    connect(Open1, &QAction::triggered, this, &VESKAR24form::loadPresetWithoutAddress);
-    connect(Save, &QAction::triggered, this, &VESKAR24form::savePreset);
-    connect(Refresh, &QAction::triggered, this, &VESKAR24form::refreshFromDevice);
-    connect(Compare, &QAction::triggered, this, &VESKAR24form::compareWithPreset);
-    connect(RecallChanges, &QAction::triggered, this, &VESKAR24form::recallChangesOnly);
     connect(About, &QAction::triggered, this, &VESKAR24form::showAbout);
     connect(Help, &QAction::triggered, this, &VESKAR24form::showHelp);
 }
