@@ -15,6 +15,21 @@ constexpr QRect twipRect(int left, int top, int width, int height) {
 inline constexpr QSize ClientSize{1097, 660};
 inline constexpr QSize HelpClientSize{1067, 319};
 
+// The connection bar across the top, between two lines that run the width of
+// the client area.
+namespace bar {
+inline constexpr QRect TopLine{px(-60), 0, px(16560 + 60) + 1, 1};
+inline constexpr QRect AddressLabel = twipRect(3060, 300, 1215, 255);
+inline constexpr QRect Address = twipRect(4380, 300, 1455, 285);
+inline constexpr QRect PortLabel = twipRect(6180, 300, 555, 315);
+inline constexpr QRect Port = twipRect(6720, 300, 735, 285);
+inline constexpr QRect Connect = twipRect(8040, 180, 1215, 495);
+inline constexpr QRect StatusLabel = twipRect(9720, 300, 795, 255);
+inline constexpr QRect Status = twipRect(10500, 300, 1515, 315);
+inline constexpr QRect Logo = twipRect(14400, 90, 1350, 630);
+inline constexpr QRect BottomLine{0, px(840), px(16620) + 1, 1};
+} // namespace bar
+
 // Grid controls, by input column c and output row r (both 0..23).
 int crosspointLeftTwips(int column);
 int crosspointTopTwips(int row);

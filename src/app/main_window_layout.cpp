@@ -19,25 +19,24 @@ namespace veskar {
 using layout::twipRect;
 
 void VESKAR24form::buildConnectionBar(QWidget* client) {
-    makeLine(client, "Line1", QRect(layout::px(-60), 0, layout::px(16560 + 60) + 1, 1));
-    IP = makeLabel(client, "IP", QStringLiteral("IP address"), twipRect(3060, 300, 1215, 255), 12,
+    makeLine(client, "Line1", layout::bar::TopLine);
+    IP = makeLabel(client, "IP", QStringLiteral("IP address"), layout::bar::AddressLabel, 12,
                    Qt::AlignRight);
-    txtHost = makeTextBox(client, "txtHost", QString::fromLatin1(DefaultHost),
-                          twipRect(4380, 300, 1455, 285), 9.75);
-    Label2 = makeLabel(client, "Label2", QStringLiteral("Port"), twipRect(6180, 300, 555, 315), 12,
-                       Qt::AlignLeft);
-    txtPort = makeTextBox(client, "txtPort", QStringLiteral("10001"), twipRect(6720, 300, 735, 285),
+    txtHost = makeTextBox(client, "txtHost", QString::fromLatin1(DefaultHost), layout::bar::Address,
                           9.75);
+    Label2 = makeLabel(client, "Label2", QStringLiteral("Port"), layout::bar::PortLabel, 12,
+                       Qt::AlignLeft);
+    txtPort = makeTextBox(client, "txtPort", QStringLiteral("10001"), layout::bar::Port, 9.75);
     txtPort->setReadOnly(true);
-    cmdConnect = makeButton(client, "cmdConnect", QStringLiteral("&Connect"),
-                            twipRect(8040, 180, 1215, 495), 9.75);
+    cmdConnect =
+        makeButton(client, "cmdConnect", QStringLiteral("&Connect"), layout::bar::Connect, 9.75);
     txtHost->setAccessibleName(QStringLiteral("IP address"));
     txtPort->setAccessibleName(QStringLiteral("Port"));
     cmdConnect->setAccessibleName(QStringLiteral("Connect"));
-    Label1 = makeLabel(client, "Label1", QStringLiteral("Status"), twipRect(9720, 300, 795, 255),
-                       12, Qt::AlignLeft);
-    Label3 = makeLabel(client, "Label3", QStringLiteral("Not Connected"),
-                       twipRect(10500, 300, 1515, 315), 9.75, Qt::AlignHCenter);
+    Label1 = makeLabel(client, "Label1", QStringLiteral("Status"), layout::bar::StatusLabel, 12,
+                       Qt::AlignLeft);
+    Label3 = makeLabel(client, "Label3", QStringLiteral("Not Connected"), layout::bar::Status, 9.75,
+                       Qt::AlignHCenter);
     Label3->setAccessibleDescription(QStringLiteral("Connection status"));
     Label3->setFrameShape(QFrame::Box);
     Label3->setLineWidth(1);
@@ -47,9 +46,9 @@ void VESKAR24form::buildConnectionBar(QWidget* client) {
     Label3->setAutoFillBackground(true);
     Image1 = new QLabel(client);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(twipRect(14400, 90, 1350, 630));
+    Image1->setGeometry(layout::bar::Logo);
     Image1->setPixmap(logoPicture());
-    makeLine(client, "Line6", QRect(0, layout::px(840), layout::px(16620) + 1, 1));
+    makeLine(client, "Line6", layout::bar::BottomLine);
 }
 
 void VESKAR24form::buildMatrix(QWidget* client) {
