@@ -1,6 +1,6 @@
 #include "bench_common.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -8,6 +8,11 @@
 #include <sys/resource.h>
 
 namespace veskar::bench {
+
+std::unique_ptr<QApplication> offscreenApplication(int& argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QApplication>(argc, argv);
+}
 
 quint16 startSimulatorProcess(QProcess& device, const QStringList& extra) {
     device.setProcessChannelMode(QProcess::MergedChannels);

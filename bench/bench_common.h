@@ -4,9 +4,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
+class QApplication;
+
 namespace veskar::bench {
+
+// The application of a benchmark that builds the window in this process, on
+// the offscreen platform, so no screen is needed and none is drawn to.
+std::unique_ptr<QApplication> offscreenApplication(int& argc, char** argv);
 
 // Starts veskar24-sim on 127.0.0.1 in a process of its own, so neither side
 // shares an event loop, with its output merged into one channel. Its port, or

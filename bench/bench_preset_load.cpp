@@ -88,8 +88,7 @@ double rawClientMs(quint16 port) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    const auto app = veskar::bench::offscreenApplication(argc, argv);
 
     QProcess device;
     const quint16 port = veskar::bench::startSimulatorProcess(device);

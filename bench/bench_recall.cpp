@@ -63,8 +63,7 @@ double rawClientMs(quint16 port, const std::vector<std::string>& commands) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    const auto app = veskar::bench::offscreenApplication(argc, argv);
 
     QProcess device;
     const quint16 port =

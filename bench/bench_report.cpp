@@ -1,5 +1,6 @@
 // Parsing a full status report, and applying it to the window with every
 // change raising its handler; checking a whole preset file.
+#include "bench_common.h"
 #include "link/report_apply.h"
 #include "presets/preset_reader.h"
 #include "protocol/status_report.h"
@@ -55,8 +56,7 @@ BENCHMARK(BM_ParseAndApplyFullReport)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    const auto app = veskar::bench::offscreenApplication(argc, argv);
     veskar::test::PanelFixture panel;
     // Connected and past the first report: the handlers see a live link.
     if (!panel.connectAndLoad())

@@ -15,8 +15,7 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    const auto app = veskar::bench::offscreenApplication(argc, argv);
     veskar::test::PanelFixture f;
     if (!f.connectAndLoad())
         return 1;

@@ -9,8 +9,7 @@
 #include <QPushButton>
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    const auto app = veskar::bench::offscreenApplication(argc, argv);
     veskar::test::PanelFixture f;
     using veskar::bench::cpuSeconds;
     using veskar::bench::result;
