@@ -51,6 +51,8 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("veskar24"));
+    // Settings live in ~/.config/veskar24/veskar24.conf.
+    QApplication::setOrganizationName(QStringLiteral("veskar24"));
     QApplication::setApplicationVersion(QStringLiteral(VESKAR_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("veskar24"));
 

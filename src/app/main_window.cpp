@@ -51,6 +51,7 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     buildMatrix(client);
     buildHiddenStrip(client);
     buildMenus();
+    buildEditMenu();
     setTabOrders();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     fitToScreen();

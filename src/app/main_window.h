@@ -6,12 +6,16 @@
 #include "panel/panel.h"
 #include "presets/preset_file.h"
 #include "presets/preset_slot.h"
+#include "presets/undo_history.h"
 #include "protocol/channels.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
 
+#include <array>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -57,6 +61,10 @@ public:
     Prompts& prompts() override { return m_prompts; }
     ProgramVariables& variables() override { return m_vars; }
     QString programFolder() const override;
+    const ProtectedOutputs& protectedOutputs() const override { return m_protection; }
+    void showNote(const QString& note) override;
+    // The last note shown, for tests: a tooltip is gone by the time they look.
+    const QString& lastNote() const { return m_lastNote; }
 
     DeviceLink& link() { return m_link; }
     PresetSlot& presetSlot() { return m_presetSlot; }
@@ -74,6 +82,11 @@ public:
     void startFrom(const CommandLine& line);
     void compareWithPreset();
     void recallChangesOnly();
+    // Edit: take back the last confirmed step, or make it again.
+    void undo();
+    void redo();
+    // Protects an output (1..24), or stops protecting it.
+    void toggleProtection(int output);
     CompareWindow* compareWindow() const;
     // The 1097 x 660 area that holds every control.
     QWidget* clientArea() const { return m_client; }
@@ -107,6 +120,10 @@ public:
     QAction* Refresh = nullptr;
     QAction* Compare = nullptr;
     QAction* RecallChanges = nullptr;
+    QMenu* Edit = nullptr;
+    QAction* UndoAction = nullptr;
+    QAction* RedoAction = nullptr;
+    QAction* ProtectAction = nullptr;
     QAction* About = nullptr;
     QAction* Help = nullptr;
 
@@ -121,6 +138,18 @@ private:
     void buildMatrix(QWidget* client);
     void buildHiddenStrip(QWidget* client);
     void buildMenus();
+    void buildEditMenu();
+    void updateEditMenu();
+    void recordStep(UndoStep step);
+    // Runs a load or a recall; what it confirmed is one step, named by what
+    // it returns.
+    void runAsStep(const std::function<std::optional<QString>()>& procedure);
+    void takeStep(bool back);
+    // The output whose name, gain list or crosspoint has the focus, or 0.
+    int focusedOutput() const;
+    void showProtection(int output);
+    // The protections kept for the address in the address box.
+    void loadProtection();
     void setTabOrders();
     void fitToScreen();
     void wireHandlers();
@@ -156,6 +185,11 @@ private:
     bool m_placed = false;
     // LockMatrix's reset of the gain lists is no change the device was meant to get.
     bool m_locking = false;
+    UndoHistory m_history;
+    ProtectedOutputs m_protection;
+    std::array<QAction*, ChannelsPerSide> m_padlocks{};
+    std::array<QWidget*, ChannelsPerSide> m_hatches{};
+    QString m_lastNote;
 };
 
 } // namespace veskar

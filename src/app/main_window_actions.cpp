@@ -32,7 +32,11 @@ void VESKAR24form::wireHandlers() {
         connect(name, &QLineEdit::editingFinished, name, [name] { name->setCursorPosition(0); });
     }
 
-    connect(cmdConnect, &QPushButton::clicked, this, [this] { m_link.ConnectSequence(); });
+    connect(cmdConnect, &QPushButton::clicked, this, [this] {
+        if (!m_link.connecting())
+            loadProtection(); // the outputs protected on the device at this address
+        m_link.ConnectSequence();
+    });
     connect(Command4, &QPushButton::clicked, this, [this] { setReceivedText(QString()); });
     connect(Command5, &QPushButton::clicked, this, [this] { setSentText(QString()); });
 
@@ -55,10 +59,13 @@ void VESKAR24form::refreshFromDevice() {
 
 void VESKAR24form::startFrom(const CommandLine& line) {
     const PresetStart start{line.host, line.connect, line.presetPath, line.fullLoad};
-    StartFromCommandLine(*this, m_link, m_presetSlot, start,
-                         {[this] { cmdConnect->click(); },
-                          [this] { return m_link.awaitReport(m_link.lastStatusSerial()); },
-                          [this] { return m_link.closing(); }});
+    runAsStep([&] {
+        return StartFromCommandLine(
+            *this, m_link, m_presetSlot, start,
+            {[this] { cmdConnect->click(); },
+             [this] { return m_link.awaitReport(m_link.lastStatusSerial()); },
+             [this] { return m_link.closing(); }});
+    });
 }
 
 void VESKAR24form::compareWithPreset() {
@@ -103,7 +110,11 @@ CompareWindow* VESKAR24form::compareWindow() const {
 }
 
 void VESKAR24form::recallChangesOnly() {
-    RecallChangesOnly(*this, m_link, m_presetSlot);
+    runAsStep([this]() -> std::optional<QString> {
+        if (RecallChangesOnly(*this, m_link, m_presetSlot))
+            return QStringLiteral("Recall Changes Only");
+        return std::nullopt;
+    });
 }
 
 void VESKAR24form::showHelp() {
@@ -123,12 +134,20 @@ void VESKAR24form::showAbout() {
 }
 
 void VESKAR24form::loadPresetWithAddress() {
-    LoadPreset(*this, m_link, m_presetSlot);
+    runAsStep([this]() -> std::optional<QString> {
+        if (const auto path = LoadPreset(*this, m_link, m_presetSlot))
+            return loadCaption(*path);
+        return std::nullopt;
+    });
 }
 
 void VESKAR24form::loadPresetWithoutAddress() {
     FlagFor skipHost(m_vars.SkipHostOnLoad, true);
-    LoadPreset(*this, m_link, m_presetSlot, PresetAddress::Keep);
+    runAsStep([this]() -> std::optional<QString> {
+        if (const auto path = LoadPreset(*this, m_link, m_presetSlot, PresetAddress::Keep))
+            return loadCaption(*path);
+        return std::nullopt;
+    });
 }
 
 void VESKAR24form::savePreset() {

@@ -1,0 +1,218 @@
+// The Edit menu: undo and redo of confirmed steps, and protected outputs.
+#include "app/main_window.h"
+
+#include "app/protection_look.h"
+#include "presets/loading_notice.h"
+#include "presets/recall.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QToolTip>
+
+namespace veskar {
+
+namespace {
+
+QString settingsKey(const QString& host) {
+    // A key may not hold a slash; an address never does, a typed name might.
+    QString key = host.trimmed();
+    key.replace(u'/', u'_').replace(u'\\', u'_');
+    return QStringLiteral("ProtectedOutputs/") + (key.isEmpty() ? QStringLiteral("_") : key);
+}
+
+} // namespace
+
+void VESKAR24form::buildEditMenu() {
+    Edit = new QMenu(QStringLiteral("&Edit"), this);
+    Edit->setObjectName(QStringLiteral("Edit"));
+    menuBar()->insertMenu(About, Edit);
+    UndoAction = Edit->addAction(QStringLiteral("Undo"));
+    UndoAction->setObjectName(QStringLiteral("Undo"));
+    UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    RedoAction = Edit->addAction(QStringLiteral("Redo"));
+    RedoAction->setObjectName(QStringLiteral("Redo"));
+    RedoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    Edit->addSeparator();
+    ProtectAction = Edit->addAction(QStringLiteral("Protect Output"));
+    ProtectAction->setObjectName(QStringLiteral("ProtectOutput"));
+    ProtectAction->setCheckable(true);
+    ProtectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    // Shortcuts work with the menu closed.
+    addActions({UndoAction, RedoAction, ProtectAction});
+    connect(UndoAction, &QAction::triggered, this, &VESKAR24form::undo);
+    connect(RedoAction, &QAction::triggered, this, &VESKAR24form::redo);
+    connect(ProtectAction, &QAction::triggered, this, [this] {
+        if (const int output = focusedOutput())
+            toggleProtection(output);
+        else
+            showNote(QStringLiteral("Choose an output first: its name, gain or a box of its row."));
+    });
+    connect(Edit, &QMenu::aboutToShow, this, [this] {
+        const int output = focusedOutput();
+        ProtectAction->setChecked(output != 0 && m_protection.contains(output));
+    });
+
+    for (int output = 1; output <= ChannelsPerSide; ++output) {
+        QLineEdit* name = m_controls.name(ChannelsPerSide + output - 1);
+        name->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(name, &QWidget::customContextMenuRequested, this, [this, name, output](QPoint at) {
+            std::unique_ptr<QMenu> menu(name->createStandardContextMenu());
+            menu->addSeparator();
+            QAction* protect = menu->addAction(QStringLiteral("Protect Output"));
+            protect->setCheckable(true);
+            protect->setChecked(m_protection.contains(output));
+            if (menu->exec(name->mapToGlobal(at)) == protect)
+                toggleProtection(output);
+        });
+    }
+
+    m_link.onOperatorChange = [this](int item, int before, int after) {
+        recordStep(changeStep(item, before, after, m_link.confirmed()));
+    };
+    m_link.onConnectionReset = [this] {
+        m_history.clear();
+        updateEditMenu();
+    };
+    updateEditMenu();
+}
+
+void VESKAR24form::updateEditMenu() {
+    const UndoStep* undo = m_history.nextUndo();
+    const UndoStep* redo = m_history.nextRedo();
+    UndoAction->setText(undo ? QStringLiteral("Undo %1").arg(undo->caption)
+                             : QStringLiteral("Undo"));
+    RedoAction->setText(redo ? QStringLiteral("Redo %1").arg(redo->caption)
+                             : QStringLiteral("Redo"));
+    UndoAction->setEnabled(undo != nullptr);
+    RedoAction->setEnabled(redo != nullptr);
+}
+
+void VESKAR24form::recordStep(UndoStep step) {
+    if (step.before == step.after)
+        return;
+    m_history.record(std::move(step));
+    updateEditMenu();
+}
+
+void VESKAR24form::runAsStep(const std::function<std::optional<QString>()>& procedure) {
+    DeviceLink::ProcedureScope scope(m_link);
+    const MatrixSetting before = m_link.confirmed();
+    const auto caption = procedure();
+    // Only what the device confirmed, on this connection, is a step.
+    if (caption && m_link.isConnected())
+        recordStep({*caption, before, m_link.confirmed()});
+}
+
+void VESKAR24form::undo() {
+    takeStep(true);
+}
+
+void VESKAR24form::redo() {
+    takeStep(false);
+}
+
+void VESKAR24form::takeStep(bool back) {
+    const UndoStep* next = back ? m_history.nextUndo() : m_history.nextRedo();
+    if (!next)
+        return;
+    const SlotLease lease(m_presetSlot);
+    if (!lease) {
+        m_prompts.message(slotTakenMessage(back ? QStringLiteral("Undo") : QStringLiteral("Redo")));
+        return;
+    }
+    const UndoStep step = *next;
+    DeviceLink::ProcedureScope scope(m_link);
+    LoadingNotice notice(*this);
+    notice.show();
+    const DifferenceOutcome outcome =
+        sendDifference(*this, m_link, back ? step.before : step.after, {}, m_protection);
+    if (!outcome.finished)
+        return; // a loss has said so and cleared the history
+    if (back)
+        m_history.undone();
+    else
+        m_history.redone();
+    updateEditMenu();
+    if (!outcome.left.empty() || outcome.skipped > 0)
+        m_prompts.message(outcomeText(
+            QStringLiteral("%1 %2: %3")
+                .arg(back ? QStringLiteral("Undo") : QStringLiteral("Redo"), step.caption,
+                     recalledText(outcome.sent).section(QStringLiteral(": "), 1)),
+            outcome));
+}
+
+int VESKAR24form::focusedOutput() const {
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return 0;
+    for (int output = 1; output <= ChannelsPerSide; ++output) {
+        const int n = ChannelsPerSide + output - 1;
+        if (focus == m_controls.name(n) || focus == m_controls.gain(n))
+            return output;
+    }
+    for (int k = 0; k < CrosspointCount; ++k)
+        if (focus == m_controls.box(k))
+            return crosspointOutput(k);
+    return 0;
+}
+
+void VESKAR24form::toggleProtection(int output) {
+    m_protection.set(output, !m_protection.contains(output));
+    showProtection(output);
+    QSettings settings;
+    settings.setValue(settingsKey(hostText()), QString::fromStdString(m_protection.text()));
+    ProtectAction->setChecked(m_protection.contains(output));
+    showNote(QStringLiteral("Output %1 %2.")
+                 .arg(QString::fromStdString(channelText(output, ChannelStyle::Label)),
+                      m_protection.contains(output) ? QStringLiteral("is protected")
+                                                    : QStringLiteral("is no longer protected")));
+    updateEditMenu();
+}
+
+void VESKAR24form::loadProtection() {
+    const QSettings settings;
+    const ProtectedOutputs read = ProtectedOutputs::fromText(
+        settings.value(settingsKey(hostText())).toString().toStdString());
+    const ProtectedOutputs old = m_protection;
+    m_protection = read;
+    for (int output = 1; output <= ChannelsPerSide; ++output)
+        if (old.contains(output) != read.contains(output))
+            showProtection(output);
+}
+
+void VESKAR24form::showProtection(int output) {
+    const bool on = m_protection.contains(output);
+    QLineEdit* name = m_controls.name(ChannelsPerSide + output - 1);
+    const auto at = static_cast<std::size_t>(output - 1);
+    if (on && !m_padlocks[at]) {
+        m_padlocks[at] = name->addAction(padlockIcon(), QLineEdit::TrailingPosition);
+        const QRect row =
+            m_controls.box(crosspointIndex(1, output))
+                ->geometry()
+                .united(m_controls.box(crosspointIndex(ChannelsPerSide, output))->geometry());
+        m_hatches[at] = new ProtectedRowHatch(m_client, row);
+    } else if (!on && m_padlocks[at]) {
+        name->removeAction(m_padlocks[at]);
+        delete m_padlocks[at];
+        m_padlocks[at] = nullptr;
+        delete m_hatches[at];
+        m_hatches[at] = nullptr;
+    }
+    name->setAccessibleDescription(on ? QStringLiteral("protected") : QString());
+}
+
+void VESKAR24form::showNote(const QString& note) {
+    m_lastNote = note;
+    QWidget* near = QApplication::focusWidget();
+    const QPoint at = near && isAncestorOf(near)
+                          ? near->mapToGlobal(QPoint(near->width() / 2, near->height()))
+                          : mapToGlobal(QPoint(width() / 2, height() / 2));
+    QToolTip::showText(at, note, this);
+}
+
+} // namespace veskar

@@ -1,0 +1,220 @@
+#include "presets/preset_file.h"
+#include "presets/save_preset.h"
+#include "support/panel_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace veskar;
+using test::PanelFixture;
+
+namespace {
+
+QString write(const QTemporaryDir& dir, const QString& name, const PresetSetting& preset) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(encodePreset(preset)) < 0)
+        qFatal("cannot write a preset");
+    return path;
+}
+
+} // namespace
+
+// Undo and redo against the simulator, and outputs nothing may change.
+class TestUndo : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QTemporaryDir m_settings;
+
+private Q_SLOTS:
+    void initTestCase() {
+        // The operator's own settings are never touched.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    }
+    void init() {
+        QSettings().clear();
+        f = std::make_unique<PanelFixture>();
+        QVERIFY(f->connectAndLoad());
+        f->device.clearReceived();
+    }
+    void cleanup() { f.reset(); }
+
+    // Each gesture is one step once the device has answered it; undo sends
+    // its inverse, redo the gesture again.
+    void undoAndRedoAGesture_data() {
+        QTest::addColumn<bool>("gain");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("undone");
+        QTest::newRow("crosspoint") << false << "Input D12 to Output A3 on"
+                                    << "D 12>A 3Off";
+        QTest::newRow("gain") << true << "Input D2 gain -3"
+                              << "I D 2=0";
+    }
+    void undoAndRedoAGesture() {
+        QFETCH(bool, gain);
+        QFETCH(QString, caption);
+        QFETCH(QString, undone);
+        QVERIFY(!f->window->UndoAction->isEnabled());
+        if (gain)
+            f->window->controls().gain(1)->setCurrentIndex(15);
+        else
+            f->window->controls().box(443)->click();
+        QTRY_VERIFY(f->window->UndoAction->isEnabled());
+        QCOMPARE(f->window->UndoAction->text(), QStringLiteral("Undo ") + caption);
+        const auto before = f->device.state();
+        f->device.clearReceived();
+        f->window->UndoAction->trigger();
+        QCOMPARE(f->sentLines(), (QStringList{"status", undone, "status"}));
+        QCOMPARE(f->device.state().crosspoints[443], false);
+        QCOMPARE(f->device.state().gains[1], NeutralGainEntry);
+        QCOMPARE(f->window->RedoAction->text(), QStringLiteral("Redo ") + caption);
+        QVERIFY(!f->window->UndoAction->isEnabled());
+        f->window->RedoAction->trigger();
+        QVERIFY(f->device.state().crosspoints == before.crosspoints);
+        QVERIFY(f->device.state().gains == before.gains);
+        QVERIFY(f->prompts.messages.isEmpty());
+    }
+
+    // Undo of a full load brings the earlier setting back without All Off.
+    void undoAFullLoadAndARecall_data() {
+        QTest::addColumn<bool>("fullLoad");
+        QTest::newRow("full load") << true;
+        QTest::newRow("recall") << false;
+    }
+    void undoAFullLoadAndARecall() {
+        QFETCH(bool, fullLoad);
+        f->window->controls().box(0)->click();
+        f->window->controls().gain(24)->setCurrentIndex(20);
+        QTRY_VERIFY(!f->window->link().pending().anyPending());
+        const auto earlier = f->device.state();
+        PresetSetting preset = settingOnPanel(*f->window);
+        preset.crosspoints.fill(0);
+        preset.crosspoints[25] = 1;
+        preset.gains[24] = 0; // +12: the undo must turn it down before routing
+        preset.gains[0] = 3;
+        f->prompts.answers << write(m_dir, QStringLiteral("show.vsk"), preset);
+        if (fullLoad)
+            f->window->loadPresetWithAddress();
+        else
+            f->window->recallChangesOnly();
+        QTRY_COMPARE(f->window->UndoAction->text(),
+                     fullLoad ? QStringLiteral("Undo Load Preset show.vsk")
+                              : QStringLiteral("Undo Recall Changes Only"));
+        f->device.clearReceived();
+        f->prompts.messages.clear();
+        f->window->UndoAction->trigger();
+        QVERIFY(!f->sentLines().contains(QStringLiteral("All Off")));
+        QVERIFY(f->device.state().crosspoints == earlier.crosspoints);
+        QVERIFY(f->device.state().gains == earlier.gains);
+        // The loud output gain went down before any route went on.
+        const QStringList sent = f->sentLines();
+        QVERIFY(sent.indexOf(QStringLiteral("O D 1=-8")) <
+                sent.indexOf(QStringLiteral("D 1>D 1On")));
+        QVERIFY(f->prompts.messages.isEmpty());
+    }
+
+    void aLossClearsTheHistory() {
+        f->window->controls().box(5)->click();
+        QTRY_VERIFY(f->window->UndoAction->isEnabled());
+        f->device.dropConnections();
+        QTRY_COMPARE(f->prompts.messages.size(), 1);
+        QVERIFY(!f->window->UndoAction->isEnabled());
+        QCOMPARE(f->window->UndoAction->text(), QStringLiteral("Undo"));
+    }
+
+    void anUnansweredChangeIsNoStep() {
+        sim::Faults mute;
+        mute.neverAcknowledge = true;
+        f->device.setFaults(mute);
+        f->window->controls().box(5)->click();
+        QTest::qWait(300);
+        QVERIFY(!f->window->UndoAction->isEnabled());
+    }
+
+    // A protected output keeps what the device holds, whatever the gesture.
+    void protectedOutputIsLeftAlone_data() {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("click") << "click";
+        QTest::newRow("gain") << "gain";
+        QTest::newRow("recall") << "recall";
+        QTest::newRow("full load") << "load";
+        QTest::newRow("undo") << "undo";
+    }
+    void protectedOutputIsLeftAlone() {
+        QFETCH(QString, gesture);
+        f->window->controls().box(crosspointIndex(1, 2))->click(); // D1 to D2
+        QTRY_VERIFY(!f->window->link().pending().anyPending());
+        f->window->toggleProtection(2);
+        QCOMPARE(f->window->controls().name(25)->accessibleDescription(),
+                 QStringLiteral("protected"));
+        const auto held = f->device.state();
+        f->device.clearReceived();
+        PresetSetting preset = settingOnPanel(*f->window);
+        preset.crosspoints.fill(0);
+        preset.gains[25] = 0;
+        if (gesture == QStringLiteral("click")) {
+            f->window->controls().box(crosspointIndex(1, 2))->click();
+            QCOMPARE(f->window->crosspointValue(crosspointIndex(1, 2)), 1);
+            QVERIFY(f->window->lastNote().contains(QStringLiteral("protected")));
+        } else if (gesture == QStringLiteral("gain")) {
+            f->window->controls().gain(25)->setCurrentIndex(0);
+            QCOMPARE(f->window->gainEntry(25), NeutralGainEntry);
+        } else if (gesture == QStringLiteral("undo")) {
+            f->window->toggleProtection(2);
+            f->window->controls().gain(25)->setCurrentIndex(4);
+            QTRY_COMPARE(f->window->UndoAction->text(), QStringLiteral("Undo Output D2 gain +8"));
+            f->window->toggleProtection(2);
+            f->device.clearReceived();
+            f->window->UndoAction->trigger();
+            QCOMPARE(f->prompts.messages.size(), 1);
+            QVERIFY2(f->prompts.messages[0].contains(QStringLiteral("1 difference on protected")),
+                     qPrintable(f->prompts.messages[0]));
+            QCOMPARE(f->device.state().gains[25], 4);
+            return;
+        } else {
+            f->prompts.answers << write(m_dir, QStringLiteral("p.vsk"), preset);
+            if (gesture == QStringLiteral("recall"))
+                f->window->recallChangesOnly();
+            else
+                f->window->loadPresetWithAddress();
+            QCOMPARE(f->prompts.messages.size(), 1);
+            QVERIFY2(f->prompts.messages[0].contains(QStringLiteral("2 differences on protected")),
+                     qPrintable(f->prompts.messages[0]));
+            QVERIFY(!f->sentLines().contains(QStringLiteral("All Off")));
+        }
+        QTest::qWait(50);
+        for (int input = 1; input <= ChannelsPerSide; ++input) {
+            const auto k = static_cast<std::size_t>(crosspointIndex(input, 2));
+            QCOMPARE(f->device.state().crosspoints[k], held.crosspoints[k]);
+        }
+        QCOMPARE(f->device.state().gains[25], held.gains[25]);
+        if (gesture == QStringLiteral("click") || gesture == QStringLiteral("gain"))
+            QVERIFY(f->sentLines().isEmpty());
+    }
+
+    // Kept per device address: back after a restart, not for another device.
+    void protectionsSurviveARestart() {
+        f->window->toggleProtection(7);
+        f.reset();
+        f = std::make_unique<PanelFixture>();
+        QVERIFY(f->connectAndLoad());
+        QVERIFY(f->window->protectedOutputs().contains(7));
+        f->window->toggleProtection(7);
+        f.reset();
+        f = std::make_unique<PanelFixture>();
+        QVERIFY(f->connectAndLoad());
+        QVERIFY(!f->window->protectedOutputs().any());
+    }
+
+private:
+    std::unique_ptr<PanelFixture> f;
+};
+
+QTEST_MAIN(TestUndo)
+#include "tst_undo.moc"
