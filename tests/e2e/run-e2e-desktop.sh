@@ -57,6 +57,16 @@ wait_for 3 sim_saw "A 8>D 1O" || fail "Space on the last column sent nothing"
 sleep 0.3
 import -window "$wid" "$shots/small-screen-toggled.png"
 
+step "Ctrl+Z undoes the keyboard toggle"
+toggled=$(grep -o -- '<- A 8>D 1O[nf]*' "$work/sim.log" | tail -1)
+inverse="A 8>D 1On"
+[[ $toggled == *On ]] && inverse="A 8>D 1Off"
+before=$(grep -c -- "<- $inverse" "$work/sim.log" || true)
+xdotool key --clearmodifiers ctrl+z
+wait_for 5 bash -c "(( \$(grep -c -- '<- $inverse' '$work/sim.log') > $before ))" \
+  || fail "Ctrl+Z did not send $inverse"
+grep -qF -- "<- All Off" "$work/sim.log" && fail "the undo sent All Off"
+
 step "the wheel over the input gain row scrolls the window and changes no gain"
 menubar=$((height - 660)) # the client area is 660 high; this screen cuts only its width
 ((menubar > 0 && menubar < 60)) || fail "the window is $height high"
@@ -79,7 +89,7 @@ wait_for 3 sim_saw "I " || fail "the wheel did not change the focused gain list"
 [[ $(grep -c -- '<- ' "$work/sim.log") -eq $((before + 1)) ]] || fail "one notch sent more than one command"
 
 step "the help window: out of the task bar, not kept in front"
-xdotool mousemove --window "$wid" 96 10 click 1 # the menu bar's Help
+xdotool mousemove --window "$wid" 128 10 click 1 # the menu bar's Help, after File, Edit and About
 help="$(timeout 5 xdotool search --sync --onlyvisible --name '^VESKAR24 Switcher Help$' | head -1)" \
   || fail "no help window"
 sleep 0.5
