@@ -46,14 +46,20 @@ click_crosspoint() { # column row
   read -r x y <<<"$(crosspoint "$1" "$2")"
   click "$x" "$y"
 }
+click_control() { # object name (cmdConnect, Gain0..Gain47): its centre, from the build's table
+  local x y
+  read -r x y <<<"$(awk -v n="$1" '$1 == n { print $2, $3 }' "$build/e2e/controls.txt")"
+  click "$x" "$y"
+}
 [[ $(wc -l <"$build/e2e/crosspoints.txt") -eq 576 ]] || fail "no crosspoint table in $build/e2e"
+[[ $(wc -l <"$build/e2e/controls.txt") -eq 49 ]] || fail "no control table in $build/e2e"
 
 shot start
 step "type the address and connect"
 xdotool windowfocus --sync "$wid"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 "127.0.0.1"
-click 576 28
+click_control cmdConnect
 wait_for 10 sim_saw status || fail "no status request"
 sleep 0.7
 shot connected
@@ -63,7 +69,7 @@ click_crosspoint 11 18
 wait_for 3 sim_saw "D 12>A 3Off" || fail "crosspoint click not sent"
 
 step "choose a gain with the keyboard"
-click 181 154 # input D2's gain list
+click_control Gain1 # input D2's gain list
 sleep 0.3
 xdotool key Escape
 xdotool key Up
@@ -109,7 +115,7 @@ wait "$sim" 2>/dev/null || true
 sim=$!
 pids+=("$sim")
 wait_for 5 grep -q listening "$work/sim.log" || fail "slow simulator did not start"
-click 576 28
+click_control cmdConnect
 wait_for 10 sim_saw status || fail "no status request from the slow simulator"
 sleep 0.7
 click_crosspoint 2 0
