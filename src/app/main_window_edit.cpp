@@ -30,20 +30,38 @@ void VESKAR24form::buildEditMenu() {
     Edit = new QMenu(QStringLiteral("&Edit"), this);
     Edit->setObjectName(QStringLiteral("Edit"));
     menuBar()->insertMenu(About, Edit);
-    UndoAction = Edit->addAction(QStringLiteral("Undo"));
+    UndoAction = Edit->addAction(QStringLiteral("&Undo"));
     UndoAction->setObjectName(QStringLiteral("Undo"));
     UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    RedoAction = Edit->addAction(QStringLiteral("Redo"));
+    RedoAction = Edit->addAction(QStringLiteral("&Redo"));
     RedoAction->setObjectName(QStringLiteral("Redo"));
     RedoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     Edit->addSeparator();
-    ProtectAction = Edit->addAction(QStringLiteral("Protect Output"));
+    ProtectAction = Edit->addAction(QStringLiteral("&Protect Output"));
     ProtectAction->setObjectName(QStringLiteral("ProtectOutput"));
     ProtectAction->setCheckable(true);
     ProtectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     // Shortcuts work with the menu closed.
     addActions({UndoAction, RedoAction, ProtectAction});
+
+    // F10 opens the menu bar from the keyboard; Ctrl+Q closes the panel by
+    // the same road as the close box.
+    auto* menuKey = new QAction(this);
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    connect(menuKey, &QAction::triggered, this, [this] {
+        // The first menu that can open: File waits for the device's routing.
+        for (QAction* entry : menuBar()->actions())
+            if (entry->menu() && entry->isEnabled()) {
+                menuBar()->setActiveAction(entry);
+                return;
+            }
+    });
+    auto* quit = new QAction(this);
+    quit->setObjectName(QStringLiteral("Quit"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    addActions({menuKey, quit});
     connect(UndoAction, &QAction::triggered, this, &VESKAR24form::undo);
     connect(RedoAction, &QAction::triggered, this, &VESKAR24form::redo);
     connect(ProtectAction, &QAction::triggered, this, [this] {
@@ -84,10 +102,12 @@ void VESKAR24form::buildEditMenu() {
 void VESKAR24form::updateEditMenu() {
     const UndoStep* undo = m_history.nextUndo();
     const UndoStep* redo = m_history.nextRedo();
-    UndoAction->setText(undo ? QStringLiteral("Undo %1").arg(undo->caption)
-                             : QStringLiteral("Undo"));
-    RedoAction->setText(redo ? QStringLiteral("Redo %1").arg(redo->caption)
-                             : QStringLiteral("Redo"));
+    // A file name may hold "&", which a menu would read as a mnemonic.
+    const auto shown = [](QString caption) { return caption.replace(u'&', QStringLiteral("&&")); };
+    UndoAction->setText(undo ? QStringLiteral("&Undo %1").arg(shown(undo->caption))
+                             : QStringLiteral("&Undo"));
+    RedoAction->setText(redo ? QStringLiteral("&Redo %1").arg(shown(redo->caption))
+                             : QStringLiteral("&Redo"));
     UndoAction->setEnabled(undo != nullptr);
     RedoAction->setEnabled(redo != nullptr);
 }

@@ -131,22 +131,23 @@ struct FileItem {
 
 void VESKAR24form::buildMenus() {
     QMenuBar* bar = menuBar();
-    File = bar->addMenu(QStringLiteral("File"));
+    File = bar->addMenu(QStringLiteral("&File"));
     File->setObjectName(QStringLiteral("File"));
     // Every File item waits for the device's routing: the items this list
     // makes are the ones setFileMenuEnabled() turns on and off.
     const FileItem items[] = {
-        {&VESKAR24form::Open, "Open", QStringLiteral("Load Preset with IP addr"),
+        {&VESKAR24form::Open, "Open", QStringLiteral("&Load Preset with IP addr"),
          QKeySequence(Qt::CTRL | Qt::Key_O), &VESKAR24form::loadPresetWithAddress},
-        {&VESKAR24form::Open1, "Open1", QStringLiteral("Load Preset without IP addr"),
+        {&VESKAR24form::Open1, "Open1", QStringLiteral("Load Preset &without IP addr"),
          QKeySequence(), &VESKAR24form::loadPresetWithoutAddress},
-        {&VESKAR24form::Save, "Save", QStringLiteral("Save Preset"),
+        {&VESKAR24form::Save, "Save", QStringLiteral("&Save Preset"),
          QKeySequence(Qt::CTRL | Qt::Key_S), &VESKAR24form::savePreset},
-        {&VESKAR24form::Refresh, "Refresh", QStringLiteral("Refresh from Device"),
+        {&VESKAR24form::Refresh, "Refresh", QStringLiteral("&Refresh from Device"),
          QKeySequence(Qt::Key_F5), &VESKAR24form::refreshFromDevice},
-        {&VESKAR24form::Compare, "Compare", QStringLiteral("Compare with Preset\u2026"),
+        {&VESKAR24form::Compare, "Compare", QStringLiteral("&Compare with Preset\u2026"),
          QKeySequence(), &VESKAR24form::compareWithPreset},
-        {&VESKAR24form::RecallChanges, "RecallChanges", QStringLiteral("Recall Changes Only\u2026"),
+        {&VESKAR24form::RecallChanges, "RecallChanges",
+         QStringLiteral("Recall Changes &Only\u2026"),
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), &VESKAR24form::recallChangesOnly},
     };
     for (const FileItem& item : items) {
@@ -159,9 +160,9 @@ void VESKAR24form::buildMenus() {
         m_fileActions << action;
     }
     addActions(m_fileActions);
-    About = bar->addAction(QStringLiteral("About"));
+    About = bar->addAction(QStringLiteral("&About"));
     About->setObjectName(QStringLiteral("About"));
-    Help = bar->addAction(QStringLiteral("Help"));
+    Help = bar->addAction(QStringLiteral("&Help"));
     Help->setObjectName(QStringLiteral("Help"));
 }
 

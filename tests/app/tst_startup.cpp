@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -67,17 +69,82 @@ private Q_SLOTS:
         QVERIFY(prompts.requests.isEmpty());
     }
 
+    // The captions keep their words; each carries a mnemonic for Alt.
     void menusAndShortcuts() {
         VESKAR24form& w = *window;
-        QCOMPARE(w.File->title(), QStringLiteral("File"));
-        QCOMPARE(w.Open->text(), QStringLiteral("Load Preset with IP addr"));
+        const auto words = [](QString caption) { return caption.remove(u'&'); };
+        QCOMPARE(words(w.File->title()), QStringLiteral("File"));
+        QCOMPARE(words(w.Open->text()), QStringLiteral("Load Preset with IP addr"));
         QCOMPARE(w.Open->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-        QCOMPARE(w.Open1->text(), QStringLiteral("Load Preset without IP addr"));
+        QCOMPARE(words(w.Open1->text()), QStringLiteral("Load Preset without IP addr"));
         QVERIFY(w.Open1->shortcut().isEmpty());
-        QCOMPARE(w.Save->text(), QStringLiteral("Save Preset"));
+        QCOMPARE(words(w.Save->text()), QStringLiteral("Save Preset"));
         QCOMPARE(w.Save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
-        QCOMPARE(w.About->text(), QStringLiteral("About"));
-        QCOMPARE(w.Help->text(), QStringLiteral("Help"));
+        QCOMPARE(words(w.About->text()), QStringLiteral("About"));
+        QCOMPARE(words(w.Help->text()), QStringLiteral("Help"));
+        QCOMPARE(words(w.Edit->title()), QStringLiteral("Edit"));
+    }
+
+    // The menus from the keyboard: Alt and a letter, F10; Ctrl+Q closes the
+    // window as its close box does.
+    void menusFromTheKeyboard_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("reported");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("Alt+F") << int(Qt::Key_F) << int(Qt::AltModifier) << true << "File";
+        QTest::newRow("Alt+E") << int(Qt::Key_E) << int(Qt::AltModifier) << false << "Edit";
+        QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << true << "File";
+        QTest::newRow("F10 before a report")
+            << int(Qt::Key_F10) << int(Qt::NoModifier) << false << "Edit";
+    }
+    void menusFromTheKeyboard() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, reported);
+        QFETCH(QString, menu);
+        VESKAR24form& w = *window;
+        w.setFileMenuEnabled(reported);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QMenu* opened = menu == QStringLiteral("File") ? w.File : w.Edit;
+        QTRY_VERIFY(opened->isVisible());
+        opened->close();
+    }
+
+    void ctrlQClosesTheWindow() {
+        VESKAR24form& w = *window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!w.isVisible());
+        QVERIFY(w.link().closing()); // the close box's road: every wait gives up
+    }
+
+    // Every menu and every item in one has a mnemonic of its own.
+    void everyMenuItemHasAMnemonic() {
+        VESKAR24form& w = *window;
+        const auto mnemonic = [](const QString& caption) {
+            const qsizetype at = caption.indexOf(u'&');
+            return at >= 0 && at + 1 < caption.size() ? caption.at(at + 1).toLower() : QChar();
+        };
+        QSet<QChar> bar;
+        for (QAction* entry : w.menuBar()->actions()) {
+            const QChar key = mnemonic(entry->text());
+            QVERIFY2(!key.isNull() && !bar.contains(key), qPrintable(entry->text()));
+            bar << key;
+            if (!entry->menu())
+                continue;
+            QSet<QChar> items;
+            for (QAction* item : entry->menu()->actions()) {
+                if (item->isSeparator())
+                    continue;
+                const QChar itemKey = mnemonic(item->text());
+                QVERIFY2(!itemKey.isNull() && !items.contains(itemKey), qPrintable(item->text()));
+                items << itemKey;
+            }
+        }
     }
 
     void shortcutsDoNothingWhileFileIsDisabled() {

@@ -24,6 +24,13 @@ QString write(const QTemporaryDir& dir, const QString& name, const PresetSetting
     return path;
 }
 
+// What a menu item shows: its caption without the mnemonic's mark.
+QString shown(const QAction* action) {
+    QString text = action->text();
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&');
+    return text.replace(u'\x01', u'&');
+}
+
 } // namespace
 
 // Undo and redo against the simulator, and outputs nothing may change.
@@ -66,14 +73,14 @@ private Q_SLOTS:
         else
             f->window->controls().box(443)->click();
         QTRY_VERIFY(f->window->UndoAction->isEnabled());
-        QCOMPARE(f->window->UndoAction->text(), QStringLiteral("Undo ") + caption);
+        QCOMPARE(shown(f->window->UndoAction), QStringLiteral("Undo ") + caption);
         const auto before = f->device.state();
         f->device.clearReceived();
         f->window->UndoAction->trigger();
         QCOMPARE(f->sentLines(), (QStringList{"status", undone, "status"}));
         QCOMPARE(f->device.state().crosspoints[443], false);
         QCOMPARE(f->device.state().gains[1], NeutralGainEntry);
-        QCOMPARE(f->window->RedoAction->text(), QStringLiteral("Redo ") + caption);
+        QCOMPARE(shown(f->window->RedoAction), QStringLiteral("Redo ") + caption);
         QVERIFY(!f->window->UndoAction->isEnabled());
         f->window->RedoAction->trigger();
         QVERIFY(f->device.state().crosspoints == before.crosspoints);
@@ -103,7 +110,7 @@ private Q_SLOTS:
             f->window->loadPresetWithAddress();
         else
             f->window->recallChangesOnly();
-        QTRY_COMPARE(f->window->UndoAction->text(),
+        QTRY_COMPARE(shown(f->window->UndoAction),
                      fullLoad ? QStringLiteral("Undo Load Preset show.vsk")
                               : QStringLiteral("Undo Recall Changes Only"));
         f->device.clearReceived();
@@ -125,7 +132,7 @@ private Q_SLOTS:
         f->device.dropConnections();
         QTRY_COMPARE(f->prompts.messages.size(), 1);
         QVERIFY(!f->window->UndoAction->isEnabled());
-        QCOMPARE(f->window->UndoAction->text(), QStringLiteral("Undo"));
+        QCOMPARE(shown(f->window->UndoAction), QStringLiteral("Undo"));
     }
 
     void anUnansweredChangeIsNoStep() {
@@ -168,7 +175,7 @@ private Q_SLOTS:
         } else if (gesture == QStringLiteral("undo")) {
             f->window->toggleProtection(2);
             f->window->controls().gain(25)->setCurrentIndex(4);
-            QTRY_COMPARE(f->window->UndoAction->text(), QStringLiteral("Undo Output D2 gain +8"));
+            QTRY_COMPARE(shown(f->window->UndoAction), QStringLiteral("Undo Output D2 gain +8"));
             f->window->toggleProtection(2);
             f->device.clearReceived();
             f->window->UndoAction->trigger();
