@@ -11,15 +11,36 @@
 #include <dlfcn.h>
 
 #include <array>
+#include <memory>
 
 namespace veskar {
 
 void placeFrameOnceShown(QWidget* window, QPoint at) {
-    QTimer::singleShot(0, window, [window, at] {
+    // The window manager adds the frame some time after the window shows;
+    // until then the frame's place is the window's own and the title bar
+    // would end up above the screen. So the place is checked again until
+    // the frame is there, for two seconds at the most (a manager that draws
+    // no frame never adds one).
+    auto* check = new QTimer(window);
+    check->setInterval(50);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(check, &QTimer::timeout, window, [window, at, check, tries] {
         QWindow* native = window->windowHandle();
-        if (native && native->framePosition() != at)
-            native->setFramePosition(at);
+        const bool framed = native && native->frameMargins() != QMargins();
+        if (native && native->framePosition() != at) {
+            // Once framed, the client goes inside the frame's margins.
+            if (framed)
+                native->setPosition(
+                    at + QPoint(native->frameMargins().left(), native->frameMargins().top()));
+            else
+                native->setFramePosition(at);
+        }
+        if ((framed && native->framePosition() == at) || ++*tries >= 40) {
+            check->stop();
+            check->deleteLater();
+        }
     });
+    check->start();
 }
 
 namespace {

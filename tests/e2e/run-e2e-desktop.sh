@@ -117,4 +117,28 @@ step "closing the main window closes the help window and ends the program"
 wait_for 5 bash -c "! kill -0 $panel 2>/dev/null" || fail "panel still running after close"
 wait "$panel" && status=0 || status=$?
 [[ $status -eq 0 ]] || fail "panel exited with $status"
+# Where the whole window fits, too, the frame (title bar included) must start
+# at the top-left corner, not the client area.
+for size in 1280x1024 1920x1080; do
+  step "the frame starts at the top-left corner of a $size screen"
+  other=":$((300 + RANDOM % 100))"
+  Xvfb "$other" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  wait_for 10 env DISPLAY="$other" xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $size"
+  DISPLAY="$other" openbox >/dev/null 2>&1 &
+  pids+=($!)
+  wait_for 10 bash -c "DISPLAY=$other xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" \
+    || fail "no window manager on $size"
+  DISPLAY="$other" QT_QPA_PLATFORM=xcb "$build/bin/veskar24" &
+  sized=$!
+  pids+=("$sized")
+  sized_wid="$(DISPLAY="$other" xdotool search --sync --name '^VESKAR24 Switcher$' | head -1)"
+  at_corner() {
+    DISPLAY="$other" xwininfo -id "$(DISPLAY="$other" frame_of "$sized_wid")" \
+      | grep -q 'Absolute upper-left Y:  0$'
+  }
+  wait_for 5 at_corner || fail "the title bar is above a $size screen"
+  kill "$sized"
+done
+
 echo "e2e-desktop: all steps passed; screenshots in $shots"
