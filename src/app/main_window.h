@@ -190,6 +190,8 @@ private:
     std::array<QAction*, ChannelsPerSide> m_padlocks{};
     std::array<QWidget*, ChannelsPerSide> m_hatches{};
     QString m_lastNote;
+    // The address the protections were read for.
+    QString m_protectionHost;
 };
 
 } // namespace veskar

@@ -59,13 +59,22 @@ void VESKAR24form::refreshFromDevice() {
 
 void VESKAR24form::startFrom(const CommandLine& line) {
     const PresetStart start{line.host, line.connect, line.presetPath, line.fullLoad};
-    runAsStep([&] {
-        return StartFromCommandLine(
-            *this, m_link, m_presetSlot, start,
-            {[this] { cmdConnect->click(); },
-             [this] { return m_link.awaitReport(m_link.lastStatusSerial()); },
-             [this] { return m_link.closing(); }});
-    });
+    DeviceLink::ProcedureScope scope(m_link);
+    // The step starts from what the device held when it first reported, not
+    // from before there was a connection.
+    std::optional<MatrixSetting> before;
+    const auto caption =
+        StartFromCommandLine(*this, m_link, m_presetSlot, start,
+                             {[this] { cmdConnect->click(); },
+                              [this, &before] {
+                                  if (!m_link.awaitReport(m_link.lastStatusSerial()))
+                                      return false;
+                                  before = m_link.confirmed();
+                                  return true;
+                              },
+                              [this] { return m_link.closing(); }});
+    if (caption && before && m_link.isConnected())
+        recordStep({*caption, *before, m_link.confirmed()});
 }
 
 void VESKAR24form::compareWithPreset() {

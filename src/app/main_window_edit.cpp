@@ -137,16 +137,22 @@ void VESKAR24form::redo() {
 }
 
 void VESKAR24form::takeStep(bool back) {
+    const QString action = back ? QStringLiteral("Undo") : QStringLiteral("Redo");
+    // A load still settling or a recall under way is not a step yet.
+    const SlotLease lease(m_presetSlot);
+    if (!lease || m_link.inProcedure()) {
+        m_prompts.message(slotTakenMessage(action));
+        return;
+    }
+    DeviceLink::ProcedureScope scope(m_link);
+    // A change of the operator's still unanswered becomes a step first: the
+    // step taken back must be the latest one.
+    if (!m_link.AckWait() || !m_link.isConnected())
+        return;
     const UndoStep* next = back ? m_history.nextUndo() : m_history.nextRedo();
     if (!next)
         return;
-    const SlotLease lease(m_presetSlot);
-    if (!lease) {
-        m_prompts.message(slotTakenMessage(back ? QStringLiteral("Undo") : QStringLiteral("Redo")));
-        return;
-    }
     const UndoStep step = *next;
-    DeviceLink::ProcedureScope scope(m_link);
     LoadingNotice notice(*this);
     notice.show();
     const DifferenceOutcome outcome =
@@ -184,8 +190,10 @@ int VESKAR24form::focusedOutput() const {
 void VESKAR24form::toggleProtection(int output) {
     m_protection.set(output, !m_protection.contains(output));
     showProtection(output);
+    // Kept for the device they were read for, whatever the box shows now.
     QSettings settings;
-    settings.setValue(settingsKey(hostText()), QString::fromStdString(m_protection.text()));
+    settings.setValue(settingsKey(m_protectionHost.isNull() ? hostText() : m_protectionHost),
+                      QString::fromStdString(m_protection.text()));
     ProtectAction->setChecked(m_protection.contains(output));
     showNote(QStringLiteral("Output %1 %2.")
                  .arg(QString::fromStdString(channelText(output, ChannelStyle::Label)),
@@ -195,6 +203,7 @@ void VESKAR24form::toggleProtection(int output) {
 }
 
 void VESKAR24form::loadProtection() {
+    m_protectionHost = hostText();
     const QSettings settings;
     const ProtectedOutputs read = ProtectedOutputs::fromText(
         settings.value(settingsKey(hostText())).toString().toStdString());

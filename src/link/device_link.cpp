@@ -40,6 +40,10 @@ bool DeviceLink::send(std::string_view command) {
         return false;
     if (command == StatusCommand)
         m_pending.statusSent();
+    else if (command == AllOffCommand)
+        m_pending.sent(PendingChanges::NoItem, AllOffMark);
+    else if (command == AllZeroCommand)
+        m_pending.sent(PendingChanges::NoItem, AllZeroMark);
     else
         m_pending.sent(PendingChanges::NoItem);
     startWatchdog();
@@ -63,8 +67,9 @@ void DeviceLink::startWatchdog() {
 }
 
 bool DeviceLink::refusedAsProtected(int item, int shownValue) {
-    if (m_procedures > 0 || !m_panel.variables().SendEnabled ||
-        !m_panel.protectedOutputs().covers(item))
+    // Procedures leave protected outputs out of what they send; whatever
+    // still reaches here is the operator's, also in the middle of one.
+    if (!m_panel.variables().SendEnabled || !m_panel.protectedOutputs().covers(item))
         return false;
     // Put back what the device holds; nothing is sent.
     m_reverting = true;
@@ -140,9 +145,13 @@ bool DeviceLink::ReportWait() {
 }
 
 bool DeviceLink::awaitReport(std::uint32_t statusSerial) {
-    if (!m_wait.until([&] { return m_pending.settledThrough(statusSerial) || !isConnected(); }))
+    const unsigned connection = m_connection;
+    if (!m_wait.until([&] {
+            return m_pending.settledThrough(statusSerial) || !isConnected() ||
+                   connection != m_connection;
+        }))
         return false;
-    return isConnected() && m_reportedThrough >= statusSerial;
+    return connection == m_connection && isConnected() && m_reportedThrough >= statusSerial;
 }
 
 void DeviceLink::closeLink() {
@@ -152,11 +161,17 @@ void DeviceLink::closeLink() {
 
 bool DeviceLink::AckWait() {
     const std::uint32_t own = m_pending.lastSentSerial();
-    return m_wait.until([&] { return m_pending.settledThrough(own) || !isConnected(); });
+    const unsigned connection = m_connection;
+    // A procedure whose link was renewed under it (Connect pressed in the
+    // wait) must not go on sending to the new one: it ends as on closing.
+    return m_wait.until([&] {
+        return m_pending.settledThrough(own) || !isConnected() || connection != m_connection;
+    }) && connection == m_connection;
 }
 
 bool DeviceLink::Pause(double seconds) {
-    return m_wait.forSeconds(seconds);
+    const unsigned connection = m_connection;
+    return m_wait.forSeconds(seconds) && connection == m_connection;
 }
 
 void DeviceLink::ConnectSequence() {
@@ -170,6 +185,7 @@ void DeviceLink::ConnectSequence() {
 void DeviceLink::connectSteps() {
     // Nothing the old link owed can be paid on the new one, and its watchdog
     // must not end the new one.
+    ++m_connection;
     m_timer1.stop();
     m_pending.dropInFlight();
     m_panel.variables().ReplyBuffer.clear();
@@ -262,6 +278,13 @@ void DeviceLink::confirmReport(const std::vector<ReportEntry>& entries) {
 
 void DeviceLink::confirmAnswer(const PendingChanges::Settled& settled) {
     const int item = settled.item;
+    if (item == PendingChanges::NoItem) {
+        if (settled.value == AllOffMark)
+            m_confirmed.crosspoints.fill(0);
+        else if (settled.value == AllZeroMark)
+            m_confirmed.gains.fill(NeutralGainEntry);
+        return;
+    }
     int* value = nullptr;
     if (item >= 0 && item < CrosspointCount)
         value = &m_confirmed.crosspoints[static_cast<std::size_t>(item)];

@@ -50,6 +50,7 @@ public:
     std::function<void()> onConnectionReset;
     // While a procedure (a load, a recall, an undo) runs, the changes it
     // makes through the controls are its own, not the operator's.
+    bool inProcedure() const { return m_procedures > 0; }
     class ProcedureScope {
     public:
         explicit ProcedureScope(DeviceLink& link) : m_link(link) { ++m_link.m_procedures; }
@@ -120,6 +121,11 @@ private:
     // The serial of the latest "status" whose report reached the window.
     std::uint32_t m_reportedThrough = 0;
     MatrixSetting m_confirmed;
+    // What an answered "All Off" or "All Zero" did to it.
+    static constexpr int AllOffMark = 1;
+    static constexpr int AllZeroMark = 2;
+    // Counts connections: a wait that sees it change gives up.
+    unsigned m_connection = 0;
     int m_procedures = 0;
     bool m_reverting = false;
     // What Text2 shows: the arrivals since the last whole reply.

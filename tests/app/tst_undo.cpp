@@ -7,9 +7,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace veskar;
 using test::PanelFixture;
@@ -124,6 +126,76 @@ private Q_SLOTS:
         QVERIFY(sent.indexOf(QStringLiteral("O D 1=-8")) <
                 sent.indexOf(QStringLiteral("D 1>D 1On")));
         QVERIFY(f->prompts.messages.isEmpty());
+    }
+
+    // The step of a preset opened at start begins where the device was when it
+    // first reported: its undo restores that, it does not empty the device.
+    void undoTheStartFromACommandLine() {
+        f.reset();
+        f = std::make_unique<PanelFixture>();
+        f->device.state().crosspoints[0] = true;
+        f->device.state().gains[3] = 2;
+        PresetSetting preset;
+        preset.host = QStringLiteral("127.0.0.1");
+        preset.gains.fill(NeutralGainEntry);
+        preset.crosspoints[1] = 1;
+        CommandLine line;
+        line.presetPath = write(m_dir, QStringLiteral("start.vsk"), preset);
+        f->window->startFrom(line);
+        QTRY_COMPARE(shown(f->window->UndoAction), QStringLiteral("Undo Recall Changes Only"));
+        f->window->UndoAction->trigger();
+        QVERIFY(f->device.state().crosspoints[0]);
+        QVERIFY(!f->device.state().crosspoints[1]);
+        QCOMPARE(f->device.state().gains[3], 2);
+    }
+
+    // Ctrl+Z right after a click, before the device answered it, takes back
+    // that click, not the step before it.
+    void undoRightAfterAClick() {
+        f->window->controls().box(40)->click();
+        QTRY_VERIFY(f->window->UndoAction->isEnabled());
+        sim::Faults slow;
+        slow.acknowledgeDelayMs = 300;
+        f->device.setFaults(slow);
+        f->window->controls().box(41)->click();
+        f->window->UndoAction->trigger();
+        QVERIFY(f->device.state().crosspoints[40]);
+        QVERIFY(!f->device.state().crosspoints[41]);
+        QCOMPARE(shown(f->window->RedoAction), QStringLiteral("Redo Input A2 to Output D2 on"));
+        QCOMPARE(shown(f->window->UndoAction), QStringLiteral("Undo Input A1 to Output D2 on"));
+    }
+
+    // Pressing Connect inside a load ends the load: nothing of it goes to the
+    // new connection.
+    void connectInsideALoadEndsIt() {
+        sim::Faults slow;
+        slow.acknowledgeDelayMs = 20;
+        f->device.setFaults(slow);
+        PresetSetting preset = settingOnPanel(*f->window);
+        preset.crosspoints.fill(1);
+        f->prompts.answers << write(m_dir, QStringLiteral("all.vsk"), preset);
+        QTimer::singleShot(300, f->window.get(), [this] {
+            f->device.setFaults({});
+            f->window->cmdConnect->click();
+        });
+        f->window->loadPresetWithAddress();
+        f->expectQuiet(300);
+        const QStringList sent = f->sentLines();
+        const auto again = sent.lastIndexOf(QStringLiteral("ackon"));
+        QVERIFY(again > 0);
+        QCOMPARE(sent.mid(again), (QStringList{"ackon", "status"}));
+        QVERIFY(!f->window->UndoAction->isEnabled());
+    }
+
+    void protectedEvenInsideAProcedure() {
+        f->window->toggleProtection(2);
+        {
+            DeviceLink::ProcedureScope procedure(f->window->link());
+            f->window->controls().box(crosspointIndex(1, 2))->click();
+        }
+        QCOMPARE(f->window->crosspointValue(crosspointIndex(1, 2)), 0);
+        QTest::qWait(50);
+        QVERIFY(f->sentLines().isEmpty());
     }
 
     void aLossClearsTheHistory() {
