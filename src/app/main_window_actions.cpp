@@ -4,6 +4,7 @@
 #include "app/about_box.h"
 #include "app/compare_window.h"
 #include "app/help_dialog.h"
+#include "app/screen_fit.h"
 #include "presets/load_preset.h"
 #include "presets/preset_diff.h"
 #include "presets/preset_start.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 namespace veskar {
 
@@ -99,6 +101,12 @@ void VESKAR24form::compareWithPreset() {
     m_compare->setWindowFlag(Qt::Window);
     connect(m_compare, &QObject::destroyed, this, [this] { markCrosspoints({}); });
     markCrosspoints(marked);
+    // Beside the panel where there is room: the marks it explains are on the grid.
+    if (const QScreen* shown = screen()) {
+        m_compare->adjustSize();
+        m_compare->move(besideMainWindow(frameGeometry(), m_compare->size() + FrameAllowance,
+                                         shown->availableGeometry()));
+    }
     m_compare->show();
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <optional>
 
@@ -12,5 +14,11 @@ inline constexpr QSize FrameAllowance{16, 40};
 // frame, fits in the available area (it is then shown exactly as it always
 // is); otherwise the largest window that fits, whose client area scrolls.
 std::optional<QSize> scrolledWindowSize(QSize window, QSize frame, QSize available);
+
+// Where a window of `size` (frame included) goes beside the main window's
+// frame: to its right, else its left, else below it, where it fits in the
+// available area; with no room anywhere, at the area's right edge, so it
+// covers the right of the window rather than the grid's start.
+QPoint besideMainWindow(QRect mainFrame, QSize size, QRect available);
 
 } // namespace veskar

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/screen_fit.h"
 #include "support/scripted_prompts.h"
 
 #include <QCheckBox>
@@ -14,6 +15,21 @@ using namespace veskar;
 class TestLayout : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The Compare window beside the panel, never over the grid's start.
+    void besideTheMainWindow_data() {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QPoint>("expected");
+        // The panel's frame is 1113 x 721 at the corner; the window 400 x 300.
+        QTest::newRow("room to the right") << QRect(0, 0, 1920, 1080) << QPoint(1113, 0);
+        QTest::newRow("room below only") << QRect(0, 0, 1280, 1024) << QPoint(0, 721);
+        QTest::newRow("no room") << QRect(0, 0, 1024, 768) << QPoint(624, 0);
+    }
+    void besideTheMainWindow() {
+        QFETCH(QRect, screen);
+        QFETCH(QPoint, expected);
+        QCOMPARE(besideMainWindow(QRect(0, 0, 1113, 721), QSize(400, 300), screen), expected);
+    }
+
     void initTestCase() { window = std::make_unique<VESKAR24form>(prompts); }
     void cleanupTestCase() { window.reset(); }
 
