@@ -1,6 +1,7 @@
 #include "app/real_prompts.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -36,6 +37,12 @@ void RealPrompts::message(const QString& text) {
     box.setStandardButtons(QMessageBox::Ok);
     // Some desktops' themes put an icon on the button; the panel's boxes have none.
     box.button(QMessageBox::Ok)->setIcon(QIcon());
+    // A short text ("Please Connect") makes a box so narrow that the window
+    // manager cuts its title; keep room for the title and the frame's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(
+            new QSpacerItem(MessageMinimumWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
 }
 

@@ -9,6 +9,9 @@ namespace veskar {
 // The prompts an operator sees: message boxes and the standard file dialogs.
 class RealPrompts : public Prompts {
 public:
+    // Wide enough for the title "VESKAR24" beside a window manager's buttons.
+    static constexpr int MessageMinimumWidth = 260;
+
     void setParentWindow(QWidget* window) { m_parent = window; }
 
     void message(const QString& text) override;

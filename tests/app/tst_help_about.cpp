@@ -33,18 +33,22 @@ private Q_SLOTS:
         QString family;
         double points = 0;
         bool iconless = false;
+        int width = 0;
         QTimer::singleShot(0, this, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             QVERIFY(box);
             family = box->font().family();
             points = box->font().pointSizeF();
             iconless = box->button(QMessageBox::Ok)->icon().isNull() && box->iconPixmap().isNull();
+            width = box->width();
             box->accept();
         });
         real.message(QStringLiteral("Please Connect"));
         QCOMPARE(family, panel.family());
         QCOMPARE(points, panel.pointSizeF());
         QVERIFY(iconless);
+        // Room for the whole title beside the frame's buttons, however short the text.
+        QVERIFY2(width >= RealPrompts::MessageMinimumWidth, qPrintable(QString::number(width)));
         QCOMPARE(window->File->font().family(), panel.family());
         QCOMPARE(window->File->font().pointSizeF(), panel.pointSizeF());
     }
