@@ -22,3 +22,21 @@ wait_for() { # seconds, command...
   until "$@"; do ((SECONDS < until)) || return 1; sleep 0.1; done
 }
 sim_saw() { grep -qF -- "<- $1" "$work/sim.log"; }
+free_display() { # first -> a display number from first up that no X server holds
+  local n=$1
+  while [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]]; do n=$((n + 1)); done
+  echo ":$n"
+}
+start_window_manager() { # display -> openbox running on it, or a failure with its log
+  local d=$1 tries
+  for tries in 1 2; do
+    DISPLAY="$d" openbox >"$work/openbox-$tries.log" 2>&1 &
+    pids+=($!)
+    if wait_for 10 bash -c "DISPLAY=$d xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"; then
+      return 0
+    fi
+    kill "${pids[-1]}" 2>/dev/null || true
+  done
+  cat "$work"/openbox-*.log >&2
+  fail "no window manager on $d"
+}

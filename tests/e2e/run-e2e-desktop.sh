@@ -12,14 +12,12 @@ frame_of() { # client window -> the window manager's frame around it
   xwininfo -tree -id "$1" | awk '/Parent window id/ {print $4}'
 }
 
-display=":$((200 + RANDOM % 100))"
+display="$(free_display $((200 + RANDOM % 100)))"
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 export DISPLAY="$display"
 wait_for 10 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || fail "no window manager"
+start_window_manager "$display"
 step "openbox runs on a 1024 x 768 screen"
 
 "$build/bin/veskar24-sim" --bind 127.0.0.1 --port 10001 --demo --verbose 2>"$work/sim.log" &
@@ -121,14 +119,11 @@ wait "$panel" && status=0 || status=$?
 # at the top-left corner, not the client area.
 for size in 1280x1024 1920x1080; do
   step "the frame starts at the top-left corner of a $size screen"
-  other=":$((300 + RANDOM % 100))"
+  other="$(free_display $((300 + RANDOM % 100)))"
   Xvfb "$other" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
   wait_for 10 env DISPLAY="$other" xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $size"
-  DISPLAY="$other" openbox >/dev/null 2>&1 &
-  pids+=($!)
-  wait_for 10 bash -c "DISPLAY=$other xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" \
-    || fail "no window manager on $size"
+  start_window_manager "$other"
   DISPLAY="$other" QT_QPA_PLATFORM=xcb "$build/bin/veskar24" &
   sized=$!
   pids+=("$sized")

@@ -7,7 +7,7 @@ e2e_name=e2e
 # shellcheck source=tests/e2e/common.sh
 source "$(dirname "$0")/common.sh" "$@"
 
-display=":$((90 + RANDOM % 100))"
+display="$(free_display $((90 + RANDOM % 100)))"
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 export DISPLAY="$display"
