@@ -111,6 +111,8 @@ int main(int argc, char* argv[]) {
         TimedChannel channel(f.window->link());
         f.prompts.answers << path;
         channel.clock.start();
+        // As the window runs it: the load's own changes are no steps to undo.
+        const veskar::DeviceLink::ProcedureScope procedure(f.window->link());
         veskar::LoadPreset(*f.window, channel, f.window->presetSlot());
         panelMs.push_back(static_cast<double>(channel.statusAtNs) / 1e6);
         QTest::qWait(300); // let the report in

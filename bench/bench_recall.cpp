@@ -94,7 +94,11 @@ int main(int argc, char* argv[]) {
     f.prompts.answers << path;
     linesReceived(device);
     clock.start();
-    veskar::LoadPreset(*f.window, f.window->link(), f.window->presetSlot());
+    {
+        // As the window runs them: a procedure's changes are no steps to undo.
+        const veskar::DeviceLink::ProcedureScope procedure(f.window->link());
+        veskar::LoadPreset(*f.window, f.window->link(), f.window->presetSlot());
+    }
     const double fullMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     const int fullCommands = linesReceived(device);
 
@@ -113,7 +117,10 @@ int main(int argc, char* argv[]) {
         f.prompts.messages.clear();
         f.prompts.answers << path;
         clock.start();
-        veskar::RecallChangesOnly(*f.window, f.window->link(), f.window->presetSlot());
+        {
+            const veskar::DeviceLink::ProcedureScope procedure(f.window->link());
+            veskar::RecallChangesOnly(*f.window, f.window->link(), f.window->presetSlot());
+        }
         recallMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         commands = linesReceived(device);
         matched = matched && f.prompts.messages.size() == 1 &&
@@ -130,6 +137,7 @@ int main(int argc, char* argv[]) {
     std::size_t undoSent = 0;
     for (int round = 0; round < 3; ++round) {
         clock.start();
+        const veskar::DeviceLink::ProcedureScope procedure(f.window->link());
         const auto outcome = veskar::sendDifference(*f.window, f.window->link(), empty);
         undoMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         undoSent = outcome.sent;
