@@ -40,3 +40,10 @@ start_window_manager() { # display -> openbox running on it, or a failure with i
   cat "$work"/openbox-*.log >&2
   fail "no window manager on $d"
 }
+dialog() { # title -> the file dialog of that title has the keyboard, its text box ready
+  local found
+  found="$(xdotool search --sync --onlyvisible --name "$1" | head -1)"
+  # On a busy machine the first keys can reach the dialog before it takes
+  # the focus, and a path typed in part opens nothing.
+  xdotool windowactivate --sync "$found" 2>/dev/null || xdotool windowfocus --sync "$found"
+}

@@ -35,7 +35,7 @@ crosspoint() { # column row -> centre of its box, in client pixels, from the bui
 }
 save_as() { # name: Ctrl+S, the name typed into the save dialog, then $work/name.vsk
   xdotool key --clearmodifiers ctrl+s
-  xdotool search --sync --onlyvisible --name 'Save' >/dev/null
+  dialog "Save"
   sleep 0.5
   xdotool type --delay 10 "$work/$1"
   xdotool key Return
@@ -84,7 +84,7 @@ step "load it back through the open dialog"
 click_crosspoint 0 0
 wait_for 3 sim_saw "D 1>D 1Off" || fail "crosspoint click not sent"
 xdotool key --clearmodifiers ctrl+o
-xdotool search --sync --onlyvisible --name 'Open' >/dev/null
+dialog "Open"
 sleep 0.5
 xdotool type --delay 10 "$work/show.vsk"
 xdotool key Return
@@ -132,17 +132,17 @@ before=$(wc -l <"$work/sim.log")
 xdotool mousemove --window "$wid" 15 $((menubar / 2)) click 1 # the File menu
 sleep 0.4
 xdotool key Down Down Down Down Down Return # Compare with Preset...
-xdotool search --sync --onlyvisible --name 'Open' >/dev/null
+dialog "Open"
 sleep 0.5
 xdotool type --delay 10 "$work/scene.vsk"
 xdotool key Return
-compare="$(timeout 5 xdotool search --sync --onlyvisible --name '^Compare with Preset$' | head -1)" \
+compare="$(timeout 15 xdotool search --sync --onlyvisible --name '^Compare with Preset$' | head -1)" \
   || fail "no compare window"
 shot compare "$compare"
 xdotool windowfocus --sync "$compare" key Escape
 xdotool windowfocus --sync "$wid"
 xdotool key --clearmodifiers ctrl+shift+o
-xdotool search --sync --onlyvisible --name 'Open' >/dev/null
+dialog "Open"
 sleep 0.5
 xdotool type --delay 10 "$work/scene.vsk"
 xdotool key Return
