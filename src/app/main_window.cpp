@@ -52,6 +52,8 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     buildHiddenStrip(client);
     buildMenus();
     buildEditMenu();
+    buildDeviceMenu();
+    buildViewMenu();
     setTabOrders();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     fitToScreen();

@@ -124,6 +124,9 @@ public:
     QAction* UndoAction = nullptr;
     QAction* RedoAction = nullptr;
     QAction* ProtectAction = nullptr;
+    QMenu* Device = nullptr;
+    QMenu* View = nullptr;
+    QAction* EventLogAction = nullptr;
     QAction* About = nullptr;
     QAction* Help = nullptr;
 
@@ -139,6 +142,8 @@ private:
     void buildHiddenStrip(QWidget* client);
     void buildMenus();
     void buildEditMenu();
+    void buildDeviceMenu();
+    void buildViewMenu();
     void updateEditMenu();
     void recordStep(UndoStep step);
     // Runs a load or a recall; what it confirmed is one step, named by what
