@@ -20,16 +20,16 @@ using Command = CtlOptions::Command;
 constexpr int LoadPauseMs = 2000;
 
 // Holds a preset read from disk, or says on stderr why it could not be.
-std::optional<PresetSetting> presetFromFile(const QString& path, QTextStream& err) {
+std::optional<PresetSetting> presetFromFile(const QString& path, CtlStreams& streams) {
     QString problem;
     auto setting = readPresetFile(path, problem);
     if (!setting)
-        err << "veskar24ctl: " << problem << Qt::endl;
+        streams.err << streams.prefix << problem << Qt::endl;
     return setting;
 }
 
-int deviceFailure(const CtlClient& client, QTextStream& err) {
-    err << "veskar24ctl: " << client.error() << Qt::endl;
+int deviceFailure(const CtlClient& client, CtlStreams& streams) {
+    streams.err << streams.prefix << client.error() << Qt::endl;
     return ExitDevice;
 }
 
@@ -62,75 +62,86 @@ int reportEnd(const QString& what, const PresetSetting& preset, const PresetSett
     return reportDifferences(preset, now, out);
 }
 
-int recallFull(CtlClient& client, const PresetSetting& preset, QTextStream& out, QTextStream& err) {
+int recallFull(CtlClient& client, const PresetSetting& preset, CtlStreams& streams) {
     const auto commands = fullLoadCommands(preset);
     for (std::size_t i = 0; i + 1 < commands.size(); ++i)
         if (!client.command(commands[i]))
-            return deviceFailure(client, err);
+            return deviceFailure(client, streams);
     const auto report = client.statusAfterPause(LoadPauseMs);
     if (!report)
-        return deviceFailure(client, err);
+        return deviceFailure(client, streams);
     return reportEnd(QStringLiteral("Preset loaded"), preset,
-                     settingFromReport(ParseStatusReport(*report)), out);
+                     settingFromReport(ParseStatusReport(*report)), streams.out);
 }
 
-int recallChanges(CtlClient& client, const PresetSetting& preset, QTextStream& out,
-                  QTextStream& err) {
+int recallChanges(CtlClient& client, const PresetSetting& preset, CtlStreams& streams) {
     auto now = deviceSetting(client);
     if (!now)
-        return deviceFailure(client, err);
+        return deviceFailure(client, streams);
     const auto changes = recallOrder(comparePreset(preset, *now));
     if (changes.empty()) {
-        out << recalledText(0) << ", the device matches" << Qt::endl;
+        streams.out << recalledText(0) << ", the device matches" << Qt::endl;
         return ExitDone;
     }
     for (const std::string& line : recallCommands(changes))
         if (!client.command(line))
-            return deviceFailure(client, err);
+            return deviceFailure(client, streams);
     now = deviceSetting(client);
     if (!now)
-        return deviceFailure(client, err);
-    return reportEnd(recalledText(changes.size()), preset, *now, out);
+        return deviceFailure(client, streams);
+    return reportEnd(recalledText(changes.size()), preset, *now, streams.out);
 }
 
 } // namespace
 
-int runCtl(const CtlOptions& options, QTextStream& out, QTextStream& err) {
-    std::optional<PresetSetting> preset;
+std::optional<CtlFiles> readCtlFiles(const CtlOptions& options, CtlStreams& streams) {
+    CtlFiles files;
     if (options.command == Command::Recall || options.command == Command::Diff) {
-        preset = presetFromFile(options.preset, err);
-        if (!preset)
-            return ExitFile;
+        files.preset = presetFromFile(options.preset, streams);
+        if (!files.preset)
+            return std::nullopt;
     }
-    auto names = defaultNames();
+    files.names = defaultNames();
     if (!options.namesPreset.isEmpty()) {
-        const auto source = presetFromFile(options.namesPreset, err);
+        const auto source = presetFromFile(options.namesPreset, streams);
         if (!source)
-            return ExitFile;
-        names = source->names;
+            return std::nullopt;
+        files.names = source->names;
     }
+    return files;
+}
 
+int runCtl(const CtlOptions& options, QTextStream& out, QTextStream& err) {
+    CtlStreams streams{out, err};
+    const auto files = readCtlFiles(options, streams);
+    if (!files)
+        return ExitFile;
     CtlClient client;
     if (!client.open(options.host, options.port))
-        return deviceFailure(client, err);
+        return deviceFailure(client, streams);
+    return runOnClient(client, options, *files, streams);
+}
 
+int runOnClient(CtlClient& client, const CtlOptions& options, const CtlFiles& files,
+                CtlStreams& streams) {
+    QTextStream& out = streams.out;
     switch (options.command) {
     case Command::Route: {
         const int k = crosspointIndex(options.input, options.output);
         return client.command(CrosspointCommand(k, options.on ? 1 : 0))
                    ? ExitDone
-                   : deviceFailure(client, err);
+                   : deviceFailure(client, streams);
     }
     case Command::Gain:
         return client.command(GainCommand(options.gainSelector, gainEntryText(options.gainEntry)))
                    ? ExitDone
-                   : deviceFailure(client, err);
+                   : deviceFailure(client, streams);
     case Command::Status:
     case Command::Save: {
         auto now = deviceSetting(client);
         if (!now)
-            return deviceFailure(client, err);
-        now->names = names;
+            return deviceFailure(client, streams);
+        now->names = files.names;
         if (options.command == Command::Status) {
             if (options.json)
                 out << QString::fromUtf8(statusJson(*now));
@@ -142,8 +153,8 @@ int runCtl(const CtlOptions& options, QTextStream& out, QTextStream& err) {
         now->host = options.host;
         if (const SaveResult saved = writePresetFile(options.preset, encodePreset(*now));
             !saved.ok) {
-            err << "veskar24ctl: cannot write " << options.preset << ": " << saved.reason
-                << Qt::endl;
+            streams.err << streams.prefix << "cannot write " << options.preset << ": "
+                        << saved.reason << Qt::endl;
             return ExitFile;
         }
         return ExitDone;
@@ -151,15 +162,15 @@ int runCtl(const CtlOptions& options, QTextStream& out, QTextStream& err) {
     case Command::Diff: {
         const auto now = deviceSetting(client);
         if (!now)
-            return deviceFailure(client, err);
-        const int result = reportDifferences(*preset, *now, out);
+            return deviceFailure(client, streams);
+        const int result = reportDifferences(*files.preset, *now, out);
         if (result == ExitDone)
             out << "No differences" << Qt::endl;
         return result;
     }
     case Command::Recall:
-        return options.changesOnly ? recallChanges(client, *preset, out, err)
-                                   : recallFull(client, *preset, out, err);
+        return options.changesOnly ? recallChanges(client, *files.preset, streams)
+                                   : recallFull(client, *files.preset, streams);
     }
     return ExitUsage;
 }

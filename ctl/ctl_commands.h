@@ -1,10 +1,16 @@
 #pragma once
 
 #include "ctl/ctl_arguments.h"
+#include "presets/preset_file.h"
 
 #include <QTextStream>
 
+#include <array>
+#include <optional>
+
 namespace veskar::ctl {
+
+class CtlClient;
 
 enum ExitCode : int {
     ExitDone = 0,
@@ -13,6 +19,28 @@ enum ExitCode : int {
     ExitDevice = 3, // no answer, refused or dropped
     ExitFile = 4,
 };
+
+// Where a command reports: its results go to `out`, each problem is one line
+// on `err` after `prefix` (in a batch, the prefix names the line).
+struct CtlStreams {
+    QTextStream& out;
+    QTextStream& err;
+    QString prefix = QStringLiteral("veskar24ctl: ");
+};
+
+// The preset files a command reads, read and checked before anything is sent.
+struct CtlFiles {
+    std::optional<PresetSetting> preset; // recall, diff
+    std::array<QString, NameCount> names;
+};
+
+// Reads the files `options` names; nothing, with the reason on stderr, when
+// one cannot be read (ExitFile).
+std::optional<CtlFiles> readCtlFiles(const CtlOptions& options, CtlStreams& streams);
+
+// Runs one checked command, not a batch, over a connection already open.
+int runOnClient(CtlClient& client, const CtlOptions& options, const CtlFiles& files,
+                CtlStreams& streams);
 
 // Runs one checked command against the device. Preset files are read and
 // checked before the connection opens, so a bad file sends nothing.
