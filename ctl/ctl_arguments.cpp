@@ -12,11 +12,13 @@ struct CommandShape {
     const char* name;
     Command command;
     int positionals;
+    int optional = 0; // positionals that may be left out
 };
 
 constexpr CommandShape Shapes[] = {
-    {"status", Command::Status, 0}, {"route", Command::Route, 3}, {"gain", Command::Gain, 3},
-    {"recall", Command::Recall, 1}, {"diff", Command::Diff, 1},   {"save", Command::Save, 1},
+    {"status", Command::Status, 0},  {"route", Command::Route, 3}, {"gain", Command::Gain, 3},
+    {"recall", Command::Recall, 1},  {"diff", Command::Diff, 1},   {"save", Command::Save, 1},
+    {"batch", Command::Batch, 1, 1},
 };
 
 CtlParse failure(const QString& text) {
@@ -32,6 +34,8 @@ bool allowed(Command command, const QString& flag) {
         return command == Command::Status || command == Command::Save;
     if (flag == QLatin1String("--changes-only"))
         return command == Command::Recall;
+    if (flag == QLatin1String("--keep-going"))
+        return command == Command::Batch;
     return false;
 }
 
@@ -74,6 +78,11 @@ std::optional<QString> readPositionals(CtlOptions& options, const QStringList& w
         if (words[0].isEmpty())
             return QStringLiteral("the preset path is empty");
         options.preset = words[0];
+        return std::nullopt;
+    case Command::Batch:
+        if (!words.isEmpty() && words[0].isEmpty())
+            return QStringLiteral("the batch file path is empty");
+        options.batchFile = words.value(0);
         return std::nullopt;
     }
     return std::nullopt;
@@ -149,8 +158,11 @@ CtlParse parseCtlArguments(const QStringList& arguments, const QString& environm
             options.namesPreset = *path;
             flags << argument;
         } else if (argument == QLatin1String("--json") ||
-                   argument == QLatin1String("--changes-only")) {
+                   argument == QLatin1String("--changes-only") ||
+                   argument == QLatin1String("--keep-going")) {
             flags << argument;
+        } else if (argument == QLatin1String("-") && command == Command::Batch) {
+            words << argument; // the batch comes from stdin
         } else if (argument.startsWith(QLatin1String("--")) ||
                    (argument.startsWith(u'-') && !(argument.size() > 1 && argument[1].isDigit()))) {
             return failure(QStringLiteral("unknown option %1").arg(argument));
@@ -170,9 +182,10 @@ CtlParse parseCtlArguments(const QStringList& arguments, const QString& environm
     for (const CommandShape& shape : Shapes) {
         if (shape.command != *command)
             continue;
-        if (words.size() != shape.positionals)
-            return failure(QStringLiteral("%1 takes %2 argument%3")
+        if (words.size() > shape.positionals || words.size() < shape.positionals - shape.optional)
+            return failure(QStringLiteral("%1 takes %2%3 argument%4")
                                .arg(QLatin1String(shape.name))
+                               .arg(shape.optional > 0 ? QStringLiteral("at most ") : QString())
                                .arg(shape.positionals)
                                .arg(shape.positionals == 1 ? QString() : QStringLiteral("s")));
         for (const QString& flag : flags)
@@ -184,11 +197,35 @@ CtlParse parseCtlArguments(const QStringList& arguments, const QString& environm
         return failure(*problem);
     options.json = flags.contains(QStringLiteral("--json"));
     options.changesOnly = flags.contains(QStringLiteral("--changes-only"));
+    options.keepGoing = flags.contains(QStringLiteral("--keep-going"));
     if (options.host.isEmpty())
         return failure(QStringLiteral("no device address: give --host or set VESKAR24_HOST"));
     CtlParse parse;
     parse.outcome = CtlParse::Outcome::Run;
     parse.options = options;
+    return parse;
+}
+
+CtlParse parseBatchLine(const QStringList& words, const CtlOptions& batch) {
+    for (const QString& word : words)
+        if (word == QLatin1String("--host") || word == QLatin1String("--port"))
+            return failure(
+                QStringLiteral("%1 is not allowed in a batch line: the batch has one connection")
+                    .arg(word));
+    // The batch's address stands in for the environment's: no line can name another.
+    CtlParse parse = parseCtlArguments(words, batch.host);
+    switch (parse.outcome) {
+    case CtlParse::Outcome::Help:
+    case CtlParse::Outcome::Version:
+        return failure(QStringLiteral("--help and --version are not commands for a batch"));
+    case CtlParse::Outcome::Error:
+        return parse;
+    case CtlParse::Outcome::Run:
+        break;
+    }
+    if (parse.options.command == Command::Batch)
+        return failure(QStringLiteral("a batch cannot run another batch"));
+    parse.options.port = batch.port;
     return parse;
 }
 
@@ -203,6 +240,14 @@ QString ctlUsage() {
         "  recall PRESET [--changes-only]     bring the device to a preset\n"
         "  diff PRESET                        list what differs from a preset\n"
         "  save PRESET [--names PRESET]       write the device's state as a preset\n"
+        "  batch [FILE|-] [--keep-going]      run the commands in FILE (or stdin), one\n"
+        "                                     a line, over one connection\n"
+        "\n"
+        "A batch line holds a command as above without --host or --port; words\n"
+        "with spaces go in double quotes; lines starting with # and blank lines\n"
+        "are skipped. The batch stops at the first line that fails and names it;\n"
+        "with --keep-going it runs every line and exits with the first failure's\n"
+        "status, but a device that stops answering or drops the link ends it.\n"
         "\n"
         "Channels are d1..d16, a1..a8 or 1..24. The address may also come from\n"
         "VESKAR24_HOST; the port is 10001 unless --port says otherwise.\n"

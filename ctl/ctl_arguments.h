@@ -13,7 +13,7 @@ inline constexpr quint16 DefaultPort = 10001;
 
 // What one run of the client is asked to do, fully checked.
 struct CtlOptions {
-    enum class Command { Status, Route, Gain, Recall, Diff, Save };
+    enum class Command { Status, Route, Gain, Recall, Diff, Save, Batch };
     Command command = Command::Status;
     QString host;
     quint16 port = DefaultPort;
@@ -26,6 +26,8 @@ struct CtlOptions {
     int gainEntry = 0;        // gain: the list entry, 12 is "0"
     QString preset;           // recall, diff, save
     bool changesOnly = false; // recall
+    QString batchFile;        // batch: empty or "-" for stdin
+    bool keepGoing = false;   // batch
 };
 
 struct CtlParse {
@@ -38,6 +40,11 @@ struct CtlParse {
 // The arguments after the program's name. The address comes from --host, else
 // from `environmentHost` (VESKAR24_HOST); there is no default device.
 CtlParse parseCtlArguments(const QStringList& arguments, const QString& environmentHost);
+
+// One line of a batch, split into words (see splitBatchLine), checked as a
+// command line would be. The line runs on the batch's connection, so it may
+// not name its own address or port, nor start another batch.
+CtlParse parseBatchLine(const QStringList& words, const CtlOptions& batch);
 
 QString ctlUsage();
 

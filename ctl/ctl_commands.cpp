@@ -1,5 +1,6 @@
 #include "ctl/ctl_commands.h"
 
+#include "ctl/ctl_batch.h"
 #include "ctl/ctl_client.h"
 #include "ctl/status_output.h"
 #include "presets/load_commands.h"
@@ -112,6 +113,8 @@ std::optional<CtlFiles> readCtlFiles(const CtlOptions& options, CtlStreams& stre
 }
 
 int runCtl(const CtlOptions& options, QTextStream& out, QTextStream& err) {
+    if (options.command == Command::Batch)
+        return runBatch(options, out, err);
     CtlStreams streams{out, err};
     const auto files = readCtlFiles(options, streams);
     if (!files)
@@ -171,6 +174,8 @@ int runOnClient(CtlClient& client, const CtlOptions& options, const CtlFiles& fi
     case Command::Recall:
         return options.changesOnly ? recallChanges(client, *files.preset, streams)
                                    : recallFull(client, *files.preset, streams);
+    case Command::Batch:
+        break;
     }
     return ExitUsage;
 }

@@ -1,3 +1,4 @@
+#include "ctl/batch_line.h"
 #include "ctl/ctl_arguments.h"
 
 #include <QTest>
@@ -22,6 +23,8 @@ QString summary(const CtlOptions& o) {
         return text + QStringLiteral("diff %1").arg(o.preset);
     case CtlOptions::Command::Save:
         return text + QStringLiteral("save %1 names=%2").arg(o.preset, o.namesPreset);
+    case CtlOptions::Command::Batch:
+        return text + QStringLiteral("batch %1%2").arg(o.batchFile, o.keepGoing ? " keep" : "");
     }
     return text;
 }
@@ -103,6 +106,20 @@ private Q_SLOTS:
             "recall takes 1 argument");
         row("two files", {"--host", h, "diff", "a.vsk", "b.vsk"}, {}, Outcome::Error,
             "diff takes 1 argument");
+
+        row("batch from stdin", {"--host", h, "batch"}, {}, Outcome::Run, "127.0.0.1:10001 batch ");
+        row("batch from -, keep going", {"batch", "-", "--keep-going"}, h, Outcome::Run,
+            "127.0.0.1:10001 batch - keep");
+        row("batch from a file", {"--host", h, "--port", "4000", "batch", "cues.txt"}, {},
+            Outcome::Run, "127.0.0.1:4000 batch cues.txt");
+        row("batch of two files", {"--host", h, "batch", "a", "b"}, {}, Outcome::Error,
+            "batch takes at most 1 argument");
+        row("batch without address", {"batch", "cues.txt"}, {}, Outcome::Error,
+            "no device address");
+        row("keep going on route", {"--host", h, "route", "1", "1", "on", "--keep-going"}, {},
+            Outcome::Error, "route does not take --keep-going");
+        row("- only for a batch", {"--host", h, "recall", "-"}, {}, Outcome::Error,
+            "unknown option -");
     }
 
     void parses() {
@@ -115,6 +132,78 @@ private Q_SLOTS:
         if (outcome == Outcome::Run)
             QCOMPARE(summary(parse.options), expected);
         if (outcome == Outcome::Error)
+            QVERIFY2(parse.error.contains(expected), qPrintable(parse.error));
+    }
+
+    void splitsBatchLines_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<bool>("error");
+        auto row = [](const char* name, QString line, QStringList words, bool error = false) {
+            QTest::newRow(name) << line << words << error;
+        };
+        row("plain words", "route d12 a3 on", {"route", "d12", "a3", "on"});
+        row("runs of spaces and tabs", " \tgain  in\td1   -3 \r", {"gain", "in", "d1", "-3"});
+        row("blank", "   \t ", {});
+        row("empty", "", {});
+        row("comment", "# route d1 a3 on", {});
+        row("indented comment", "   # recall show.vsk", {});
+        row("hash inside a line", "recall cue#2.vsk", {"recall", "cue#2.vsk"});
+        row("quoted path", "recall \"/srv/show/Act 2.vsk\" --changes-only",
+            {"recall", "/srv/show/Act 2.vsk", "--changes-only"});
+        row("quotes inside a word", "recall /srv/\"Act 2\"/cue.vsk",
+            {"recall", "/srv/Act 2/cue.vsk"});
+        row("empty quotes are a word", "recall \"\"", {"recall", ""});
+        row("escaped quote and backslash", "save \"a \\\"b\\\" \\\\c\"", {"save", "a \"b\" \\c"});
+        row("backslash outside quotes is kept", "recall C:\\show.vsk", {"recall", "C:\\show.vsk"});
+        row("unclosed quote", "recall \"/srv/show/Act 2.vsk", {}, true);
+        row("escaped closing quote leaves it open", "recall \"a\\\"", {}, true);
+    }
+
+    void splitsBatchLines() {
+        QFETCH(QString, line);
+        QFETCH(QStringList, words);
+        QFETCH(bool, error);
+        const BatchLine split = splitBatchLine(line);
+        QCOMPARE(split.words, words);
+        QCOMPARE(!split.error.isEmpty(), error);
+    }
+
+    void parsesBatchLines_data() {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<bool>("runs");
+        QTest::addColumn<QString>("expected"); // summary, or a part of the error
+        auto row = [](const char* name, QStringList words, bool runs, QString expected) {
+            QTest::newRow(name) << words << runs << expected;
+        };
+        row("route on the batch's connection", {"route", "d12", "a3", "on"}, true,
+            "127.0.0.1:4000 route 12>19 1");
+        row("recall with its flag", {"recall", "--changes-only", "show.vsk"}, true,
+            "127.0.0.1:4000 recall show.vsk changes");
+        row("status json", {"status", "--json"}, true, "127.0.0.1:4000 status json names=");
+        row("--host", {"route", "1", "1", "on", "--host", "10.0.0.9"}, false,
+            "--host is not allowed in a batch line");
+        row("--port", {"--port", "10001", "status"}, false,
+            "--port is not allowed in a batch line");
+        row("a batch inside", {"batch", "other.txt"}, false, "cannot run another batch");
+        row("help", {"--help"}, false, "not commands for a batch");
+        row("bad channel", {"route", "d17", "a3", "on"}, false, "not an input channel: d17");
+        row("unknown command", {"reboot"}, false, "unknown command reboot");
+    }
+
+    void parsesBatchLines() {
+        QFETCH(QStringList, words);
+        QFETCH(bool, runs);
+        QFETCH(QString, expected);
+        CtlOptions batch;
+        batch.command = CtlOptions::Command::Batch;
+        batch.host = QStringLiteral("127.0.0.1");
+        batch.port = 4000;
+        const CtlParse parse = parseBatchLine(words, batch);
+        QCOMPARE(parse.outcome == Outcome::Run, runs);
+        if (runs)
+            QCOMPARE(summary(parse.options), expected);
+        else
             QVERIFY2(parse.error.contains(expected), qPrintable(parse.error));
     }
 };
