@@ -27,7 +27,7 @@ namespace veskar {
 VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_prompts(prompts), m_link(*this) {
+      m_prompts(prompts), m_log(EventLog::defaultFolder()), m_link(*this) {
     usePanelFontEverywhere();
     installPanelAccessibility();
     setObjectName(QStringLiteral("VESKAR24form"));

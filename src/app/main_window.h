@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/matrix_controls.h"
 #include "link/device_link.h"
+#include "link/event_log.h"
 #include "panel/panel.h"
 #include "presets/preset_file.h"
 #include "presets/preset_slot.h"
@@ -67,6 +68,8 @@ public:
     const QString& lastNote() const { return m_lastNote; }
 
     DeviceLink& link() { return m_link; }
+    // Every event of the link and every change, with who made it.
+    EventLog& eventLog() { return m_log; }
     PresetSlot& presetSlot() { return m_presetSlot; }
     HelpDialog* helpWindow() const;
 
@@ -171,6 +174,7 @@ private:
 
     Prompts& m_prompts;
     ProgramVariables m_vars;
+    EventLog m_log;
     DeviceLink m_link;
     PresetSlot m_presetSlot;
     // The File items, as buildMenus() made them.

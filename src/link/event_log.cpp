@@ -1,0 +1,83 @@
+#include "link/event_log.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace veskar {
+
+QString originWord(Origin origin) {
+    switch (origin) {
+    case Origin::Window:
+        return QStringLiteral("window");
+    case Origin::CommandLine:
+        return QStringLiteral("command line");
+    case Origin::Remote:
+        return QStringLiteral("remote");
+    case Origin::Device:
+        return QStringLiteral("device");
+    case Origin::Panel:
+        return QStringLiteral("panel");
+    }
+    return {};
+}
+
+EventLog::EventLog(const QString& folder, QObject* parent) : QObject(parent), m_folder(folder) {}
+
+QString EventLog::defaultFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+           QStringLiteral("/log");
+}
+
+QString EventLog::filePath() const {
+    return rotatedPath(0);
+}
+
+QString EventLog::rotatedPath(int n) const {
+    if (m_folder.isEmpty())
+        return {};
+    const QString base = m_folder + QLatin1Char('/') + QLatin1String(FileName);
+    return n == 0 ? base : base + QLatin1Char('.') + QString::number(n);
+}
+
+void EventLog::write(Origin origin, const QString& text) {
+    write(originWord(origin) + QStringLiteral(": ") + text);
+}
+
+void EventLog::write(const QString& text) {
+    QString line = now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char(' ');
+    // One event, one line: a name or a reply may hold a line break.
+    for (QChar c : text)
+        line += (c == QLatin1Char('\r') || c == QLatin1Char('\n')) ? QLatin1Char(' ') : c;
+    m_lines << line;
+    if (m_lines.size() > MemoryLines)
+        m_lines.remove(0, m_lines.size() - MemoryLines);
+    append(line.toUtf8() + '\n');
+    Q_EMIT lineAdded(line);
+}
+
+void EventLog::append(const QByteArray& line) {
+    if (m_folder.isEmpty())
+        return;
+    if (!m_file.isOpen()) {
+        QDir().mkpath(m_folder);
+        m_file.setFileName(filePath());
+        // A log that cannot be written must never stop the panel.
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            return;
+    }
+    if (m_file.size() > 0 && m_file.size() + line.size() > FileLimit) {
+        rotate();
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            return;
+    }
+    m_file.write(line);
+}
+
+void EventLog::rotate() {
+    m_file.close();
+    QFile::remove(rotatedPath(FileCount - 1));
+    for (int n = FileCount - 2; n >= 0; --n)
+        QFile::rename(rotatedPath(n), rotatedPath(n + 1));
+}
+
+} // namespace veskar

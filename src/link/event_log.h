@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace veskar {
+
+// Who made a change the log tells of.
+enum class Origin { Window, CommandLine, Remote, Device, Panel };
+QString originWord(Origin origin);
+
+// Time-stamped lines of what happened on the link and who did it: kept in
+// memory for the log window, and appended to a file in the user's data folder
+// that rotates at FileLimit bytes, never more than FileCount files.
+class EventLog : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 FileLimit = 1024 * 1024;
+    static constexpr int FileCount = 5;
+    // The log window shows this many lines at most, the latest ones.
+    static constexpr int MemoryLines = 20000;
+    static constexpr const char* FileName = "events.log";
+
+    // An empty folder keeps the lines in memory only.
+    explicit EventLog(const QString& folder = {}, QObject* parent = nullptr);
+
+    // "<data folder>/log", the folder the panel writes to.
+    static QString defaultFolder();
+
+    QString folder() const { return m_folder; }
+    QString filePath() const;
+    // Where line `n` (0 = the current file) of the rotation lives.
+    QString rotatedPath(int n) const;
+
+    // One line, stamped "yyyy-MM-dd HH:mm:ss.zzz".
+    void write(const QString& text);
+    void write(Origin origin, const QString& text);
+
+    const QStringList& lines() const { return m_lines; }
+
+    // Tests give the clock.
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+
+Q_SIGNALS:
+    void lineAdded(const QString& line);
+
+private:
+    void append(const QByteArray& line);
+    void rotate();
+
+    QString m_folder;
+    QStringList m_lines;
+    QFile m_file;
+};
+
+} // namespace veskar
