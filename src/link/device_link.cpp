@@ -267,6 +267,7 @@ void DeviceLink::ReplyArrived() {
 }
 
 void DeviceLink::confirmReport(const std::vector<ReportEntry>& entries) {
+    const MatrixSetting before = m_confirmed;
     m_confirmed.crosspoints.fill(0);
     for (const ReportEntry& entry : entries) {
         if (entry.kind == ReportEntry::Kind::Crosspoint)
@@ -274,15 +275,23 @@ void DeviceLink::confirmReport(const std::vector<ReportEntry>& entries) {
         else
             m_confirmed.gains[static_cast<std::size_t>(entry.index)] = entry.position;
     }
+    tellConfirmed(before);
+}
+
+void DeviceLink::tellConfirmed(const MatrixSetting& before) {
+    if (onConfirmedChange && before != m_confirmed)
+        onConfirmedChange(before, m_confirmed);
 }
 
 void DeviceLink::confirmAnswer(const PendingChanges::Settled& settled) {
     const int item = settled.item;
     if (item == PendingChanges::NoItem) {
+        const MatrixSetting before = m_confirmed;
         if (settled.value == AllOffMark)
             m_confirmed.crosspoints.fill(0);
         else if (settled.value == AllZeroMark)
             m_confirmed.gains.fill(NeutralGainEntry);
+        tellConfirmed(before);
         return;
     }
     int* value = nullptr;
@@ -293,6 +302,11 @@ void DeviceLink::confirmAnswer(const PendingChanges::Settled& settled) {
     if (!value)
         return;
     const int before = *value;
+    if (onConfirmedChange && before != settled.value) {
+        const MatrixSetting was = m_confirmed;
+        *value = settled.value;
+        onConfirmedChange(was, m_confirmed);
+    }
     *value = settled.value;
     if (settled.byOperator && settled.latest && before != settled.value && onOperatorChange)
         onOperatorChange(item, before, settled.value);

@@ -46,6 +46,9 @@ public:
     // Told of every change of the operator's own once the device has
     // answered it (a change whose answer never came is not told).
     std::function<void(int item, int before, int after)> onOperatorChange;
+    // Told whenever what the device has confirmed changes, whoever made the
+    // change: an answer, an "All Off", a report.
+    std::function<void(const MatrixSetting& before, const MatrixSetting& after)> onConfirmedChange;
     // Told when this connection's steps end: Connect pressed, or the link lost.
     std::function<void()> onConnectionReset;
     // While a procedure (a load, a recall, an undo) runs, the changes it
@@ -102,6 +105,7 @@ private:
     bool refusedAsProtected(int item, int shownValue);
     void confirmReport(const std::vector<ReportEntry>& entries);
     void confirmAnswer(const PendingChanges::Settled& settled);
+    void tellConfirmed(const MatrixSetting& before);
     void WatchdogExpired();
     // The device closed the link, or an error ended it.
     void LinkDropped();
