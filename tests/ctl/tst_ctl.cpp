@@ -28,8 +28,9 @@ struct Run {
     qint64 ms = 0;
 };
 
-// Runs the client as a script would, while this thread serves the simulator.
-Run ctl(const QStringList& arguments) {
+// Runs the client as a script would, while this thread serves the simulator;
+// `input` is its whole stdin.
+Run ctl(const QStringList& arguments, const QByteArray& input = {}) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("VESKAR24_HOST"));
@@ -37,6 +38,8 @@ Run ctl(const QStringList& arguments) {
     QElapsedTimer clock;
     clock.start();
     process.start(QStringLiteral(VESKAR24CTL), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     Run run;
     if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
         process.kill();
@@ -62,6 +65,10 @@ QStringList at(const DeviceSimulator& device, QStringList arguments) {
     return QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
                        QStringLiteral("--port"), QString::number(device.port())} +
            arguments;
+}
+
+QStringList lines(const QString& text) {
+    return text.split(u'\n', Qt::SkipEmptyParts);
 }
 
 QStringList withoutLineEnds(const std::vector<std::string>& commands) {
@@ -282,6 +289,137 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 3);
         QCOMPARE(run.err, QStringLiteral("veskar24ctl: ") + message + u'\n');
         QVERIFY2(run.ms < 2500, qPrintable(QString::number(run.ms)));
+    }
+
+    void batch_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QStringList>("arguments"); // after "batch"; "FILE" is the script's file
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("wire");
+        QTest::addColumn<QStringList>("errors"); // the start of each stderr line
+        const QByteArray cue = "# cue 12\n"
+                               "\n"
+                               "route d12 a3 on\n"
+                               "   \t\n"
+                               "  # house left down a little\n"
+                               "gain in d1 -3\r\n"
+                               "route 24 1 off";
+        const QStringList cueWire{"ackon", "D 12>A 3On", "I D 1=-3", "A 8>D 1Off"};
+        const QByteArray good = VESKAR_FIXTURES "/front-of-house.vsk";
+        const QString spaced = m_dir.filePath("Act 2.vsk");
+        const QByteArray quoted = '"' + spaced.toUtf8() + '"';
+        const QByteArray stopsAtTwo = "route d1 a3 on\nroute d17 a3 on\nroute d2 a3 on\n";
+
+        QTest::newRow("file, comments and blank lines")
+            << cue << QStringList{"FILE"} << 0 << cueWire << QStringList{};
+        QTest::newRow("stdin") << cue << QStringList{} << 0 << cueWire << QStringList{};
+        QTest::newRow("stdin as -") << cue << QStringList{"-"} << 0 << cueWire << QStringList{};
+        QTest::newRow("quoted path with a space")
+            << "save " + quoted + "\nrecall --changes-only " + quoted + "\n"
+            << QStringList{"FILE"} << 0 << QStringList{"ackon", "status", "status"}
+            << QStringList{};
+        QTest::newRow("stops at the first failure")
+            << stopsAtTwo << QStringList{"FILE"} << 2 << QStringList{"ackon", "D 1>A 3On"}
+            << QStringList{"veskar24ctl: line 2: not an input channel: d17"};
+        QTest::newRow("keep going")
+            << stopsAtTwo << QStringList{"FILE", "--keep-going"} << 2
+            << QStringList{"ackon", "D 1>A 3On", "D 2>A 3On"}
+            << QStringList{"veskar24ctl: line 2: not an input channel: d17"};
+        QTest::newRow("keep going ends with the first failure's status")
+            << "recall " + m_dir.filePath("none.vsk").toUtf8() +
+                   "\nroute d1 a3 on\nroute 1 1 maybe\nroute d2 a3 on\n"
+            << QStringList{"--keep-going", "FILE"} << 4
+            << QStringList{"ackon", "D 1>A 3On", "D 2>A 3On"}
+            << QStringList{"veskar24ctl: line 1: ", "veskar24ctl: line 3: route takes on or off"};
+        QTest::newRow("a bad first line sends nothing")
+            << QByteArray("route d1 \"a3 on\nroute d2 a3 on\n") << QStringList{"FILE"} << 2
+            << QStringList{} << QStringList{"veskar24ctl: line 1: a double quote is not closed"};
+        QTest::newRow("a line with --host")
+            << QByteArray("route d1 a3 on\nroute d2 a3 on --host 127.0.0.1\nroute d3 a3 on\n")
+            << QStringList{"FILE"} << 2 << QStringList{"ackon", "D 1>A 3On"}
+            << QStringList{"veskar24ctl: line 2: --host is not allowed in a batch line"};
+        QTest::newRow("a line with --port")
+            << QByteArray("status --port 10001\n") << QStringList{"FILE"} << 2 << QStringList{}
+            << QStringList{"veskar24ctl: line 1: --port is not allowed in a batch line"};
+        QTest::newRow("a batch inside a batch")
+            << QByteArray("batch other.txt\n") << QStringList{"FILE"} << 2 << QStringList{}
+            << QStringList{"veskar24ctl: line 1: a batch cannot run another batch"};
+        QTest::newRow("differences stop it")
+            << "route d1 d1 on\ndiff " + good + "\nroute d2 a3 on\n"
+            << QStringList{"FILE"} << 1 << QStringList{"ackon", "D 1>D 1On", "status"}
+            << QStringList{"veskar24ctl: line 2: the device differs from " + QString(good)};
+        QTest::newRow("a batch file that is not there")
+            << QByteArray() << QStringList{m_dir.filePath("no-batch.txt")} << 4 << QStringList{}
+            << QStringList{"veskar24ctl: cannot read " + m_dir.filePath("no-batch.txt")};
+    }
+
+    void batch() {
+        QFETCH(QByteArray, script);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, wire);
+        QFETCH(QStringList, errors);
+        const QString path = file("batch.txt", script);
+        const bool fromFile = arguments.contains(QStringLiteral("FILE"));
+        arguments.replaceInStrings(QStringLiteral("FILE"), path);
+        const auto device = startDevice();
+        const Run run =
+            ctl(at(*device, QStringList{"batch"} + arguments), fromFile ? QByteArray() : script);
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(device->received(), wire);
+        const QStringList said = lines(run.err);
+        QCOMPARE(said.size(), errors.size());
+        for (qsizetype i = 0; i < said.size(); ++i)
+            QVERIFY2(said[i].startsWith(errors[i]), qPrintable(said[i]));
+    }
+
+    void batchStatusKeepsOneConnection() {
+        const auto device = startDevice();
+        const Run run =
+            ctl(at(*device, {"batch"}), "status --json\nroute d1 a3 on\nstatus --json\n");
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(device->received(), (QStringList{"ackon", "status", "D 1>A 3On", "status"}));
+        // Each report is one indented object, closed by a brace on its own line.
+        const QStringList reports = run.out.split(QStringLiteral("\n}\n"), Qt::SkipEmptyParts);
+        QCOMPARE(reports.size(), 2);
+        const auto routes = [](const QString& json) {
+            return QJsonDocument::fromJson((json + u'}').toUtf8())
+                .object()
+                .value("routes")
+                .toArray();
+        };
+        QVERIFY(!routes(reports[0]).contains(QJsonObject{{"input", 1}, {"output", 19}}));
+        QVERIFY(routes(reports[1]).contains(QJsonObject{{"input", 1}, {"output", 19}}));
+    }
+
+    // A pipe's lines run as they come, not once the pipe closes.
+    void batchFromAPipeRunsEachLineAsItComes() {
+        const auto device = startDevice();
+        QProcess process;
+        process.start(QStringLiteral(VESKAR24CTL), at(*device, {"batch", "-"}));
+        process.write("route d1 a3 on\n");
+        QVERIFY(QTest::qWaitFor([&] { return device->received().size() == 2; }, 5000));
+        process.write("route d2 a3 on\n");
+        QVERIFY(QTest::qWaitFor([&] { return device->received().size() == 3; }, 5000));
+        process.closeWriteChannel();
+        QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 5000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(device->received(), (QStringList{"ackon", "D 1>A 3On", "D 2>A 3On"}));
+    }
+
+    void lostConnectionEndsTheBatchEvenWhenKeepingGoing() {
+        Faults dropping;
+        dropping.closeAfterCommands = 3;
+        const auto device = startDevice(dropping);
+        const Run run = ctl(at(*device, {"batch", "--keep-going"}),
+                            "route d1 a3 on\nroute d2 a3 on\nroute d3 a3 on\nroute d4 a3 on\n");
+        QCOMPARE(run.exitCode, 3);
+        // No second connection: the commands after the loss are never sent.
+        QCOMPARE(device->received(), (QStringList{"ackon", "D 1>A 3On", "D 2>A 3On"}));
+        QCOMPARE(lines(run.err),
+                 (QStringList{"veskar24ctl: line 2: the device dropped the connection",
+                              "veskar24ctl: the batch ends at line 2: the link to the device is "
+                              "lost"}));
     }
 
     void refusedConnection() {
