@@ -1,0 +1,80 @@
+#include "link/event_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace veskar;
+
+namespace {
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class TestEventLog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void linesAreStampedToTheMillisecondAndKeptOnOneLine() {
+        QTemporaryDir dir;
+        EventLog log(dir.path() + QStringLiteral("/log"));
+        log.now = [] { return QDateTime(QDate(2026, 12, 13), QTime(14, 3, 27, 45)); };
+        QSignalSpy added(&log, &EventLog::lineAdded);
+        log.write(Origin::Remote, QStringLiteral("127.0.0.1:5000 route\r\nd1 a1 on"));
+        const QString expected =
+            QStringLiteral("2026-12-13 14:03:27.045 remote: 127.0.0.1:5000 route  d1 a1 on");
+        QCOMPARE(log.lines(), QStringList{expected});
+        QCOMPARE(added.count(), 1);
+        QCOMPARE(readAll(log.filePath()), expected.toUtf8() + '\n');
+    }
+
+    void aRestartAppendsToTheSameFile() {
+        QTemporaryDir dir;
+        {
+            EventLog log(dir.path());
+            log.write(QStringLiteral("first"));
+        }
+        EventLog log(dir.path());
+        log.write(QStringLiteral("second"));
+        QCOMPARE(readAll(log.filePath()).count('\n'), 2);
+        QCOMPARE(log.lines().size(), 1); // the window shows this run's lines
+    }
+
+    // Rotation: the current file never passes the limit, and no more than
+    // FileCount files are ever kept, the newest lines always in the first.
+    void rotatesAtTheLimitKeepingFiveFiles() {
+        QTemporaryDir dir;
+        EventLog log(dir.path());
+        const QString filler(1000, QLatin1Char('x'));
+        const int linesPerFile = int(EventLog::FileLimit / 1025);
+        const int total = linesPerFile * (EventLog::FileCount + 2);
+        for (int i = 0; i < total; ++i)
+            log.write(QString::number(i) + QLatin1Char(' ') + filler);
+        const QStringList files =
+            QDir(dir.path()).entryList(QStringList{QStringLiteral("events.log*")}, QDir::Files);
+        QCOMPARE(files.size(), EventLog::FileCount);
+        for (const QString& name : files)
+            QVERIFY2(QFileInfo(dir.filePath(name)).size() <= EventLog::FileLimit, qPrintable(name));
+        const QByteArray current = readAll(log.filePath());
+        QVERIFY(current.contains(' ' + QByteArray::number(total - 1) + ' '));
+        const QByteArray oldest = readAll(log.rotatedPath(EventLog::FileCount - 1));
+        QVERIFY(!oldest.isEmpty());
+        QVERIFY(!oldest.contains(" 0 " + filler.left(10).toUtf8()));
+    }
+
+    void anUnwritableFolderKeepsTheLinesInMemory() {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        EventLog log(dir.filePath(QStringLiteral("file/log")));
+        log.write(QStringLiteral("still here"));
+        QCOMPARE(log.lines().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEventLog)
+#include "tst_event_log.moc"
