@@ -29,6 +29,7 @@ class QScrollArea;
 namespace veskar {
 
 class CompareWindow;
+class EventLogWindow;
 class HelpDialog;
 
 // The main window. It holds the matrix state in its controls and is the one
@@ -91,6 +92,9 @@ public:
     // Protects an output (1..24), or stops protecting it.
     void toggleProtection(int output);
     CompareWindow* compareWindow() const;
+    // View: the event log's window, made on first use.
+    void showEventLog();
+    EventLogWindow* eventLogWindow() const;
     // The 1097 x 660 area that holds every control.
     QWidget* clientArea() const { return m_client; }
     QScrollArea* clientScroll() const { return m_scroll; }
@@ -181,6 +185,7 @@ private:
     QList<QAction*> m_fileActions;
     QPointer<HelpDialog> m_help;
     QPointer<CompareWindow> m_compare;
+    QPointer<EventLogWindow> m_eventLogWindow;
     // What Text1 and Text2 hold. The boxes themselves lie below the visible
     // area and show the latest part a little later: laying out their text on
     // every command and every arrival cost more than the round trip.
