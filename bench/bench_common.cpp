@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +12,10 @@ namespace veskar::bench {
 
 std::unique_ptr<QApplication> offscreenApplication(int& argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The panel's settings, data and log stay out of the operator's folders.
+    static QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
     return std::make_unique<QApplication>(argc, argv);
 }
 

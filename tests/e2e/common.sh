@@ -7,6 +7,8 @@ build="$(cd "${1:-build}" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="$(mktemp -d)"
 shots="${E2E_SHOTS:-$work/shots}"
+# The panel's settings, data and log go to the work folder, never the operator's.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 mkdir -p "$shots"
 pids=()
 cleanup() {
