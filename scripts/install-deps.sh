@@ -14,6 +14,8 @@ packages=(
   openbox wmctrl
   # window manager hints Qt has no call for
   libxcb1-dev
+  # remote control over OSC
+  liblo-dev
   # benchmarks and fuzzers
   libbenchmark-dev clang libclang-rt-14-dev
   # the package checks

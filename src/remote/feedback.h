@@ -1,0 +1,22 @@
+#pragma once
+
+#include "protocol/matrix_setting.h"
+#include "remote/osc_message.h"
+
+#include <string>
+#include <vector>
+
+namespace veskar::remote {
+
+// What subscribers are told. Every confirmed change, whoever made it:
+//   /veskar24/route ,ssi INPUT OUTPUT ON
+//   /veskar24/gain/input ,si CHANNEL DB, /veskar24/gain/output ,si CHANNEL DB
+std::vector<OscMessage> changeFeedback(const MatrixSetting& before, const MatrixSetting& after);
+// /veskar24/connected ,i 1 or 0
+OscMessage connectedFeedback(bool connected);
+// /veskar24/scene ,s NAME, after a recall
+OscMessage sceneFeedback(const std::string& name);
+// /veskar24/error ,ss ADDRESS REASON, to the sender only
+OscMessage errorReply(const std::string& address, const std::string& why);
+
+} // namespace veskar::remote

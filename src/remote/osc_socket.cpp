@@ -1,0 +1,106 @@
+#include "remote/osc_socket.h"
+
+#include <QSocketNotifier>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace veskar::remote {
+
+std::string Endpoint::text() const {
+    in_addr a{};
+    a.s_addr = htonl(address);
+    char host[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &a, host, sizeof host);
+    return std::string(host) + ':' + std::to_string(port);
+}
+
+OscSocket::OscSocket(QObject* parent) : QObject(parent) {}
+
+OscSocket::~OscSocket() {
+    close();
+}
+
+std::string OscSocket::open(const std::string& address, std::uint16_t port) {
+    close();
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    if (inet_pton(AF_INET, address.c_str(), &at.sin_addr) != 1)
+        return "not an address: " + address;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return std::strerror(errno);
+    // The system may grant less; what it grants is enough for ordinary use.
+    const int wanted = ReceiveBuffer;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &wanted, sizeof wanted);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) {
+        const std::string why = std::strerror(errno);
+        ::close(fd);
+        return why;
+    }
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
+    m_fd = fd;
+    m_port = ntohs(bound.sin_port);
+    m_buffer.resize(65536);
+    m_alive = std::make_shared<bool>(true);
+    m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &OscSocket::readPending);
+    return {};
+}
+
+void OscSocket::close() {
+    if (m_alive)
+        *m_alive = false;
+    m_alive.reset();
+    m_notifier.reset();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_port = 0;
+}
+
+bool OscSocket::sendTo(const Endpoint& to, const std::vector<char>& bytes) {
+    if (m_fd < 0 || bytes.empty())
+        return false;
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(to.port);
+    at.sin_addr.s_addr = htonl(to.address);
+    return ::sendto(m_fd, bytes.data(), bytes.size(), MSG_DONTWAIT,
+                    reinterpret_cast<const sockaddr*>(&at), sizeof at) >= 0;
+}
+
+void OscSocket::readPending() {
+    // Every datagram waiting is read now: one per wake would let a burst
+    // overflow the socket's buffer. While a handler runs (an undo waits for
+    // the device) the notifier is off, so nothing is read out of order.
+    const std::shared_ptr<bool> alive = m_alive;
+    m_notifier->setEnabled(false);
+    for (int n = 0; n < ReadsPerWake; ++n) {
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t got = ::recvfrom(m_fd, m_buffer.data(), m_buffer.size(), MSG_DONTWAIT,
+                                       reinterpret_cast<sockaddr*>(&from), &length);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            break; // EAGAIN: all read; anything else: nothing to read now
+        }
+        if (onDatagram)
+            onDatagram(m_buffer.data(), static_cast<std::size_t>(got),
+                       {ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)});
+        if (!*alive)
+            return;
+    }
+    m_notifier->setEnabled(true);
+}
+
+} // namespace veskar::remote

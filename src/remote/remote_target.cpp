@@ -1,0 +1,44 @@
+#include "remote/remote_target.h"
+
+#include "protocol/channels.h"
+
+namespace veskar::remote {
+
+std::string perform(RemoteTarget& target, const RemoteCommand& c, const std::string& sender) {
+    using Kind = RemoteCommand::Kind;
+    if (target.busy())
+        return reason::Busy;
+    // Moving the selection through the scene list needs no device.
+    const bool needsDevice = c.kind != Kind::SceneNext && c.kind != Kind::ScenePrevious;
+    if (needsDevice && !target.acceptsChanges())
+        return reason::NotConnected;
+    switch (c.kind) {
+    case Kind::Route:
+        if (target.isProtected(c.output))
+            return reason::Protected;
+        target.setRoute(c.input, c.output, c.on, sender);
+        return {};
+    case Kind::Gain:
+        if (gainSide(c.gainSelector) == Side::Output &&
+            target.isProtected(gainChannel(c.gainSelector)))
+            return reason::Protected;
+        target.setGain(c.gainSelector, c.gainEntry, sender);
+        return {};
+    case Kind::Refresh:
+        target.refresh(sender);
+        return {};
+    case Kind::Undo:
+        return target.undo(sender);
+    case Kind::SceneGo:
+    case Kind::SceneNext:
+    case Kind::ScenePrevious:
+    case Kind::SceneRecall:
+        return target.scene(c, sender);
+    case Kind::Subscribe:
+    case Kind::Unsubscribe:
+        break;
+    }
+    return reason::UnknownAddress;
+}
+
+} // namespace veskar::remote

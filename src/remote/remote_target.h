@@ -1,0 +1,41 @@
+#pragma once
+
+#include "remote/remote_command.h"
+
+#include <string>
+
+namespace veskar::remote {
+
+// What a remote command acts on: the window, or a test's stand-in. `sender`
+// is the controller's "address:port", for the log.
+class RemoteTarget {
+public:
+    virtual ~RemoteTarget() = default;
+
+    // The link is up and the grid takes clicks: what the operator could change now.
+    virtual bool acceptsChanges() const = 0;
+    // A load, a recall or an undo is under way.
+    virtual bool busy() const = 0;
+    virtual bool isProtected(int output) const = 0;
+
+    // The control set as a click sets it; the window sends it.
+    virtual void setRoute(int input, int output, bool on, const std::string& sender) = 0;
+    virtual void setGain(int selector, int entry, const std::string& sender) = 0;
+    virtual void refresh(const std::string& sender) = 0;
+    // Empty when done, else the reason it was not.
+    virtual std::string undo(const std::string& sender) = 0;
+    // SceneGo, SceneNext, ScenePrevious or SceneRecall: empty when done.
+    virtual std::string scene(const RemoteCommand& command, const std::string& sender) = 0;
+
+    // A message was refused: the log says so.
+    virtual void refused(const std::string& sender, const std::string& address,
+                         const std::string& why) = 0;
+    // A controller subscribed (or stopped).
+    virtual void subscribed(const std::string& sender, bool on) = 0;
+};
+
+// Carries out a checked command other than (un)subscribe: empty when it was
+// done, else the reason it was refused. Nothing changes when it is refused.
+std::string perform(RemoteTarget& target, const RemoteCommand& command, const std::string& sender);
+
+} // namespace veskar::remote

@@ -1,0 +1,387 @@
+#include "remote/feedback.h"
+#include "remote/osc_codec.h"
+#include "remote/osc_dispatch.h"
+#include "remote/remote_control.h"
+
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace veskar;
+using namespace veskar::remote;
+
+namespace {
+
+// "s:d12 i:-3 T f": the arguments of a message, one word each.
+std::vector<OscArgument> arguments(const QString& spec) {
+    std::vector<OscArgument> args;
+    for (const QString& word : spec.split(u' ', Qt::SkipEmptyParts)) {
+        const QString value = word.mid(2);
+        if (word.startsWith(QLatin1String("s:")))
+            args.push_back(OscArgument::string(value.toStdString()));
+        else if (word.startsWith(QLatin1String("i:")))
+            args.push_back(OscArgument::integer(value.toInt()));
+        else
+            args.push_back(OscArgument::tag(word.at(0).toLatin1()));
+    }
+    return args;
+}
+
+// How a test reads a checked message: "route 12>19 on", "gain 40 entry 6",
+// "recall show", or the refusal's reason.
+QString describe(const Checked& checked) {
+    if (const auto* why = std::get_if<std::string>(&checked))
+        return QString::fromStdString(*why);
+    const RemoteCommand& c = std::get<RemoteCommand>(checked);
+    using Kind = RemoteCommand::Kind;
+    switch (c.kind) {
+    case Kind::Route:
+        return QStringLiteral("route %1>%2 %3").arg(c.input).arg(c.output).arg(c.on ? "on" : "off");
+    case Kind::Gain:
+        return QStringLiteral("gain %1 entry %2").arg(c.gainSelector).arg(c.gainEntry);
+    case Kind::SceneRecall:
+        return QStringLiteral("recall ") + QString::fromStdString(c.scene);
+    case Kind::SceneGo:
+        return QStringLiteral("go");
+    case Kind::SceneNext:
+        return QStringLiteral("next");
+    case Kind::ScenePrevious:
+        return QStringLiteral("previous");
+    case Kind::Refresh:
+        return QStringLiteral("refresh");
+    case Kind::Undo:
+        return QStringLiteral("undo");
+    case Kind::Subscribe:
+        return QStringLiteral("subscribe");
+    case Kind::Unsubscribe:
+        return QStringLiteral("unsubscribe");
+    }
+    return {};
+}
+
+// Stands in for the window: records what it was asked to do.
+class RecordingTarget : public RemoteTarget {
+public:
+    bool accepts = true;
+    bool isBusy = false;
+    int protectedOutput = 0;
+    std::string sceneAnswer;
+    std::string undoAnswer;
+    QStringList done;
+    QStringList refusals;
+
+    bool acceptsChanges() const override { return accepts; }
+    bool busy() const override { return isBusy; }
+    bool isProtected(int output) const override { return output == protectedOutput; }
+    void setRoute(int input, int output, bool on, const std::string&) override {
+        done << QStringLiteral("route %1>%2 %3").arg(input).arg(output).arg(on ? "on" : "off");
+    }
+    void setGain(int selector, int entry, const std::string&) override {
+        done << QStringLiteral("gain %1 entry %2").arg(selector).arg(entry);
+    }
+    void refresh(const std::string&) override { done << QStringLiteral("refresh"); }
+    std::string undo(const std::string&) override {
+        if (undoAnswer.empty())
+            done << QStringLiteral("undo");
+        return undoAnswer;
+    }
+    std::string scene(const RemoteCommand& c, const std::string&) override {
+        if (sceneAnswer.empty())
+            done << describe(c);
+        return sceneAnswer;
+    }
+    void refused(const std::string&, const std::string& address, const std::string& why) override {
+        refusals << QString::fromStdString(address + " " + why);
+    }
+    void subscribed(const std::string&, bool) override {}
+};
+
+// A controller's socket on 127.0.0.1.
+class Controller {
+public:
+    Controller() {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    }
+    ~Controller() { ::close(m_fd); }
+    Controller(const Controller&) = delete;
+    Controller& operator=(const Controller&) = delete;
+
+    void send(quint16 port, const OscMessage& message) const {
+        const std::vector<char> bytes = encodeOsc(message);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    // Every message waiting, decoded.
+    std::vector<OscMessage> received() const {
+        std::vector<OscMessage> out;
+        char buffer[65536];
+        ssize_t got = 0;
+        while ((got = ::recv(m_fd, buffer, sizeof buffer, 0)) > 0)
+            if (auto m = decodeOsc(buffer, static_cast<std::size_t>(got)).message)
+                out.push_back(*m);
+        return out;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace
+
+class TestOscDispatch : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Every address, its argument types, its ranges and its channel tokens.
+    void check_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char* name, const char* address, const char* args,
+                            const char* expected) {
+            QTest::newRow(name) << QString::fromLatin1(address) << QString::fromLatin1(args)
+                                << QString::fromLatin1(expected);
+        };
+        row("route on", "/veskar24/route", "s:d12 s:a3 i:1", "route 12>19 on");
+        row("route off", "/veskar24/route", "s:D1 s:A8 i:0", "route 1>24 off");
+        row("route by number", "/veskar24/route", "s:24 s:1 i:1", "route 24>1 on");
+        row("route true", "/veskar24/route", "s:a1 s:d16 T", "route 17>16 on");
+        row("route false", "/veskar24/route", "s:a1 s:d16 F", "route 17>16 off");
+        row("route value 2", "/veskar24/route", "s:d1 s:d1 i:2", "value out of range");
+        row("route value -1", "/veskar24/route", "s:d1 s:d1 i:-1", "value out of range");
+        row("route d17", "/veskar24/route", "s:d17 s:d1 i:1", "unknown channel");
+        row("route a9", "/veskar24/route", "s:d1 s:a9 i:1", "unknown channel");
+        row("route 0", "/veskar24/route", "s:0 s:d1 i:1", "unknown channel");
+        row("route 25", "/veskar24/route", "s:d1 s:25 i:1", "unknown channel");
+        row("route signed", "/veskar24/route", "s:+1 s:d1 i:1", "unknown channel");
+        row("route x1", "/veskar24/route", "s:x1 s:d1 i:1", "unknown channel");
+        row("route empty", "/veskar24/route", "s: s:d1 i:1", "unknown channel");
+        row("route spaced", "/veskar24/route", "s:d1\t s:d1 i:1", "unknown channel");
+        row("route float", "/veskar24/route", "s:d1 s:d1 f", "wrong argument types");
+        row("route ints", "/veskar24/route", "i:1 i:1 i:1", "wrong argument types");
+        row("route short", "/veskar24/route", "s:d1 s:d1", "wrong argument types");
+        row("route long", "/veskar24/route", "s:d1 s:d1 i:1 i:1", "wrong argument types");
+        row("route none", "/veskar24/route", "", "wrong argument types");
+        row("input gain", "/veskar24/gain/input", "s:a1 i:-3", "gain 16 entry 15");
+        row("output gain", "/veskar24/gain/output", "s:a1 i:6", "gain 40 entry 6");
+        row("gain +12", "/veskar24/gain/output", "s:d1 i:12", "gain 24 entry 0");
+        row("gain -12", "/veskar24/gain/input", "s:d1 i:-12", "gain 0 entry 24");
+        row("gain 13", "/veskar24/gain/input", "s:d1 i:13", "value out of range");
+        row("gain -13", "/veskar24/gain/output", "s:d1 i:-13", "value out of range");
+        row("gain huge", "/veskar24/gain/output", "s:d1 i:2147483647", "value out of range");
+        row("gain unknown channel", "/veskar24/gain/input", "s:a0 i:0", "unknown channel");
+        row("gain as text", "/veskar24/gain/input", "s:d1 s:-3", "wrong argument types");
+        row("gain float", "/veskar24/gain/input", "s:d1 f", "wrong argument types");
+        row("gain alone", "/veskar24/gain", "s:d1 i:0", "unknown address");
+        row("go", "/veskar24/scene/go", "", "go");
+        row("next", "/veskar24/scene/next", "", "next");
+        row("previous", "/veskar24/scene/previous", "", "previous");
+        row("go with argument", "/veskar24/scene/go", "i:1", "wrong argument types");
+        row("recall", "/veskar24/scene/recall", "s:Act_2", "recall Act_2");
+        row("recall no name", "/veskar24/scene/recall", "", "wrong argument types");
+        row("recall number", "/veskar24/scene/recall", "i:2", "wrong argument types");
+        row("recall empty", "/veskar24/scene/recall", "s:", "unknown scene");
+        row("recall path", "/veskar24/scene/recall", "s:../etc/passwd", "unknown scene");
+        row("recall hidden", "/veskar24/scene/recall", "s:.hidden", "unknown scene");
+        row("refresh", "/veskar24/refresh", "", "refresh");
+        row("undo", "/veskar24/undo", "", "undo");
+        row("undo with argument", "/veskar24/undo", "s:x", "wrong argument types");
+        row("subscribe", "/veskar24/subscribe", "", "subscribe");
+        row("unsubscribe", "/veskar24/unsubscribe", "", "unsubscribe");
+        row("unknown", "/veskar24/mute", "", "unknown address");
+        row("other program", "/foo/bar", "i:1", "unknown address");
+        row("wrong case", "/VESKAR24/refresh", "", "unknown address");
+        row("pattern", "/veskar24/*", "", "unknown address");
+        row("trailing slash", "/veskar24/refresh/", "", "unknown address");
+    }
+    void check() {
+        QFETCH(QString, address);
+        QFETCH(QString, args);
+        QFETCH(QString, expected);
+        QCOMPARE(describe(checkMessage({address.toStdString(), arguments(args)})), expected);
+    }
+
+    // What the target gets, or why nothing reaches it.
+    void perform_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("done");
+        QTest::addColumn<QString>("refusal");
+        const auto row = [](const char* name, const char* address, const char* args,
+                            const char* state, const char* done, const char* refusal) {
+            QTest::newRow(name) << QString::fromLatin1(address) << QString::fromLatin1(args)
+                                << QString::fromLatin1(state) << QString::fromLatin1(done)
+                                << QString::fromLatin1(refusal);
+        };
+        row("route", "/veskar24/route", "s:d1 s:a3 i:1", "", "route 1>19 on", "");
+        row("route not connected", "/veskar24/route", "s:d1 s:a3 i:1", "offline", "",
+            "not connected");
+        row("route busy", "/veskar24/route", "s:d1 s:a3 i:1", "busy", "", "busy");
+        row("route to protected", "/veskar24/route", "s:d1 s:a3 i:1", "protect 19", "",
+            "protected output");
+        row("route from protected number", "/veskar24/route", "s:a3 s:d1 i:1", "protect 19",
+            "route 19>1 on", "");
+        row("output gain protected", "/veskar24/gain/output", "s:a3 i:1", "protect 19", "",
+            "protected output");
+        row("input gain of that number", "/veskar24/gain/input", "s:a3 i:1", "protect 19",
+            "gain 18 entry 11", "");
+        row("gain not connected", "/veskar24/gain/input", "s:d1 i:0", "offline", "",
+            "not connected");
+        row("refresh", "/veskar24/refresh", "", "", "refresh", "");
+        row("refresh not connected", "/veskar24/refresh", "", "offline", "", "not connected");
+        row("undo", "/veskar24/undo", "", "", "undo", "");
+        row("nothing to undo", "/veskar24/undo", "", "undo nothing to undo", "", "nothing to undo");
+        row("go", "/veskar24/scene/go", "", "", "go", "");
+        row("go not connected", "/veskar24/scene/go", "", "offline", "", "not connected");
+        row("next not connected", "/veskar24/scene/next", "", "offline", "next", "");
+        row("recall unknown", "/veskar24/scene/recall", "s:nope", "scene unknown scene", "",
+            "unknown scene");
+        row("unknown channel first", "/veskar24/route", "s:d99 s:a3 i:1", "offline", "",
+            "unknown channel");
+    }
+    void perform() {
+        QFETCH(QString, address);
+        QFETCH(QString, args);
+        QFETCH(QString, state);
+        QFETCH(QString, done);
+        QFETCH(QString, refusal);
+        RecordingTarget target;
+        target.accepts = state != QLatin1String("offline");
+        target.isBusy = state == QLatin1String("busy");
+        if (state.startsWith(QLatin1String("protect ")))
+            target.protectedOutput = state.mid(8).toInt();
+        if (state.startsWith(QLatin1String("undo ")))
+            target.undoAnswer = state.mid(5).toStdString();
+        if (state.startsWith(QLatin1String("scene ")))
+            target.sceneAnswer = state.mid(6).toStdString();
+        RemoteControl control(target);
+        const std::vector<char> bytes = encodeOsc({address.toStdString(), arguments(args)});
+        control.handleDatagram(bytes.data(), bytes.size(), {INADDR_LOOPBACK, 5000});
+        QCOMPARE(target.done.join(u','), done);
+        QCOMPARE(target.refusals.join(u','),
+                 refusal.isEmpty() ? QString() : address + u' ' + refusal);
+    }
+
+    // Bytes that are no OSC message never reach the target.
+    void malformed_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("no type tags")
+            << QByteArray("/veskar24/undo\0\0", 16) << QStringLiteral("/veskar24/undo");
+        QTest::newRow("unpadded address") << QByteArray("/veskar24/undo") << QString();
+        QTest::newRow("int cut short")
+            << QByteArray("/veskar24/gain/input\0\0\0\0,si\0d1\0\0\0\0", 32)
+            << QStringLiteral("/veskar24/gain/input");
+        QTest::newRow("string unterminated")
+            << QByteArray("/veskar24/scene/recall\0\0,s\0\0abcd", 32)
+            << QStringLiteral("/veskar24/scene/recall");
+        QTest::newRow("bundle") << QByteArray("#bundle\0\0\0\0\0\0\0\0\1", 16)
+                                << QStringLiteral("#bundle");
+        QTest::newRow("unknown type")
+            << QByteArray("/veskar24/undo\0\0,Q\0\0", 20) << QStringLiteral("/veskar24/undo");
+    }
+    void malformed() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, address);
+        RecordingTarget target;
+        RemoteControl control(target);
+        control.handleDatagram(bytes.constData(), static_cast<std::size_t>(bytes.size()),
+                               {INADDR_LOOPBACK, 5000});
+        QVERIFY(target.done.isEmpty());
+        QCOMPARE(target.refusals, QStringList{address + QStringLiteral(" malformed message")});
+    }
+
+    void messagesSurviveTheWire() {
+        const OscMessage m{"/veskar24/route",
+                           {OscArgument::string("d12"), OscArgument::string(std::string(300, 'x')),
+                            OscArgument::integer(-7)}};
+        const std::vector<char> bytes = encodeOsc(m);
+        QCOMPARE(bytes.size() % 4, std::size_t{0});
+        QCOMPARE(decodeOsc(bytes.data(), bytes.size()).message, std::optional(m));
+    }
+
+    // Every confirmed change is told once, in the words a controller sends.
+    void feedbackTellsEachChange() {
+        MatrixSetting before;
+        MatrixSetting after;
+        after.crosspoints[443] = 1;               // D12 to A3
+        after.gains[16] = 15;                     // input A1 at -3
+        after.gains[40] = 0;                      // output A1 at +12
+        before.gains[5] = 3, after.gains[5] = -1; // no entry: nothing to tell
+        std::vector<OscMessage> expected{
+            {"/veskar24/route",
+             {OscArgument::string("d12"), OscArgument::string("a3"), OscArgument::integer(1)}},
+            {"/veskar24/gain/input", {OscArgument::string("a1"), OscArgument::integer(-3)}},
+            {"/veskar24/gain/output", {OscArgument::string("a1"), OscArgument::integer(12)}},
+        };
+        QCOMPARE(changeFeedback(before, after), expected);
+        QVERIFY(changeFeedback(after, after).empty());
+    }
+
+    // Subscribers hear the feedback, up to the limit; one subscription each,
+    // however often it is asked for.
+    void subscribersAreBounded() {
+        RecordingTarget target;
+        RemoteControl control(target);
+        QCOMPARE(control.start(RemoteControl::ThisComputer, 0), std::string());
+        std::vector<std::unique_ptr<Controller>> controllers;
+        for (std::size_t n = 0; n <= RemoteControl::SubscriberLimit; ++n) {
+            controllers.push_back(std::make_unique<Controller>());
+            controllers.back()->send(control.port(), {"/veskar24/subscribe", {}});
+        }
+        controllers.front()->send(control.port(), {"/veskar24/subscribe", {}});
+        QTRY_COMPARE(target.refusals.size(), 1);
+        QCOMPARE(target.refusals.front(),
+                 QStringLiteral("/veskar24/subscribe too many subscribers"));
+        QCOMPARE(control.subscribers().size(), RemoteControl::SubscriberLimit);
+
+        MatrixSetting after;
+        after.crosspoints[0] = 1;
+        control.tellChange({}, after);
+        control.tellConnected(true);
+        control.tellConnected(true); // no change: not told again
+        const OscMessage route{
+            "/veskar24/route",
+            {OscArgument::string("d1"), OscArgument::string("d1"), OscArgument::integer(1)}};
+        const std::vector<OscMessage> subscribed{connectedFeedback(true), route,
+                                                 connectedFeedback(true)};
+        // Loopback delivers within the send: everything is there now.
+        QCOMPARE(controllers.front()->received().size(), std::size_t{4});
+        for (std::size_t n = 1; n < RemoteControl::SubscriberLimit; ++n)
+            QCOMPARE(controllers[n]->received(), subscribed);
+        QCOMPARE(
+            controllers.back()->received(),
+            std::vector<OscMessage>{errorReply("/veskar24/subscribe", reason::TooManySubscribers)});
+
+        controllers[1]->send(control.port(), {"/veskar24/unsubscribe", {}});
+        QTRY_COMPARE(control.subscribers().size(), RemoteControl::SubscriberLimit - 1);
+        control.tellScene("Act 2");
+        QCOMPARE(controllers[2]->received(), std::vector<OscMessage>{sceneFeedback("Act 2")});
+        QVERIFY(controllers[1]->received().empty());
+    }
+
+    void portInUseIsReported() {
+        RecordingTarget target;
+        RemoteControl first(target);
+        RemoteControl second(target);
+        QCOMPARE(first.start(RemoteControl::ThisComputer, 0), std::string());
+        QCOMPARE(second.start(RemoteControl::ThisComputer, first.port()),
+                 std::string("Address already in use"));
+        QVERIFY(!second.listening());
+        QCOMPARE(second.start("localhost", 0), std::string("not an address: localhost"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOscDispatch)
+#include "tst_osc_dispatch.moc"
