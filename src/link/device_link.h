@@ -17,6 +17,26 @@
 
 namespace veskar {
 
+// A hook any number of parts of the panel listen on, told in the order they
+// were added. Assigning a function adds it: none replaces another.
+template <typename... Args>
+class Listeners {
+public:
+    template <typename F>
+    Listeners& operator=(F&& listener) {
+        m_listeners.emplace_back(std::forward<F>(listener));
+        return *this;
+    }
+    explicit operator bool() const { return !m_listeners.empty(); }
+    void operator()(Args... args) const {
+        for (const auto& listener : m_listeners)
+            listener(args...);
+    }
+
+private:
+    std::vector<std::function<void(Args...)>> m_listeners;
+};
+
 // The connection to the device as the window uses it: the socket, the
 // one-second watchdog Timer1, the waits, the connect sequence and the reading
 // of everything the device sends.
@@ -48,9 +68,9 @@ public:
     std::function<void(int item, int before, int after)> onOperatorChange;
     // Told whenever what the device has confirmed changes, whoever made the
     // change: an answer, an "All Off", a report.
-    std::function<void(const MatrixSetting& before, const MatrixSetting& after)> onConfirmedChange;
+    Listeners<const MatrixSetting& /*before*/, const MatrixSetting& /*after*/> onConfirmedChange;
     // Told when this connection's steps end: Connect pressed, or the link lost.
-    std::function<void()> onConnectionReset;
+    Listeners<> onConnectionReset;
     // While a procedure (a load, a recall, an undo) runs, the changes it
     // makes through the controls are its own, not the operator's.
     bool inProcedure() const { return m_procedures > 0; }
