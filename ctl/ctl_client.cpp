@@ -40,6 +40,8 @@ bool CtlClient::write(std::string_view line) {
         m_error = QStringLiteral("the device dropped the connection");
         return false;
     }
+    // Out now rather than on the wait's first wake-up: one poll less a command.
+    m_socket.flush();
     return true;
 }
 

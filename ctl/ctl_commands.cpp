@@ -102,7 +102,9 @@ std::optional<CtlFiles> readCtlFiles(const CtlOptions& options, CtlStreams& stre
         if (!files.preset)
             return std::nullopt;
     }
-    files.names = defaultNames();
+    // Only what the device's state is shown or saved with needs names.
+    if (options.command == Command::Status || options.command == Command::Save)
+        files.names = defaultNames();
     if (!options.namesPreset.isEmpty()) {
         const auto source = presetFromFile(options.namesPreset, streams);
         if (!source)
