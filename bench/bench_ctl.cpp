@@ -1,9 +1,13 @@
 // veskar24ctl route, from process start to exit, beside a bare socket client
-// sending the same two commands to the same simulator in the same run.
+// sending the same two commands to the same simulator in the same run; then
+// veskar24ctl batch of 100 routes beside the same client doing the same 100
+// round trips.
 #include "bench_common.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace veskar::bench;
 
@@ -52,6 +56,54 @@ int main(int argc, char* argv[]) {
     // Loading Qt Core alone, before any byte is sent: what no Qt client can go under.
     result(QStringLiteral("ctl.qt_core_start_floor"), median(floorMs), QStringLiteral("ms"),
            QStringLiteral("-"));
+
+    // A batch of 100 routes, d1 > a3 on and off in turn, over one connection;
+    // a batch of one route beside it takes out the start-up.
+    constexpr int Routes = 100;
+    QTemporaryDir dir;
+    const auto script = [&](const char* name, int routes) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile file(path);
+        if (!dir.isValid() || !file.open(QIODevice::WriteOnly))
+            qFatal("cannot write the batch");
+        for (int i = 0; i < routes; ++i)
+            file.write(i % 2 == 0 ? "route d1 a3 on\n" : "route d1 a3 off\n");
+        return path;
+    };
+    const QStringList address{QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                              QStringLiteral("--port"), QString::number(port),
+                              QStringLiteral("batch")};
+    const QStringList batchOne = address + QStringList{script("one.txt", 1)};
+    const QStringList batchAll = address + QStringList{script("routes.txt", Routes)};
+    const QStringList plainOne{QString::number(port), QStringLiteral("1")};
+    const QStringList plainAll{QString::number(port), QString::number(Routes)};
+    std::vector<double> batchOneMs;
+    std::vector<double> batchAllMs;
+    std::vector<double> plainOneMs;
+    std::vector<double> plainAllMs;
+    runOnce(ctl, batchAll);
+    runOnce(plain, plainAll);
+    for (int i = 0; i < 40; ++i) {
+        batchAllMs.push_back(runOnce(ctl, batchAll));
+        plainAllMs.push_back(runOnce(plain, plainAll));
+        batchOneMs.push_back(runOnce(ctl, batchOne));
+        plainOneMs.push_back(runOnce(plain, plainOne));
+    }
+    const double b = median(batchAllMs);
+    const double pb = median(plainAllMs);
+    result(QStringLiteral("ctl.batch_100_routes"), b, QStringLiteral("ms"),
+           QStringLiteral("<= 1.5x bare client"),
+           QStringLiteral("bare socket client %1 ms").arg(pb, 0, 'f', 2));
+    result(QStringLiteral("ctl.batch_ratio_to_bare_client"), b / pb, QStringLiteral("x"),
+           QStringLiteral("<= 1.5"));
+    // What each further route costs once both programs are running.
+    const double perRoute = (b - median(batchOneMs)) / (Routes - 1) * 1000;
+    const double plainPerRoute = (pb - median(plainOneMs)) / (Routes - 1) * 1000;
+    result(QStringLiteral("ctl.batch_per_route"), perRoute, QStringLiteral("us"),
+           QStringLiteral("-"),
+           QStringLiteral("bare socket client %1 us").arg(plainPerRoute, 0, 'f', 1));
+    result(QStringLiteral("ctl.batch_per_route_ratio"), perRoute / plainPerRoute,
+           QStringLiteral("x"), QStringLiteral("-"));
     device.kill();
     device.waitForFinished();
     return 0;

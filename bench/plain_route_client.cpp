@@ -1,5 +1,7 @@
-// The baseline for the scripting client: the same two commands over a bare
-// POSIX socket, with nothing loaded but the C library.
+// The baseline for the scripting client: the same commands over a bare POSIX
+// socket, with nothing loaded but the C library. `plain_route_client PORT`
+// sends "ackon" and one route; `plain_route_client PORT N` sends "ackon" and
+// N routes, switching d1 > a3 on and off in turn as a batch of N would.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -26,8 +28,9 @@ bool sendAndAwait(int fd, const char* line) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
         return 2;
+    const int routes = argc == 3 ? std::atoi(argv[2]) : 1;
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -35,7 +38,9 @@ int main(int argc, char* argv[]) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         return 3;
-    const bool ok = sendAndAwait(fd, "ackon\r\n") && sendAndAwait(fd, "D 1>A 3On\r\n");
+    bool ok = sendAndAwait(fd, "ackon\r\n");
+    for (int i = 0; ok && i < routes; ++i)
+        ok = sendAndAwait(fd, i % 2 == 0 ? "D 1>A 3On\r\n" : "D 1>A 3Off\r\n");
     close(fd);
     return ok ? 0 : 3;
 }
