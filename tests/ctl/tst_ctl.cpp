@@ -348,6 +348,10 @@ private Q_SLOTS:
             << "route d1 d1 on\ndiff " + good + "\nroute d2 a3 on\n"
             << QStringList{"FILE"} << 1 << QStringList{"ackon", "D 1>D 1On", "status"}
             << QStringList{"veskar24ctl: line 2: the device differs from " + QString(good)};
+        QTest::newRow("an over-long line is one failure")
+            << QByteArray(40000, 'x') + "\nroute d1 a3 on\n"
+            << QStringList{"FILE", "--keep-going"} << 2 << QStringList{"ackon", "D 1>A 3On"}
+            << QStringList{"veskar24ctl: line 1: the line is longer than"};
         QTest::newRow("a batch file that is not there")
             << QByteArray() << QStringList{m_dir.filePath("no-batch.txt")} << 4 << QStringList{}
             << QStringList{"veskar24ctl: cannot read " + m_dir.filePath("no-batch.txt")};
