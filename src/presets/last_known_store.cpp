@@ -1,0 +1,64 @@
+#include "presets/last_known_store.h"
+
+#include "presets/preset_diff.h"
+#include "presets/preset_reader.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace veskar {
+
+namespace {
+
+QString fileNamePart(QString text) {
+    // Only what is safe in a file name on every system; an address is left as it is.
+    for (QChar& c : text)
+        if (!(c.isLetterOrNumber() || c == u'.' || c == u'-' || c == u':'))
+            c = u'_';
+    text.replace(u':', u'-'); // IPv6
+    if (text.startsWith(u'.'))
+        text[0] = u'_'; // no hidden file, no ".."
+    return text.isEmpty() ? QStringLiteral("_") : text;
+}
+
+} // namespace
+
+QString LastKnownStore::defaultFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+           QStringLiteral("/devices");
+}
+
+QString LastKnownStore::pathFor(const QString& host, const QString& port) const {
+    return m_folder + QLatin1Char('/') + fileNamePart(host.trimmed()) + QLatin1Char('_') +
+           fileNamePart(port.trimmed()) + QStringLiteral(".vsk");
+}
+
+bool LastKnownStore::save(const QString& host, const QString& port,
+                          const PresetSetting& setting) const {
+    if (!QDir().mkpath(m_folder))
+        return false;
+    QSaveFile file(pathFor(host, port));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    PresetSetting kept = setting;
+    kept.host = host.trimmed();
+    file.write(encodePreset(kept));
+    return file.commit();
+}
+
+std::optional<PresetSetting> LastKnownStore::load(const QString& host, const QString& port) const {
+    const QString path = pathFor(host, port);
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    QString problem;
+    return readPresetFile(path, problem);
+}
+
+std::size_t lastKnownDifferences(const PresetSetting& known, const MatrixSetting& device) {
+    PresetSetting now = withMatrix(known, device);
+    return deviceDifferences(comparePreset(known, now)).size();
+}
+
+} // namespace veskar

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "presets/preset_file.h"
+#include "protocol/matrix_setting.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+
+namespace veskar {
+
+// The last setting the panel confirmed at each device address, kept in the
+// user's data folder as a preset file ("<folder>/<host>_<port>.vsk"), so a
+// device that restarted empty can be given it back.
+class LastKnownStore {
+public:
+    // "<data folder>/devices".
+    static QString defaultFolder();
+    explicit LastKnownStore(QString folder = defaultFolder()) : m_folder(std::move(folder)) {}
+
+    QString folder() const { return m_folder; }
+    // The file for an address; a name that is no file name is made one.
+    QString pathFor(const QString& host, const QString& port) const;
+    // Written whole or not at all.
+    bool save(const QString& host, const QString& port, const PresetSetting& setting) const;
+    // Nothing when none was kept or the file is not a whole preset.
+    std::optional<PresetSetting> load(const QString& host, const QString& port) const;
+
+private:
+    QString m_folder;
+};
+
+// How many routes and gains the device would have to change to hold `known`.
+std::size_t lastKnownDifferences(const PresetSetting& known, const MatrixSetting& device);
+
+} // namespace veskar

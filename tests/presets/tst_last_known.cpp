@@ -1,0 +1,86 @@
+// The last known setting of a device address: kept whole, read back, and
+// counted against what the device reports.
+#include "presets/last_known_store.h"
+#include "presets/preset_diff.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace veskar;
+
+class TestLastKnown : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void keptPerAddress() {
+        QTemporaryDir dir;
+        const LastKnownStore store(dir.path() + QStringLiteral("/devices"));
+        QVERIFY(!store.load(QStringLiteral("127.0.0.1"), QStringLiteral("10001")));
+        PresetSetting setting;
+        setting.crosspoints[5] = 1;
+        setting.gains.fill(12);
+        setting.gains[3] = 20;
+        setting.names[0] = QStringLiteral("Vocal");
+        QVERIFY(store.save(QStringLiteral("127.0.0.1"), QStringLiteral("10001"), setting));
+        const auto read = store.load(QStringLiteral("127.0.0.1"), QStringLiteral("10001"));
+        QVERIFY(read);
+        QCOMPARE(matrixOf(*read), matrixOf(setting));
+        QCOMPARE(read->names[0], QStringLiteral("Vocal"));
+        QCOMPARE(read->host, QStringLiteral("127.0.0.1"));
+        QVERIFY(!store.load(QStringLiteral("127.0.0.1"), QStringLiteral("10002")));
+        QVERIFY(!store.load(QStringLiteral("127.0.0.2"), QStringLiteral("10001")));
+    }
+
+    // Whatever is typed in the address box stays inside the folder.
+    void fileNameStaysInTheFolder_data() {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("slashes") << QStringLiteral("../../etc/passwd");
+        QTest::newRow("backslash") << QStringLiteral("a\\b");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("ipv6") << QStringLiteral("::1");
+        QTest::newRow("spaces") << QStringLiteral(" desk 1 ");
+    }
+    void fileNameStaysInTheFolder() {
+        QFETCH(QString, host);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/devices");
+        const LastKnownStore store(folder);
+        const QString path = store.pathFor(host, QStringLiteral("10001"));
+        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
+        QVERIFY(store.save(host, QStringLiteral("10001"), {}));
+        QVERIFY(store.load(host, QStringLiteral("10001")));
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+    }
+
+    void aDamagedFileIsNoSetting() {
+        QTemporaryDir dir;
+        const LastKnownStore store(dir.path());
+        QFile file(store.pathFor(QStringLiteral("h"), QStringLiteral("1")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("127.0.0.1\r\nname\r\n");
+        file.close();
+        QVERIFY(!store.load(QStringLiteral("h"), QStringLiteral("1")));
+    }
+
+    void differencesCountRoutesAndGainsOnly() {
+        PresetSetting known;
+        known.gains.fill(12);
+        known.crosspoints[1] = 1;
+        known.crosspoints[2] = 1;
+        known.gains[4] = 16;
+        known.names[0] = QStringLiteral("not on the device");
+        MatrixSetting device;
+        device.gains.fill(12);
+        QCOMPARE(lastKnownDifferences(known, device), std::size_t{3});
+        device.crosspoints[1] = 1;
+        device.crosspoints[2] = 1;
+        device.gains[4] = 16;
+        QCOMPARE(lastKnownDifferences(known, device), std::size_t{0});
+        device.crosspoints[9] = 1; // a route the device has that was not known
+        QCOMPARE(lastKnownDifferences(known, device), std::size_t{1});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLastKnown)
+#include "tst_last_known.moc"
