@@ -71,6 +71,30 @@ public:
     DeviceLink& link() { return m_link; }
     // Every event of the link and every change, with who made it.
     EventLog& eventLog() { return m_log; }
+    // Who the steps made while it lives come from, for the log: the window's
+    // own gestures unless a scope says otherwise. `who` adds a detail, such as
+    // a remote sender's address.
+    class OriginScope {
+    public:
+        OriginScope(VESKAR24form& window, Origin origin, const QString& who = {})
+            : m_window(window), m_origin(window.m_origin), m_who(window.m_originDetail) {
+            window.m_origin = origin;
+            window.m_originDetail = who;
+        }
+        ~OriginScope() {
+            m_window.m_origin = m_origin;
+            m_window.m_originDetail = m_who;
+        }
+        OriginScope(const OriginScope&) = delete;
+        OriginScope& operator=(const OriginScope&) = delete;
+
+    private:
+        VESKAR24form& m_window;
+        Origin m_origin;
+        QString m_who;
+    };
+    // Writes a line to the event log in the name of the current origin.
+    void logStep(const QString& text);
     PresetSlot& presetSlot() { return m_presetSlot; }
     HelpDialog* helpWindow() const;
 
@@ -186,6 +210,8 @@ private:
     QPointer<HelpDialog> m_help;
     QPointer<CompareWindow> m_compare;
     QPointer<EventLogWindow> m_eventLogWindow;
+    Origin m_origin = Origin::Window;
+    QString m_originDetail;
     // What Text1 and Text2 hold. The boxes themselves lie below the visible
     // area and show the latest part a little later: laying out their text on
     // every command and every arrival cost more than the round trip.

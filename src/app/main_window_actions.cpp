@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 
 namespace veskar {
 
@@ -62,6 +63,7 @@ void VESKAR24form::refreshFromDevice() {
 void VESKAR24form::startFrom(const CommandLine& line) {
     const PresetStart start{line.host, line.connect, line.presetPath, line.fullLoad};
     DeviceLink::ProcedureScope scope(m_link);
+    const OriginScope origin(*this, Origin::CommandLine);
     // The step starts from what the device held when it first reported, not
     // from before there was a connection.
     std::optional<MatrixSetting> before;
@@ -147,7 +149,7 @@ HelpDialog* VESKAR24form::helpWindow() const {
 }
 
 void VESKAR24form::showAbout() {
-    m_prompts.message(aboutText());
+    m_prompts.message(aboutText(QSettings().fileName(), m_log.folder()));
 }
 
 void VESKAR24form::loadPresetWithAddress() {

@@ -112,9 +112,15 @@ void VESKAR24form::updateEditMenu() {
     RedoAction->setEnabled(redo != nullptr);
 }
 
+void VESKAR24form::logStep(const QString& text) {
+    m_log.write(m_origin,
+                m_originDetail.isEmpty() ? text : m_originDetail + QLatin1Char(' ') + text);
+}
+
 void VESKAR24form::recordStep(UndoStep step) {
     if (step.before == step.after)
         return;
+    logStep(step.caption);
     m_history.record(std::move(step));
     updateEditMenu();
 }
@@ -164,6 +170,11 @@ void VESKAR24form::takeStep(bool back) {
     else
         m_history.redone();
     updateEditMenu();
+    logStep(QStringLiteral("%1 %2: %3 sent, %4 skipped as protected, %5 left")
+                .arg(action, step.caption)
+                .arg(outcome.sent)
+                .arg(outcome.skipped)
+                .arg(outcome.left.size()));
     if (!outcome.left.empty() || outcome.skipped > 0)
         m_prompts.message(outcomeText(
             QStringLiteral("%1 %2: %3")
@@ -195,10 +206,13 @@ void VESKAR24form::toggleProtection(int output) {
     settings.setValue(settingsKey(m_protectionHost.isNull() ? hostText() : m_protectionHost),
                       QString::fromStdString(m_protection.text()));
     ProtectAction->setChecked(m_protection.contains(output));
-    showNote(QStringLiteral("Output %1 %2.")
-                 .arg(QString::fromStdString(channelText(output, ChannelStyle::Label)),
-                      m_protection.contains(output) ? QStringLiteral("is protected")
-                                                    : QStringLiteral("is no longer protected")));
+    const QString note =
+        QStringLiteral("Output %1 %2.")
+            .arg(QString::fromStdString(channelText(output, ChannelStyle::Label)),
+                 m_protection.contains(output) ? QStringLiteral("is protected")
+                                               : QStringLiteral("is no longer protected"));
+    logStep(note);
+    showNote(note);
     updateEditMenu();
 }
 

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -129,12 +130,17 @@ private Q_SLOTS:
         QCOMPARE(prompts.messages.size(), 1);
         const QString text = prompts.messages.first();
         const QStringList lines = text.split(QChar(u'\r'));
-        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.size(), 5);
         // The project's one version, which --version and the package give too.
         QCOMPARE(lines[0], QStringLiteral("  VESKAR24 Switcher Controller Version ") +
                                QStringLiteral(VESKAR_VERSION));
         QVERIFY(!text.contains(QChar(u'\n')));
         QVERIFY(!lines[1].isEmpty());
+        // Where the operator finds the settings and the log: this test's own folders.
+        QCOMPARE(lines[3], QStringLiteral("Settings: ") + QSettings().fileName());
+        QVERIFY2(
+            lines[4].startsWith(QStringLiteral("Log: ") + qEnvironmentVariable("XDG_DATA_HOME")),
+            qPrintable(lines[4]));
     }
 
 private:
