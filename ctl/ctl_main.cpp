@@ -8,6 +8,9 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // The client blocks on its socket and never runs an event loop: the plain
+    // dispatcher spares the glib one's start-up and its two wake-ups a command.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("veskar24ctl"));
     QTextStream out(stdout);
