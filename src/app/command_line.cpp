@@ -56,6 +56,18 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                 arguments[i + 1].startsWith(u'-'))
                 return failure(QStringLiteral("--host needs an address"));
             line.host = arguments[++i];
+        } else if (argument == QLatin1String("--follow") ||
+                   argument.startsWith(QLatin1String("--follow="))) {
+            line.follow = true;
+            if (argument.size() > 8) {
+                bool number = false;
+                const int seconds = argument.mid(9).toInt(&number);
+                if (!number || seconds < 1 || seconds > 60)
+                    return failure(QStringLiteral("--follow takes 1 to 60 seconds"));
+                line.followSeconds = seconds;
+            }
+        } else if (argument == QLatin1String("--reconnect")) {
+            line.reconnect = true;
         } else if (argument == QLatin1String("--connect")) {
             line.connect = true;
         } else if (argument == QLatin1String("--full-load")) {
@@ -88,6 +100,10 @@ QString commandLineUsage() {
         "\n"
         "  --host ADDRESS  put ADDRESS in the address box\n"
         "  --connect       press Connect once the window shows\n"
+        "  --follow[=SECONDS]\n"
+        "                  Device > Follow Device for this run: ask for the status\n"
+        "                  report every SECONDS (1 to 60, default the setting, 2)\n"
+        "  --reconnect     Device > Reconnect Automatically for this run\n"
         "  PRESET          connect to the preset's address (or --host) and, once the\n"
         "                  device has reported, send only what differs from the\n"
         "                  preset, as File > Recall Changes Only does: nothing goes\n"

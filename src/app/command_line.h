@@ -9,6 +9,10 @@ namespace veskar {
 struct CommandLine {
     enum class Outcome { Run, Help, Version, Error };
     Outcome outcome = Outcome::Run;
+    // Device options for this run only; the saved settings stay as they are.
+    bool follow = false;
+    int followSeconds = 0; // 0: the interval in the settings
+    bool reconnect = false;
     QString host; // fills the address box; empty keeps the default
     bool connect = false;
     QString presetPath;    // connect, then recall this preset once the device has reported

@@ -61,6 +61,7 @@ int main(int argc, char* argv[]) {
     // On the stack: closing it during any wait must end the program cleanly.
     veskar::VESKAR24form window(prompts);
     prompts.setParentWindow(&window);
+    window.applyRunOptions(line);
     window.show();
     if (!line.host.isEmpty() || line.connect || !line.presetPath.isEmpty())
         QTimer::singleShot(0, &window, [&window, line] { window.startFrom(line); });

@@ -104,6 +104,7 @@ void VESKAR24form::fitToScreen() {
 }
 
 VESKAR24form::~VESKAR24form() {
+    deviceOptionsClosing();
     m_link.shutdown();
     delete m_help.data();
     delete m_compare.data();
@@ -120,6 +121,7 @@ void VESKAR24form::showEvent(QShowEvent* event) {
 
 void VESKAR24form::closeEvent(QCloseEvent* event) {
     // Any wait in progress gives up, and its procedure returns at once.
+    deviceOptionsClosing();
     m_link.shutdown();
     if (m_help)
         m_help->close();

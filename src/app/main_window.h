@@ -29,6 +29,8 @@ class QScrollArea;
 namespace veskar {
 
 class CompareWindow;
+class RestoreBar;
+struct DeviceOptions;
 class EventLogWindow;
 class HelpDialog;
 
@@ -115,6 +117,19 @@ public:
     void redo();
     // Protects an output (1..24), or stops protecting it.
     void toggleProtection(int output);
+    // Device: Follow Device and Reconnect Automatically, kept in the settings.
+    void setFollowDevice(bool on);
+    void setReconnectAutomatically(bool on);
+    // --follow and --reconnect: on for this run, the settings left as they are.
+    void applyRunOptions(const CommandLine& line);
+    // Whether a crosspoint box or gain list (PendingChanges numbering) shows
+    // the "changed on the device" look.
+    bool isShownChangedOnDevice(int item) const;
+    // The bar that offers the last known setting of a device that differs.
+    RestoreBar* restoreBar() const;
+    // Its two buttons.
+    void restoreLastKnown();
+    void keepDeviceSetting();
     CompareWindow* compareWindow() const;
     // View: the event log's window, made on first use.
     void showEventLog();
@@ -160,6 +175,10 @@ public:
     QAction* EventLogAction = nullptr;
     QAction* About = nullptr;
     QAction* Help = nullptr;
+    QAction* FollowAction = nullptr;
+    QAction* ReconnectAction = nullptr;
+    // "read 14:03:27" under the status while the device is followed.
+    QLabel* ReadLabel = nullptr;
 
     static constexpr const char* DefaultHost = "192.168.1.100";
 
@@ -232,6 +251,14 @@ private:
     QString m_lastNote;
     // The address the protections were read for.
     QString m_protectionHost;
+    // Follow, reconnect and the last known setting; main_window_device.cpp.
+    DeviceOptions* m_device = nullptr;
+    void wireDeviceOptions();
+    void showChangedOnDevice(const std::vector<int>& items, const MatrixSetting& after);
+    void deviceReported(bool first);
+    void saveLastKnown();
+    // Keeps what the panel last confirmed before it closes.
+    void deviceOptionsClosing();
 };
 
 } // namespace veskar

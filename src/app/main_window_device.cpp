@@ -1,10 +1,33 @@
 // The Device menu: what the panel asks of the device, and how it keeps in touch.
 #include "app/main_window.h"
 
+#include "app/device_options.h"
+#include "app/restore_bar.h"
+#include "presets/loading_notice.h"
+#include "presets/preset_diff.h"
+#include "presets/recall.h"
+#include "presets/undo_history.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
+#include <QTime>
+
+#include "app/layout_geometry.h"
 
 namespace veskar {
+
+namespace {
+
+const QString FollowKey = QStringLiteral("Device/Follow");
+const QString ReconnectKey = QStringLiteral("Device/Reconnect");
+const QString IntervalKey = QStringLiteral("Follow/IntervalSeconds");
+const QString LastHostKey = QStringLiteral("Device/LastHost");
+
+} // namespace
 
 void VESKAR24form::buildDeviceMenu() {
     Device = new QMenu(QStringLiteral("&Device"), this);
@@ -12,6 +35,227 @@ void VESKAR24form::buildDeviceMenu() {
     menuBar()->insertMenu(About, Device);
     // The same action as File's: one shortcut, one enabled state.
     Device->addAction(Refresh);
+    Device->addSeparator();
+    FollowAction = Device->addAction(QStringLiteral("&Follow Device"));
+    FollowAction->setObjectName(QStringLiteral("FollowDevice"));
+    FollowAction->setCheckable(true);
+    ReconnectAction = Device->addAction(QStringLiteral("Reconnect &Automatically"));
+    ReconnectAction->setObjectName(QStringLiteral("ReconnectAutomatically"));
+    ReconnectAction->setCheckable(true);
+    wireDeviceOptions();
+}
+
+void VESKAR24form::wireDeviceOptions() {
+    m_device = new DeviceOptions(
+        [this](int item) -> QWidget* {
+            if (item >= 0 && item < CrosspointCount)
+                return m_controls.box(item);
+            if (item >= CrosspointCount && item < PendingChanges::ItemCount)
+                return m_controls.gain(item - CrosspointCount);
+            return nullptr;
+        },
+        this);
+    m_link.setLog(&m_log);
+
+    ReadLabel = new QLabel(m_client);
+    ReadLabel->setObjectName(QStringLiteral("ReadLabel"));
+    ReadLabel->setGeometry(layout::twipRect(10500, 630, 1515, 195));
+    ReadLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    QFont small = font();
+    small.setPointSizeF(7);
+    ReadLabel->setFont(small);
+    ReadLabel->setAccessibleName(QStringLiteral("Last read"));
+    ReadLabel->hide();
+
+    m_device->bar = new RestoreBar(m_client);
+    m_device->bar->move(layout::twipRect(120, 870, 10, 10).topLeft());
+    connect(m_device->bar, &RestoreBar::restoreChosen, this, &VESKAR24form::restoreLastKnown);
+    connect(m_device->bar, &RestoreBar::keepChosen, this, &VESKAR24form::keepDeviceSetting);
+
+    const QSettings settings;
+    m_device->followSeconds = FollowSchedule::clampSeconds(
+        settings.value(IntervalKey, FollowSchedule::DefaultSeconds).toInt());
+    // The address box holds the device last connected to; the default is for
+    // a first start.
+    const QString lastHost = settings.value(LastHostKey).toString();
+    if (!lastHost.isEmpty())
+        txtHost->setText(lastHost);
+
+    connect(FollowAction, &QAction::toggled, this, [this](bool on) {
+        if (!m_device->forRunOnly)
+            QSettings().setValue(FollowKey, on);
+        m_link.setFollow(on, m_device->followSeconds);
+        ReadLabel->setVisible(on);
+        m_log.write(Origin::Window,
+                    on ? QStringLiteral("Follow Device on, every %1 s").arg(m_device->followSeconds)
+                       : QStringLiteral("Follow Device off"));
+    });
+    connect(ReconnectAction, &QAction::toggled, this, [this](bool on) {
+        if (!m_device->forRunOnly)
+            QSettings().setValue(ReconnectKey, on);
+        m_link.setReconnect(on);
+        m_log.write(Origin::Window, on ? QStringLiteral("Reconnect Automatically on")
+                                       : QStringLiteral("Reconnect Automatically off"));
+    });
+    FollowAction->setChecked(settings.value(FollowKey, false).toBool());
+    ReconnectAction->setChecked(settings.value(ReconnectKey, false).toBool());
+
+    // A new address is the operator taking over from the tries.
+    connect(txtHost, &QLineEdit::textChanged, this, [this] { m_link.stopReconnecting(); });
+    connect(txtPort, &QLineEdit::textChanged, this, [this] { m_link.stopReconnecting(); });
+
+    m_link.onDeviceChange = [this](const std::vector<int>& items, const MatrixSetting& after) {
+        showChangedOnDevice(items, after);
+    };
+    m_link.onReport = [this](bool first) { deviceReported(first); };
+    m_link.onConfirmedChange = [this](const MatrixSetting&, const MatrixSetting&) {
+        if (m_device->reported && !m_device->holding)
+            m_device->saveTimer.start();
+    };
+    connect(&m_device->saveTimer, &QTimer::timeout, this, &VESKAR24form::saveLastKnown);
+    m_link.onConnectionReset = [this] {
+        if (m_device->saveTimer.isActive())
+            saveLastKnown();
+        m_device->reported = false;
+        m_device->holding = false;
+        m_device->bar->hide();
+        m_device->look.clear();
+    };
+    // A change of the operator's while the bar waits keeps the device's setting.
+    m_link.onOperatorChange = [this, before = m_link.onOperatorChange](int item, int was, int now) {
+        if (before)
+            before(item, was, now);
+        if (m_device->holding)
+            keepDeviceSetting();
+    };
+}
+
+void VESKAR24form::setFollowDevice(bool on) {
+    FollowAction->setChecked(on);
+}
+
+void VESKAR24form::setReconnectAutomatically(bool on) {
+    ReconnectAction->setChecked(on);
+}
+
+void VESKAR24form::applyRunOptions(const CommandLine& line) {
+    m_device->forRunOnly = true;
+    if (line.follow) {
+        if (line.followSeconds > 0)
+            m_device->followSeconds = FollowSchedule::clampSeconds(line.followSeconds);
+        if (FollowAction->isChecked())
+            m_link.setFollow(true, m_device->followSeconds);
+        FollowAction->setChecked(true);
+    }
+    if (line.reconnect)
+        ReconnectAction->setChecked(true);
+    m_device->forRunOnly = false;
+}
+
+bool VESKAR24form::isShownChangedOnDevice(int item) const {
+    return m_device->look.isShown(item);
+}
+
+RestoreBar* VESKAR24form::restoreBar() const {
+    return m_device->bar;
+}
+
+void VESKAR24form::showChangedOnDevice(const std::vector<int>& items, const MatrixSetting& after) {
+    m_device->look.show(items);
+    for (int item : items) {
+        const int value = item < CrosspointCount
+                              ? after.crosspoints[static_cast<std::size_t>(item)]
+                              : after.gains[static_cast<std::size_t>(item - CrosspointCount)];
+        m_log.write(Origin::Device, changeCaption(item, value));
+    }
+}
+
+void VESKAR24form::deviceReported(bool first) {
+    if (m_link.following())
+        ReadLabel->setText(QStringLiteral("read ") + QTime::currentTime().toString(u"HH:mm:ss"));
+    if (!first)
+        return;
+    m_device->host = m_link.host();
+    m_device->port = m_link.port();
+    m_device->reported = true;
+    QSettings().setValue(LastHostKey, m_device->host);
+    // Only a connect of its own: a start from the command line goes on to its
+    // preset, which decides what the device holds.
+    const auto known =
+        m_link.inProcedure() ? std::nullopt : m_device->store.load(m_device->host, m_device->port);
+    const std::size_t differences = known ? lastKnownDifferences(*known, m_link.confirmed()) : 0;
+    if (differences == 0) {
+        m_device->saveTimer.start();
+        return;
+    }
+    m_device->holding = true;
+    m_device->saveTimer.stop();
+    m_device->bar->offer(differences);
+    m_log.write(Origin::Panel,
+                QStringLiteral("%1 differs from the last known setting: %2 differences")
+                    .arg(m_device->host + QLatin1Char(':') + m_device->port)
+                    .arg(differences));
+}
+
+void VESKAR24form::restoreLastKnown() {
+    const auto known = m_device->store.load(m_device->host, m_device->port);
+    if (!known || !m_link.isConnected()) {
+        keepDeviceSetting();
+        return;
+    }
+    const SlotLease lease(m_presetSlot);
+    if (!lease || m_link.inProcedure()) {
+        m_prompts.message(slotTakenMessage(QStringLiteral("Restore")));
+        return;
+    }
+    m_device->bar->hide();
+    m_device->holding = false;
+    m_log.write(Origin::Window, QStringLiteral("Restore the last known setting"));
+    DifferenceOutcome outcome;
+    runAsStep([&]() -> std::optional<QString> {
+        LoadingNotice notice(*this);
+        notice.show();
+        outcome = sendDifference(*this, m_link, matrixOf(*known), {}, m_protection);
+        if (!outcome.finished)
+            return std::nullopt;
+        for (int n = 0; n < NameCount; ++n)
+            setChannelName(n, known->names[static_cast<std::size_t>(n)]);
+        return QStringLiteral("Restore Last Known Setting");
+    });
+    if (outcome.finished && (!outcome.left.empty() || outcome.skipped > 0))
+        m_prompts.message(outcomeText(QStringLiteral("Restore Last Known Setting"), outcome));
+    saveLastKnown();
+}
+
+void VESKAR24form::keepDeviceSetting() {
+    m_device->bar->hide();
+    if (!m_device->holding)
+        return;
+    m_device->holding = false;
+    m_log.write(Origin::Window, QStringLiteral("Keep the device's setting"));
+    saveLastKnown();
+}
+
+void VESKAR24form::saveLastKnown() {
+    m_device->saveTimer.stop();
+    if (!m_device->reported || m_device->holding)
+        return;
+    PresetSetting setting;
+    for (int n = 0; n < NameCount; ++n)
+        setting.names[static_cast<std::size_t>(n)] = channelName(n);
+    setting = withMatrix(setting, m_link.confirmed());
+    if (!m_device->store.save(m_device->host, m_device->port, setting))
+        m_log.write(Origin::Panel,
+                    QStringLiteral("cannot keep the last known setting in %1")
+                        .arg(m_device->store.pathFor(m_device->host, m_device->port)));
+}
+
+void VESKAR24form::deviceOptionsClosing() {
+    if (!m_device)
+        return;
+    if (m_device->saveTimer.isActive() || (m_device->reported && !m_device->holding))
+        saveLastKnown();
+    m_device->reported = false;
 }
 
 } // namespace veskar

@@ -1,5 +1,7 @@
 #include "link/device_link.h"
 
+#include "link/event_log.h"
+#include "link/follow_changes.h"
 #include "link/report_apply.h"
 #include "protocol/channels.h"
 #include "protocol/commands.h"
@@ -21,6 +23,11 @@ DeviceLink::DeviceLink(Panel& panel, QObject* parent) : QObject(parent), m_panel
     connect(&m_timer1, &QTimer::timeout, this, &DeviceLink::WatchdogExpired);
     connect(&m_sock, &SockMain::dataArrival, this, &DeviceLink::ReplyArrived);
     connect(&m_sock, &SockMain::dropped, this, &DeviceLink::LinkDropped);
+    m_clock.start();
+    m_followTimer.setSingleShot(true);
+    connect(&m_followTimer, &QTimer::timeout, this, &DeviceLink::followTick);
+    m_reconnectTimer.setSingleShot(true);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &DeviceLink::reconnectTick);
 }
 
 DeviceLink::~DeviceLink() {
@@ -32,20 +39,25 @@ void DeviceLink::shutdown() {
     m_up = false;
     m_wait.setClosing();
     m_timer1.stop();
+    m_followTimer.stop();
+    m_reconnect.stop();
+    m_reconnectTimer.stop();
     m_sock.detach();
 }
 
 bool DeviceLink::send(std::string_view command) {
     if (!m_sock.send(command))
         return false;
+    std::uint32_t serial = 0;
     if (command == StatusCommand)
-        m_pending.statusSent();
+        serial = m_pending.statusSent();
     else if (command == AllOffCommand)
-        m_pending.sent(PendingChanges::NoItem, AllOffMark);
+        serial = m_pending.sent(PendingChanges::NoItem, AllOffMark);
     else if (command == AllZeroCommand)
-        m_pending.sent(PendingChanges::NoItem, AllZeroMark);
+        serial = m_pending.sent(PendingChanges::NoItem, AllZeroMark);
     else
-        m_pending.sent(PendingChanges::NoItem);
+        serial = m_pending.sent(PendingChanges::NoItem);
+    logSent(serial, command);
     startWatchdog();
     return true;
 }
@@ -55,7 +67,7 @@ bool DeviceLink::sendChange(int item, std::string_view command, int value) {
         m_pending.unsent(item);
         return false;
     }
-    m_pending.sent(item, value, m_procedures == 0);
+    logSent(m_pending.sent(item, value, m_procedures == 0), command);
     startWatchdog();
     return true;
 }
@@ -175,6 +187,9 @@ bool DeviceLink::Pause(double seconds) {
 }
 
 void DeviceLink::ConnectSequence() {
+    // Connect pressed: the operator takes over from any tries.
+    if (m_reconnect.active())
+        stopReconnecting();
     if (closing() || m_connecting)
         return;
     m_connecting = true;
@@ -187,7 +202,9 @@ void DeviceLink::connectSteps() {
     // must not end the new one.
     ++m_connection;
     m_timer1.stop();
+    logSettled(UINT32_MAX, false);
     m_pending.dropInFlight();
+    m_firstReport = true;
     m_panel.variables().ReplyBuffer.clear();
     m_received.clear();
     if (onConnectionReset)
@@ -196,12 +213,17 @@ void DeviceLink::connectSteps() {
     closeLink();
     m_sock.setRemoteHost(m_panel.hostText());
     m_sock.setRemotePort(m_panel.portText());
+    m_host = m_panel.hostText();
+    m_port = m_panel.portText();
+    m_address = m_host + QLatin1Char(':') + m_port;
+    logLine(QStringLiteral("connect to %1").arg(m_address));
     m_sock.connectToRemote();
     // The full two seconds, even when the link comes up sooner.
     if (!m_wait.forSeconds(ConnectWaitSeconds))
         return;
     if (!isConnected())
         return endNotConnected();
+    logLine(QStringLiteral("connected to %1").arg(m_address));
     m_panel.setStatusCaption(QStringLiteral("Connected"));
     m_up = true;
     // Whatever arrived from a lost connection answers no command of this one.
@@ -244,15 +266,27 @@ void DeviceLink::ReplyArrived() {
         if (!settled.settled)
             continue; // a second answer to one command, or a report nobody asked for
         paid = true;
+        logSettled(settled.serial, true);
         if (settled.status && reply.kind != Reply::Kind::Report)
             tellNoReport();
         if (reply.kind == Reply::Kind::Report) {
+            // Only a followed report is compared: every other one is asked
+            // for by a connect or a procedure that expects a change.
+            std::vector<int> changed;
+            if (m_following && settled.serial == m_followSerial && onDeviceChange)
+                changed = changedOnDevice(m_confirmed, settingOfReport(reply.entries, m_confirmed),
+                                          [this](int item) { return m_pending.isPending(item); });
             // Changes sent after this "status" went out are not in the report.
             applyStatusReport(m_panel, reply.entries,
                               [this](int item) { return m_pending.awaitsAnswer(item); });
             m_pending.confirmReport();
             m_reportedThrough = settled.serial;
             confirmReport(reply.entries);
+            if (!changed.empty())
+                onDeviceChange(changed, m_confirmed);
+            m_follow.read(nowMs());
+            if (onReport)
+                onReport(std::exchange(m_firstReport, false));
         } else {
             confirmAnswer(settled);
         }
@@ -342,15 +376,133 @@ void DeviceLink::LoseConnection() {
     m_inExpiry = true;
     closeLink();
     // No answer will come now; what was in flight stays unconfirmed.
+    logSettled(UINT32_MAX, false);
     m_pending.dropInFlight();
     if (onConnectionReset)
         onConnectionReset();
+    logLine(QStringLiteral("lost the connection to %1").arg(m_address));
+    const bool tell = m_reconnect.lost(nowMs());
+    if (m_reconnect.active()) {
+        // The tries go on while the message is up, so it comes once the loss
+        // is dealt with, and only for the loss that began the series.
+        m_panel.setStatusCaption(QStringLiteral("Reconnecting\u2026"));
+        if (!closing())
+            m_panel.LockMatrix();
+        m_timer1.stop();
+        if (!m_trying)
+            m_reconnectTimer.start(m_reconnect.waitMs(nowMs()));
+        m_inExpiry = false;
+        if (tell)
+            QTimer::singleShot(0, this, [this] {
+                if (!closing())
+                    m_panel.prompts().message(
+                        QStringLiteral("Lost connection to Remote\r\nPlease Re-connect"));
+            });
+        return;
+    }
     m_panel.setStatusCaption(QStringLiteral("Not Connected"));
     m_panel.prompts().message(QStringLiteral("Lost connection to Remote\r\nPlease Re-connect"));
     if (!closing())
         m_panel.LockMatrix();
     m_timer1.stop();
     m_inExpiry = false;
+}
+
+void DeviceLink::logLine(const QString& text) {
+    if (m_log)
+        m_log->write(Origin::Panel, text);
+}
+
+void DeviceLink::logSent(std::uint32_t serial, std::string_view command) {
+    if (m_log)
+        m_sentLines.push_back({serial, std::string(command), m_clock.nsecsElapsed()});
+}
+
+void DeviceLink::logSettled(std::uint32_t serial, bool answered) {
+    if (!m_log) {
+        m_sentLines.clear();
+        return;
+    }
+    const qint64 now = m_clock.nsecsElapsed();
+    while (!m_sentLines.empty() && m_sentLines.front().serial <= serial) {
+        const SentLine& line = m_sentLines.front();
+        const QString command = latin1(line.command);
+        if (answered)
+            m_log->write(Origin::Panel, QStringLiteral("sent %1, answered in %2 ms")
+                                            .arg(command)
+                                            .arg(double(now - line.sentNs) / 1e6, 0, 'f', 1));
+        else
+            m_log->write(Origin::Panel, QStringLiteral("sent %1, no answer").arg(command));
+        m_sentLines.pop_front();
+    }
+}
+
+void DeviceLink::setFollow(bool on, int seconds) {
+    m_follow.setIntervalSeconds(seconds);
+    if (on == m_following && on) {
+        m_followTimer.start(0); // the new interval from now on
+        return;
+    }
+    m_following = on;
+    m_follow.forget();
+    if (on && !closing())
+        m_followTimer.start(0);
+    else
+        m_followTimer.stop();
+}
+
+void DeviceLink::followTick() {
+    if (!m_following || closing())
+        return;
+    const FollowSchedule::Decision decision = m_follow.decide(
+        {isConnected() && m_up, m_pending.owesAnything(), m_connecting || inProcedure()}, nowMs());
+    if (decision.ask && requestStatus()) {
+        m_followSerial = m_pending.lastStatusSerial();
+        m_follow.read(nowMs());
+    }
+    m_followTimer.start(decision.waitMs);
+}
+
+void DeviceLink::setReconnect(bool on) {
+    m_reconnect.setEnabled(on);
+    if (!on)
+        stopReconnecting();
+}
+
+void DeviceLink::stopReconnecting() {
+    const bool was = m_reconnect.active();
+    m_reconnect.stop();
+    m_reconnectTimer.stop();
+    if (was && !m_connecting && !isConnected() && !closing())
+        m_panel.setStatusCaption(QStringLiteral("Not Connected"));
+}
+
+void DeviceLink::reconnectTick() {
+    if (closing() || !m_reconnect.active())
+        return;
+    if (m_connecting || isConnected()) {
+        m_reconnect.stop();
+        return;
+    }
+    if (!m_reconnect.due(nowMs())) {
+        m_reconnectTimer.start(m_reconnect.waitMs(nowMs()));
+        return;
+    }
+    m_reconnect.started(nowMs());
+    logLine(QStringLiteral("reconnect to %1, try %2").arg(m_address).arg(m_reconnect.tries()));
+    m_trying = true;
+    m_connecting = true;
+    connectSteps();
+    m_connecting = false;
+    m_trying = false;
+    if (closing() || !m_reconnect.active())
+        return;
+    if (isConnected() && m_up) {
+        m_reconnect.connected();
+        return;
+    }
+    m_panel.setStatusCaption(QStringLiteral("Reconnecting\u2026"));
+    m_reconnectTimer.start(m_reconnect.waitMs(nowMs()));
 }
 
 } // namespace veskar

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/event_wait.h"
+#include "link/follow_schedule.h"
 #include "link/pending_changes.h"
 #include "link/sock_main.h"
 #include "panel/device_channel.h"
@@ -8,22 +9,25 @@
 #include "protocol/matrix_setting.h"
 #include "protocol/reply_assembler.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace veskar {
 
+class EventLog;
+
 // A hook any number of parts of the panel listen on, told in the order they
 // were added. Assigning a function adds it: none replaces another.
-template <typename... Args>
-class Listeners {
+template <typename... Args> class Listeners {
 public:
-    template <typename F>
-    Listeners& operator=(F&& listener) {
+    template <typename F> Listeners& operator=(F&& listener) {
         m_listeners.emplace_back(std::forward<F>(listener));
         return *this;
     }
@@ -117,6 +121,34 @@ public:
     void shutdown();
     bool closing() const { return m_wait.closing(); }
 
+    // Where connects, losses, tries and every command with its answer's time
+    // are written; nothing when none is given.
+    void setLog(EventLog* log) { m_log = log; }
+    // The address of the latest connect, as it was typed.
+    const QString& host() const { return m_host; }
+    const QString& port() const { return m_port; }
+
+    // Follow Device: asks for the report every interval while the link is
+    // idle, and tells what changed on the device by someone else.
+    void setFollow(bool on, int seconds = FollowSchedule::DefaultSeconds);
+    bool following() const { return m_following; }
+    int followIntervalMs() const { return m_follow.intervalMs(); }
+    // Told of the controls (PendingChanges numbering) a followed report found
+    // changed on the device, once the report is on the window.
+    std::function<void(const std::vector<int>& items, const MatrixSetting& after)> onDeviceChange;
+    // Told once each report is on the window; `first` for the first one of a
+    // connection.
+    std::function<void(bool first)> onReport;
+
+    // Reconnect Automatically: after a loss, the connect sequence again every
+    // interval until it connects, Connect is pressed or the address changes.
+    void setReconnect(bool on);
+    bool reconnectEnabled() const { return m_reconnect.enabled(); }
+    void setReconnectIntervalMs(int ms) { m_reconnect.setIntervalMs(ms); }
+    bool reconnecting() const { return m_reconnect.active(); }
+    int reconnectTries() const { return m_reconnect.tries(); }
+    void stopReconnecting();
+
 private:
     void connectSteps();
     void ReplyArrived();
@@ -156,6 +188,38 @@ private:
     std::string m_received;
     // The status label says "Connected": a drop from here on is a loss.
     bool m_up = false;
+
+    void logLine(const QString& text);
+    void logSent(std::uint32_t serial, std::string_view command);
+    void logSettled(std::uint32_t serial, bool answered);
+    std::int64_t nowMs() const { return m_clock.elapsed(); }
+    void followTick();
+    void reconnectTick();
+    void noteReport(const std::vector<ReportEntry>& entries, std::uint32_t serial);
+
+    EventLog* m_log = nullptr;
+    QString m_host;
+    QString m_port;
+    // "host:port" of the latest connect, for the log.
+    QString m_address;
+    QElapsedTimer m_clock;
+    // The commands still owed an answer, for the log's round-trip times.
+    struct SentLine {
+        std::uint32_t serial;
+        std::string command;
+        std::int64_t sentNs;
+    };
+    std::deque<SentLine> m_sentLines;
+    bool m_following = false;
+    FollowSchedule m_follow;
+    QTimer m_followTimer;
+    // The serial of the latest "status" the follow asked for.
+    std::uint32_t m_followSerial = 0;
+    bool m_firstReport = false;
+    ReconnectSchedule m_reconnect;
+    QTimer m_reconnectTimer;
+    // A try of the reconnect series runs.
+    bool m_trying = false;
 };
 
 } // namespace veskar

@@ -1,0 +1,176 @@
+// Follow Device against the simulator: a change made through another
+// connection shows on the panel, nothing extra goes out with the option
+// off, and a poll never lands inside a load.
+#include "app/command_line.h"
+#include "presets/preset_file.h"
+#include "presets/undo_history.h"
+#include "protocol/commands.h"
+#include "support/panel_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QSettings>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace veskar;
+using test::PanelFixture;
+
+namespace {
+
+// Another controller on the same device: sends one line and waits for its "OK".
+bool sendElsewhere(quint16 port, const std::string& command) {
+    QTcpSocket other;
+    other.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    if (!other.waitForConnected(2000))
+        return false;
+    other.write(command.data(), static_cast<qint64>(command.size()));
+    if (!QTest::qWaitFor([&] { return other.bytesAvailable() >= 4; }, 2000))
+        return false;
+    return other.readAll().startsWith("OK");
+}
+
+bool logHas(VESKAR24form& window, const QString& text) {
+    for (const QString& line : window.eventLog().lines())
+        if (line.contains(text))
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TestFollow : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_settings;
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    }
+    void init() { QSettings().clear(); }
+
+    // A route and a gain changed by someone else appear within the interval
+    // and a little, drawn as changed on the device for a few seconds and
+    // logged in the words of an undo step; the operator's own change is not.
+    void showsAChangeMadeElsewhere() {
+        PanelFixture f;
+        f.window->setFollowDevice(true);
+        QVERIFY(f.connectAndLoad());
+        QVERIFY(!f.window->ReadLabel->isHidden());
+        const int k = crosspointIndex(12, 3);
+        const int g = 1;
+        QCOMPARE(f.window->crosspointValue(k), 0);
+        // The operator's own change first: confirmed, never "changed on the device".
+        const int own = crosspointIndex(1, 1);
+        f.window->controls().box(own)->click();
+        QTRY_VERIFY(!f.window->link().pending().isPending(own));
+
+        QVERIFY(sendElsewhere(f.device.port(), CrosspointCommand(k, 1)));
+        QVERIFY(sendElsewhere(f.device.port(), GainCommand(g, "-6")));
+        QTRY_VERIFY_WITH_TIMEOUT(f.window->crosspointValue(k) == 1, 3000);
+        QCOMPARE(f.window->gainEntry(g), f.device.state().gains[g]);
+        QVERIFY(f.window->isShownChangedOnDevice(k));
+        QVERIFY(f.window->isShownChangedOnDevice(PendingChanges::gainItem(g)));
+        QCOMPARE(f.window->controls().box(k)->accessibleDescription(),
+                 QStringLiteral("changed on the device"));
+        QVERIFY(!f.window->isShownChangedOnDevice(own));
+        QVERIFY(!f.window->isShownPending(k));
+        QVERIFY(logHas(*f.window, QStringLiteral("device: ") + changeCaption(k, 1)));
+        QVERIFY(logHas(*f.window,
+                       QStringLiteral("device: ") +
+                           changeCaption(PendingChanges::gainItem(g), f.device.state().gains[g])));
+        QVERIFY(f.window->ReadLabel->text().startsWith(QStringLiteral("read ")));
+        // Not the operator's step: nothing to undo but their own click.
+        QCOMPARE(f.window->UndoAction->text(), QStringLiteral("&Undo ") + changeCaption(own, 1));
+        // The look goes after its three seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(!f.window->isShownChangedOnDevice(k), 4500);
+        QCOMPARE(f.window->controls().box(k)->accessibleDescription(), QString());
+        QVERIFY(f.prompts.messages.isEmpty());
+    }
+
+    // With Follow off the device hears only the operator's commands; with it
+    // on, only "status" besides them.
+    void sendsOnlyStatus_data() {
+        QTest::addColumn<bool>("follow");
+        QTest::newRow("off") << false;
+        QTest::newRow("on") << true;
+    }
+    void sendsOnlyStatus() {
+        QFETCH(bool, follow);
+        CommandLine line;
+        line.follow = follow;
+        line.followSeconds = 1;
+        PanelFixture f;
+        f.window->applyRunOptions(line);
+        QVERIFY(f.connectAndLoad());
+        f.device.clearReceived();
+        f.window->controls().box(5)->click();
+        QTest::qWait(2600);
+        QStringList expected{QString::fromStdString(CrosspointCommand(5, 1)).trimmed()};
+        const QStringList received = f.device.received();
+        if (follow) {
+            QVERIFY(received.size() >= 3);
+            for (const QString& sent : received.mid(1))
+                QCOMPARE(sent, QStringLiteral("status"));
+        } else {
+            QCOMPARE(received, expected);
+            QVERIFY(f.window->ReadLabel->isHidden());
+        }
+        QCOMPARE(received.first(), expected.first());
+        QVERIFY(f.prompts.messages.isEmpty());
+        // --follow leaves the saved setting as it was.
+        QVERIFY(!QSettings().value(QStringLiteral("Device/Follow"), false).toBool());
+    }
+
+    // The device answers slowly enough for the load to outlast several
+    // intervals: still not one "status" of the follow's inside it.
+    void neverInsideALoad() {
+        sim::Faults slow;
+        slow.acknowledgeDelayMs = 4;
+        PanelFixture f(slow);
+        QSettings().setValue(QStringLiteral("Follow/IntervalSeconds"), 1);
+        f.window = std::make_unique<VESKAR24form>(f.prompts);
+        f.aimAtSimulator();
+        f.window->setFollowDevice(true);
+        QCOMPARE(f.window->link().followIntervalMs(), 1000);
+        QVERIFY(f.connectAndLoad());
+        PresetSetting preset;
+        preset.host = QStringLiteral("127.0.0.1");
+        // Every route and every gain: the longest load there is.
+        preset.gains.fill(10);
+        preset.crosspoints.fill(1);
+        const QString path = m_dir.filePath(QStringLiteral("load.vsk"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(encodePreset(preset));
+        file.close();
+        f.device.clearReceived();
+        f.prompts.answers = {path};
+        f.window->loadPresetWithoutAddress();
+        QTRY_VERIFY_WITH_TIMEOUT(f.device.received().count(QStringLiteral("status")) >= 2, 5000);
+        const QStringList received = f.device.received();
+        const qsizetype start = received.indexOf(QStringLiteral("All Off"));
+        QVERIFY(start >= 0);
+        qsizetype last = received.size() - 1;
+        while (received[last] == QStringLiteral("status"))
+            --last;
+        QVERIFY(last > start + 600); // the whole load
+        for (qsizetype i = 0; i < received.size(); ++i)
+            if (i < start || i > last)
+                QCOMPARE(received[i], QStringLiteral("status"));
+            else
+                QVERIFY2(received[i] != QStringLiteral("status"), qPrintable(QString::number(i)));
+        QVERIFY(f.prompts.messages.isEmpty());
+        QVERIFY(!f.window->isShownChangedOnDevice(crosspointIndex(2, 2)));
+        QVERIFY(!f.window->link().pending().anyPending());
+        for (int k = 0; k < CrosspointCount; ++k)
+            QVERIFY(f.device.state().crosspoints[static_cast<std::size_t>(k)]);
+    }
+};
+
+QTEST_MAIN(TestFollow)
+#include "tst_follow.moc"
