@@ -117,6 +117,7 @@ void VESKAR24form::showEvent(QShowEvent* event) {
     m_placed = true;
     // The frame, title bar included, at the screen's top-left corner.
     placeFrameOnceShown(this, QPoint(0, 0));
+    restoreScenes();
 }
 
 void VESKAR24form::closeEvent(QCloseEvent* event) {

@@ -33,6 +33,7 @@ class RestoreBar;
 struct DeviceOptions;
 class EventLogWindow;
 class HelpDialog;
+class SceneDock;
 
 // The main window. It holds the matrix state in its controls and is the one
 // Panel the procedures below it work on.
@@ -134,6 +135,33 @@ public:
     // View: the event log's window, made on first use.
     void showEventLog();
     EventLogWindow* eventLogWindow() const;
+
+    // View > Scenes: a cue list of the preset files (*.vsk) of a folder. The
+    // window's Go, Next and Previous and the remote control both call these.
+    // The list is read from its folder on first use.
+    // Go recalls the selected scene as File > Recall Changes Only does (only
+    // what differs, in the safe order, checked afterwards, protected outputs
+    // kept) as one undo step, and then selects the scene after it. False when
+    // nothing is selected, or the recall was refused or did not finish.
+    bool sceneGo(Origin origin);
+    // Move the selection, recalling nothing.
+    void sceneNext();
+    void scenePrevious();
+    // Recalls the scene of that name (its file name without ".vsk") as Go
+    // does, and selects the scene after it. False when it was refused (no
+    // such scene, no device that has reported, a file that fails the check,
+    // a preset already on its way) or did not finish, with why in *error
+    // when given. A refusal shows its message box only for Origin::Window;
+    // the recall itself shows its usual result on the panel.
+    bool sceneRecall(const QString& name, Origin origin, QString* error = nullptr);
+    // Called after each scene recall that ran to its end.
+    std::function<void(const QString& name)> onSceneRecalled;
+    // Shows or hides the scene list, as View > Scenes does.
+    void setScenesOpen(bool open);
+    // --scenes: the list open on this folder for this run, the saved
+    // settings left as they are.
+    void openScenesForRun(const QString& folder);
+    SceneDock* sceneDock() const { return m_sceneDock; }
     // The 1097 x 660 area that holds every control.
     QWidget* clientArea() const { return m_client; }
     QScrollArea* clientScroll() const { return m_scroll; }
@@ -173,6 +201,7 @@ public:
     QMenu* Device = nullptr;
     QMenu* View = nullptr;
     QAction* EventLogAction = nullptr;
+    QAction* ScenesAction = nullptr;
     QAction* About = nullptr;
     QAction* Help = nullptr;
     QAction* FollowAction = nullptr;
@@ -194,6 +223,13 @@ private:
     void buildEditMenu();
     void buildDeviceMenu();
     void buildViewMenu();
+    // The scene list on its folder, read on first use.
+    SceneDock* loadedScenes();
+    // Docked on the right where the grown window fits the screen, else floating.
+    void placeScenes();
+    void saveScene(const QString& name);
+    // Opens the scene list at start when it was open when the panel closed.
+    void restoreScenes();
     void updateEditMenu();
     void recordStep(UndoStep step);
     // Runs a load or a recall; what it confirmed is one step, named by what
@@ -229,6 +265,10 @@ private:
     QPointer<HelpDialog> m_help;
     QPointer<CompareWindow> m_compare;
     QPointer<EventLogWindow> m_eventLogWindow;
+    SceneDock* m_sceneDock = nullptr;
+    bool m_scenesLoaded = false;
+    // Started with --scenes: nothing of the scene list goes to the settings.
+    bool m_scenesForRun = false;
     Origin m_origin = Origin::Window;
     QString m_originDetail;
     // What Text1 and Text2 hold. The boxes themselves lie below the visible

@@ -2,9 +2,11 @@
 #include "app/main_window.h"
 
 #include "app/event_log_window.h"
+#include "app/scene_dock.h"
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 
 namespace veskar {
 
@@ -17,6 +19,30 @@ void VESKAR24form::buildViewMenu() {
     EventLogAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     addAction(EventLogAction);
     connect(EventLogAction, &QAction::triggered, this, &VESKAR24form::showEventLog);
+
+    // The scene list is made hidden and reads its folder when first shown:
+    // closed, it changes nothing of the window.
+    ScenesAction = View->addAction(QStringLiteral("&Scenes"));
+    ScenesAction->setObjectName(QStringLiteral("Scenes"));
+    ScenesAction->setCheckable(true);
+    ScenesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    addAction(ScenesAction);
+    m_sceneDock = new SceneDock(this);
+    m_sceneDock->hide();
+    addDockWidget(Qt::RightDockWidgetArea, m_sceneDock);
+    connect(ScenesAction, &QAction::triggered, this, &VESKAR24form::setScenesOpen);
+    connect(m_sceneDock, &SceneDock::closedByOperator, this, [this] { setScenesOpen(false); });
+    connect(m_sceneDock, &SceneDock::goRequested, this, [this] { sceneGo(Origin::Window); });
+    connect(m_sceneDock, &SceneDock::saveRequested, this, &VESKAR24form::saveScene);
+    connect(m_sceneDock, &SceneDock::folderChosen, this, [this](const QString& folder) {
+        m_sceneDock->setFolder(folder);
+        if (!m_scenesForRun)
+            QSettings().setValue(QStringLiteral("Scenes/Folder"), folder);
+    });
+    // Go and Save wait for the device's routing, as the File items do.
+    connect(RecallChanges, &QAction::changed, m_sceneDock,
+            [this] { m_sceneDock->setDeviceReady(RecallChanges->isEnabled()); });
+    m_sceneDock->setDeviceReady(RecallChanges->isEnabled());
 }
 
 void VESKAR24form::showEventLog() {

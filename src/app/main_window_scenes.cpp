@@ -1,0 +1,160 @@
+// The scene list: Go, Next, Previous and Save Current as Scene.
+#include "app/main_window.h"
+
+#include "app/scene_dock.h"
+#include "app/screen_fit.h"
+#include "presets/presets_folder.h"
+#include "presets/recall.h"
+#include "presets/scene_save.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTimer>
+
+namespace veskar {
+
+namespace {
+
+const QString OpenKey = QStringLiteral("Scenes/Open");
+const QString FolderKey = QStringLiteral("Scenes/Folder");
+
+} // namespace
+
+SceneDock* VESKAR24form::loadedScenes() {
+    if (!m_scenesLoaded) {
+        m_scenesLoaded = true;
+        const QString saved = QSettings().value(FolderKey).toString();
+        m_sceneDock->setFolder(saved.isEmpty() ? userPresetsFolder() : saved);
+    }
+    return m_sceneDock;
+}
+
+void VESKAR24form::restoreScenes() {
+    if (!m_scenesForRun && QSettings().value(OpenKey, false).toBool())
+        QTimer::singleShot(0, this, [this] {
+            if (!m_sceneDock->isVisible())
+                setScenesOpen(true);
+        });
+}
+
+void VESKAR24form::openScenesForRun(const QString& folder) {
+    m_scenesForRun = true;
+    m_scenesLoaded = true;
+    m_sceneDock->setFolder(folder);
+    setScenesOpen(true);
+}
+
+void VESKAR24form::setScenesOpen(bool open) {
+    {
+        const QSignalBlocker quiet(ScenesAction);
+        ScenesAction->setChecked(open);
+    }
+    if (!m_scenesForRun)
+        QSettings().setValue(OpenKey, open);
+    if (!open) {
+        m_sceneDock->hide();
+        return;
+    }
+    loadedScenes()->rescan();
+    placeScenes();
+    m_sceneDock->show();
+    m_sceneDock->raise();
+    if (m_sceneDock->isFloating())
+        m_sceneDock->activateWindow();
+    m_sceneDock->list->setFocus();
+}
+
+void VESKAR24form::placeScenes() {
+    const QScreen* shown = screen();
+    const int width = m_sceneDock->sizeHint().width() +
+                      style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
+    const QRect available = shown ? shown->availableGeometry() : QRect();
+    // A window that scrolls already has no room to give, and one grown past
+    // the screen's edge would hide the list: the list then floats beside it.
+    const bool docks = !m_scroll && shown && frameGeometry().right() + width <= available.right();
+    m_sceneDock->setFloating(!docks);
+    if (docks || !shown)
+        return;
+    const QSize size(m_sceneDock->sizeHint().width(),
+                     std::min(m_client->height(), available.height() - FrameAllowance.height()));
+    m_sceneDock->resize(size);
+    m_sceneDock->move(besideMainWindow(frameGeometry(), size + FrameAllowance, available));
+}
+
+void VESKAR24form::sceneNext() {
+    loadedScenes()->next();
+}
+
+void VESKAR24form::scenePrevious() {
+    loadedScenes()->previous();
+}
+
+bool VESKAR24form::sceneGo(Origin origin) {
+    SceneDock* dock = loadedScenes();
+    const Scene* selected = dock->scenes().selectedScene();
+    if (!selected) {
+        if (origin == Origin::Window)
+            showNote(QStringLiteral("Choose a scene first."));
+        return false;
+    }
+    // A copy: the recall reads the folder again, which replaces the list.
+    const QString name = selected->name;
+    return sceneRecall(name, origin);
+}
+
+bool VESKAR24form::sceneRecall(const QString& name, Origin origin, QString* error) {
+    const auto refuse = [&](const QString& why, const QString& shown) {
+        if (error)
+            *error = why;
+        if (origin == Origin::Window && !shown.isEmpty())
+            m_prompts.message(shown);
+        return false;
+    };
+    SceneDock* dock = loadedScenes();
+    dock->rescan(); // a file taken away or rewritten since the list was drawn
+    const int row = dock->scenes().indexOf(name);
+    if (row < 0)
+        return refuse(QStringLiteral("No scene \"%1\"").arg(name), QStringLiteral("No such Name"));
+    const Scene scene = dock->scenes().scenes()[static_cast<std::size_t>(row)];
+    if (!RecallChanges->isEnabled())
+        return refuse(QStringLiteral("Please Connect"), QStringLiteral("Please Connect"));
+    if (m_link.inProcedure() || !SlotLease(m_presetSlot))
+        return refuse(slotTakenMessage(QStringLiteral("Go")),
+                      slotTakenMessage(QStringLiteral("Go")));
+    if (!scene.valid()) {
+        const auto refusal = SceneList::refusalText(scene.path);
+        return refuse(*scene.problem, refusal ? *refusal : *scene.problem);
+    }
+    m_log.write(origin, QStringLiteral("Scene %1").arg(name));
+    bool finished = false;
+    runAsStep([&]() -> std::optional<QString> {
+        finished = RecallPresetFile(*this, m_link, m_presetSlot, scene.path);
+        if (finished)
+            return QStringLiteral("Recall \u201c%1\u201d").arg(name);
+        return std::nullopt;
+    });
+    if (!finished) {
+        if (error)
+            *error = QStringLiteral("The recall of scene \"%1\" did not finish").arg(name);
+        return false;
+    }
+    dock->recalled(name);
+    if (onSceneRecalled)
+        onSceneRecalled(name);
+    return true;
+}
+
+void VESKAR24form::saveScene(const QString& name) {
+    SceneDock* dock = loadedScenes();
+    if (SaveScene(*this, m_presetSlot, dock->scenes(), name, dock->askReplace)) {
+        m_log.write(Origin::Window,
+                    QStringLiteral("Scene %1 saved").arg(SceneList::sceneFileName(name)));
+        dock->rescan();
+    }
+}
+
+} // namespace veskar

@@ -1,0 +1,250 @@
+#include "app/scene_dock.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+
+namespace veskar {
+
+namespace {
+
+QPushButton* makeButton(const QString& text, const QString& object, const QString& description,
+                        QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(object);
+    button->setAccessibleName(QString(text).remove(u'&'));
+    button->setAccessibleDescription(description);
+    button->setToolTip(description);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+SceneDock::SceneDock(QWidget* parent) : QDockWidget(QStringLiteral("Scenes"), parent) {
+    setObjectName(QStringLiteral("SceneDock"));
+    setAllowedAreas(Qt::RightDockWidgetArea);
+    // Moving it about would change the window's size under the operator.
+    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetFloatable);
+
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("sceneBody"));
+    body->setMinimumWidth(200);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(6, 6, 6, 6);
+
+    auto* folderRow = new QHBoxLayout;
+    folderLabel = new QLabel(body);
+    folderLabel->setObjectName(QStringLiteral("sceneFolder"));
+    folderLabel->setTextFormat(Qt::PlainText);
+    folderLabel->setMinimumWidth(1); // a long path is cut, not the dock widened
+    folderButton = makeButton(QStringLiteral("Folder\u2026"), QStringLiteral("sceneFolderButton"),
+                              QStringLiteral("Choose the folder the scenes are read from"), body);
+    folderRow->addWidget(folderLabel, 1);
+    folderRow->addWidget(folderButton);
+    column->addLayout(folderRow);
+
+    list = new QListWidget(body);
+    list->setObjectName(QStringLiteral("sceneList"));
+    list->setAccessibleName(QStringLiteral("Scenes"));
+    list->setAccessibleDescription(
+        QStringLiteral("Space or Enter recalls the selected scene and selects the next"));
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setUniformItemSizes(true);
+    list->installEventFilter(this);
+    column->addWidget(list, 1);
+
+    auto* moveRow = new QHBoxLayout;
+    previousButton =
+        makeButton(QStringLiteral("Previous"), QStringLiteral("scenePrevious"),
+                   QStringLiteral("Select the scene before, without recalling it"), body);
+    goButton =
+        makeButton(QStringLiteral("Go"), QStringLiteral("sceneGo"),
+                   QStringLiteral("Recall the selected scene's changes and select the next"), body);
+    nextButton = makeButton(QStringLiteral("Next"), QStringLiteral("sceneNext"),
+                            QStringLiteral("Select the scene after, without recalling it"), body);
+    moveRow->addWidget(previousButton);
+    moveRow->addWidget(goButton);
+    moveRow->addWidget(nextButton);
+    column->addLayout(moveRow);
+    saveButton =
+        makeButton(QStringLiteral("Save Current as Scene\u2026"), QStringLiteral("sceneSave"),
+                   QStringLiteral("Save what the panel shows as a new scene here"), body);
+    column->addWidget(saveButton);
+    setWidget(body);
+    setTabOrder(folderButton, list);
+    setTabOrder(list, previousButton);
+    setTabOrder(previousButton, goButton);
+    setTabOrder(goButton, nextButton);
+    setTabOrder(nextButton, saveButton);
+
+    askName = [this]() -> std::optional<QString> {
+        bool ok = false;
+        const QString name =
+            QInputDialog::getText(this, QStringLiteral("Save Current as Scene"),
+                                  QStringLiteral("Scene name:"), QLineEdit::Normal, QString(), &ok);
+        return ok ? std::optional<QString>(name) : std::nullopt;
+    };
+    askReplace = [this](const QString& name) {
+        return QMessageBox::question(
+                   this, QStringLiteral("VESKAR24"),
+                   QStringLiteral("The scene \"%1\" exists. Replace it?").arg(name),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
+    askFolder = [this](const QString& from) -> std::optional<QString> {
+        const QString folder =
+            QFileDialog::getExistingDirectory(this, QStringLiteral("Scene Folder"), from);
+        return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
+    };
+
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { rescan(); });
+    connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (m_showing)
+            return;
+        m_scenes.select(row);
+        updateButtons();
+    });
+    connect(goButton, &QPushButton::clicked, this, [this] { Q_EMIT goRequested(); });
+    connect(nextButton, &QPushButton::clicked, this, &SceneDock::next);
+    connect(previousButton, &QPushButton::clicked, this, &SceneDock::previous);
+    connect(folderButton, &QPushButton::clicked, this, [this] {
+        if (const auto folder = askFolder(m_scenes.folder()))
+            Q_EMIT folderChosen(*folder);
+    });
+    connect(saveButton, &QPushButton::clicked, this, [this] {
+        if (const auto name = askName())
+            Q_EMIT saveRequested(*name);
+    });
+    updateButtons();
+}
+
+void SceneDock::setFolder(const QString& folder) {
+    if (!m_watcher.directories().isEmpty())
+        m_watcher.removePaths(m_watcher.directories());
+    m_scenes.setFolder(folder);
+    if (!folder.isEmpty())
+        m_watcher.addPath(folder);
+    folderLabel->setText(QDir::toNativeSeparators(folder));
+    folderLabel->setToolTip(QDir::toNativeSeparators(folder));
+    showList();
+}
+
+void SceneDock::rescan() {
+    // A folder created again after it was taken away is watched again.
+    if (m_watcher.directories().isEmpty() && !m_scenes.folder().isEmpty())
+        m_watcher.addPath(m_scenes.folder());
+    // Drawn again only when it changed: the operator's place in it stays.
+    if (m_scenes.rescan())
+        showList();
+    else
+        showSelection();
+}
+
+void SceneDock::select(int row) {
+    m_scenes.select(row);
+    showSelection();
+}
+
+void SceneDock::next() {
+    m_scenes.next();
+    showSelection();
+}
+
+void SceneDock::previous() {
+    m_scenes.previous();
+    showSelection();
+}
+
+void SceneDock::recalled(const QString& name) {
+    m_scenes.recalled(name);
+    showList();
+}
+
+void SceneDock::setDeviceReady(bool ready) {
+    m_deviceReady = ready;
+    updateButtons();
+}
+
+void SceneDock::showList() {
+    m_showing = true;
+    list->clear();
+    const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
+    for (int row = 0; row < m_scenes.size(); ++row) {
+        const Scene& scene = m_scenes.scenes()[static_cast<std::size_t>(row)];
+        const bool last = m_scenes.isLastRecalled(row);
+        auto* item =
+            new QListWidgetItem((last ? QStringLiteral("\u25b6 ") : QString()) + scene.name, list);
+        QStringList spoken{scene.name};
+        if (last) {
+            QFont bold = item->font();
+            bold.setBold(true);
+            item->setFont(bold);
+            spoken << QStringLiteral("last recalled");
+        }
+        if (!scene.valid()) {
+            item->setIcon(warning);
+            item->setForeground(grey);
+            item->setToolTip(*scene.problem);
+            spoken << QStringLiteral("not a valid preset: ") + *scene.problem;
+        } else {
+            item->setToolTip(QDir::toNativeSeparators(scene.path));
+        }
+        item->setData(Qt::AccessibleTextRole, spoken.join(QStringLiteral(", ")));
+    }
+    m_showing = false;
+    showSelection();
+}
+
+void SceneDock::showSelection() {
+    m_showing = true;
+    list->setCurrentRow(m_scenes.selected());
+    if (m_scenes.selected() < 0)
+        list->clearSelection();
+    m_showing = false;
+    if (QListWidgetItem* item = list->currentItem())
+        list->scrollToItem(item);
+    updateButtons();
+}
+
+void SceneDock::updateButtons() {
+    const bool any = m_scenes.size() > 0;
+    goButton->setEnabled(m_deviceReady && m_scenes.selectedScene() != nullptr);
+    nextButton->setEnabled(any);
+    previousButton->setEnabled(any);
+    saveButton->setEnabled(m_deviceReady && !m_scenes.folder().isEmpty());
+}
+
+void SceneDock::closeEvent(QCloseEvent* event) {
+    QDockWidget::closeEvent(event);
+    if (event->isAccepted())
+        Q_EMIT closedByOperator();
+}
+
+bool SceneDock::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool go =
+            key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
+        if (go && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                   key->key() == Qt::Key_Space)) {
+            if (goButton->isEnabled())
+                Q_EMIT goRequested();
+            else
+                QApplication::beep();
+            return true;
+        }
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
+} // namespace veskar

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "presets/scene_list.h"
+
+#include <QDockWidget>
+#include <QFileSystemWatcher>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace veskar {
+
+// View > Scenes: the scene list beside the grid. It shows the list and asks
+// what to do; the window recalls and saves.
+class SceneDock : public QDockWidget {
+    Q_OBJECT
+public:
+    explicit SceneDock(QWidget* parent = nullptr);
+
+    SceneList& scenes() { return m_scenes; }
+    const SceneList& scenes() const { return m_scenes; }
+    // Lists the folder and follows the files added to it or taken away.
+    void setFolder(const QString& folder);
+    // Reads the folder again and shows what changed.
+    void rescan();
+    // Moves the selection and shows it.
+    void select(int row);
+    void next();
+    void previous();
+    // Marks `name` as last recalled and selects the scene after it.
+    void recalled(const QString& name);
+    // Go and Save wait for a device that has reported, as the File items do.
+    void setDeviceReady(bool ready);
+
+    // What the operator is asked; tests answer instead of a dialog.
+    // The new scene's name, or nothing when cancelled.
+    std::function<std::optional<QString>()> askName;
+    // Whether the existing scene `name` may be replaced.
+    std::function<bool(const QString& name)> askReplace;
+    // A folder, or nothing when cancelled.
+    std::function<std::optional<QString>(const QString& from)> askFolder;
+
+    QLabel* folderLabel = nullptr;
+    QPushButton* folderButton = nullptr;
+    QListWidget* list = nullptr;
+    QPushButton* previousButton = nullptr;
+    QPushButton* goButton = nullptr;
+    QPushButton* nextButton = nullptr;
+    QPushButton* saveButton = nullptr;
+
+Q_SIGNALS:
+    void goRequested();
+    void saveRequested(const QString& name);
+    void folderChosen(const QString& folder);
+    // The dock's own close button.
+    void closedByOperator();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showList();
+    void showSelection();
+    void updateButtons();
+
+    SceneList m_scenes;
+    QFileSystemWatcher m_watcher;
+    bool m_deviceReady = false;
+    bool m_showing = false;
+};
+
+} // namespace veskar

@@ -1,0 +1,324 @@
+#include "app/scene_dock.h"
+#include "presets/preset_file.h"
+#include "presets/save_preset.h"
+#include "support/panel_fixture.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace veskar;
+using test::PanelFixture;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(bytes);
+}
+
+QString accessibleText(QListWidget* list, int row) {
+    return list->item(row)->data(Qt::AccessibleTextRole).toString();
+}
+
+} // namespace
+
+// View > Scenes on the real window against the simulator: Go recalls the
+// selected scene's changes only and moves on; a bad scene is refused; the
+// list follows its folder; closed, the window is as it always was.
+class TestScenes : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_settings;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    }
+    void init() {
+        QSettings().clear();
+        folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder->isValid());
+        QSettings().setValue(QStringLiteral("Scenes/Folder"), folder->path());
+        f = std::make_unique<PanelFixture>();
+        dock = f->window->sceneDock();
+        QVERIFY(dock && dock->isHidden());
+    }
+    void cleanup() {
+        f.reset();
+        folder.reset();
+    }
+
+    void goRecallsTheSelectedSceneAndMovesOn() {
+        QVERIFY(f->connectAndLoad());
+        f->window->setCrosspointValue(0, 1);
+        QTRY_VERIFY(!f->window->link().pending().anyPending());
+        // Two scenes apart from the device's setting, and a third after them.
+        PresetSetting first = settingOnPanel(*f->window);
+        first.crosspoints[1] = 1;
+        first.gains[0] = 9;
+        PresetSetting second = settingOnPanel(*f->window);
+        QVERIFY(!second.crosspoints[100] && second.crosspoints[0] && second.gains[30] != 2);
+        second.crosspoints[0] = 0;
+        second.crosspoints[100] = 1;
+        second.gains[30] = 2;
+        second.names[3] = QStringLiteral("Choir");
+        writeFile(folder->filePath("Scene 1.vsk"), encodePreset(first));
+        writeFile(folder->filePath("Scene 2.vsk"), encodePreset(second));
+        writeFile(folder->filePath("Scene 10.vsk"), encodePreset(first));
+        QStringList recalled;
+        f->window->onSceneRecalled = [&](const QString& name) { recalled << name; };
+
+        f->window->ScenesAction->trigger();
+        QVERIFY(!dock->isHidden());
+        QListWidget* list = dock->list;
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->item(2)->text(), QStringLiteral("Scene 10"));
+        QVERIFY(dock->goButton->isEnabled() == false); // nothing selected yet
+        dock->nextButton->click();
+        dock->nextButton->click();
+        QCOMPARE(list->currentRow(), 1);
+        f->device.clearReceived();
+        QTest::keyClick(list, Qt::Key_Return);
+
+        const sim::DeviceState& held = f->device.state();
+        for (int k = 0; k < CrosspointCount; ++k)
+            QVERIFY2(held.crosspoints[static_cast<std::size_t>(k)] ==
+                         (second.crosspoints[static_cast<std::size_t>(k)] == 1),
+                     qPrintable(QString::number(k)));
+        for (int g = 0; g < GainCount; ++g)
+            QCOMPARE(held.gains[static_cast<std::size_t>(g)],
+                     second.gains[static_cast<std::size_t>(g)]);
+        QVERIFY(!f->sentLines().contains(QStringLiteral("All Off")));
+        QCOMPARE(f->sentLines().constFirst(), QStringLiteral("status"));
+        QCOMPARE(f->prompts.messages,
+                 QStringList{QStringLiteral("Preset recalled: 3 changes, the device matches")});
+        QCOMPARE(f->window->controls().name(3)->text(), QStringLiteral("Choir"));
+        QCOMPARE(recalled, QStringList{"Scene 2"});
+
+        // Marked as last recalled, the next scene selected, one undo step, logged.
+        QCOMPARE(list->currentRow(), 2);
+        QVERIFY(list->item(1)->text().startsWith(QStringLiteral("\u25b6")));
+        QVERIFY(list->item(1)->font().bold());
+        QCOMPARE(accessibleText(list, 1), QStringLiteral("Scene 2, last recalled"));
+        QCOMPARE(accessibleText(list, 0), QStringLiteral("Scene 1"));
+        QCOMPARE(f->window->UndoAction->text(), QStringLiteral("&Undo Recall \u201cScene 2\u201d"));
+        QVERIFY(f->window->eventLog().lines().filter(QStringLiteral("Scene 2")).size() >= 1);
+        const QString logged =
+            f->window->eventLog().lines().filter(QStringLiteral("Scene 2")).first();
+        QVERIFY2(logged.contains(originWord(Origin::Window)), qPrintable(logged));
+
+        // The remote control's road: by name, Previous and Next.
+        f->prompts.messages.clear();
+        QString error;
+        QVERIFY2(f->window->sceneRecall(QStringLiteral("Scene 1"), Origin::Remote, &error),
+                 qPrintable(error));
+        QVERIFY(held.crosspoints[1] && held.gains[0] == 9 && held.crosspoints[0]);
+        QCOMPARE(list->currentRow(), 1);
+        QVERIFY(list->item(0)->text().startsWith(QStringLiteral("\u25b6")));
+        QVERIFY(!list->item(1)->text().startsWith(QStringLiteral("\u25b6")));
+        f->window->scenePrevious();
+        QCOMPARE(list->currentRow(), 0);
+        f->window->sceneNext();
+        f->window->sceneNext();
+        QCOMPARE(list->currentRow(), 2);
+        QVERIFY(!f->window->sceneRecall(QStringLiteral("Scene 3"), Origin::Remote, &error));
+        QVERIFY(error.contains(QStringLiteral("Scene 3")));
+        QCOMPARE(recalled, (QStringList{"Scene 2", "Scene 1"}));
+    }
+
+    // A file that fails the preset check is shown as such, and Go refuses it
+    // with the File menu's own message, sending nothing.
+    void aBadSceneIsShownAndRefused() {
+        QVERIFY(f->connectAndLoad());
+        QByteArray bad = encodePreset(settingOnPanel(*f->window));
+        bad.chop(bad.size() / 3);
+        writeFile(folder->filePath("broken.vsk"), bad);
+        f->window->setScenesOpen(true);
+        QListWidget* list = dock->list;
+        QCOMPARE(list->count(), 1);
+        QListWidgetItem* item = list->item(0);
+        QVERIFY(!item->icon().isNull());
+        QVERIFY(item->toolTip().startsWith(QStringLiteral("Line ")));
+        QVERIFY(accessibleText(list, 0).contains(item->toolTip()));
+        QCOMPARE(item->foreground().color(),
+                 dock->palette().color(QPalette::Disabled, QPalette::Text));
+
+        // What File > Recall Changes Only says of the same file.
+        f->prompts.answers << folder->filePath("broken.vsk");
+        f->window->RecallChanges->trigger();
+        QCOMPARE(f->prompts.messages.size(), 1);
+        const QString fileMenuRefusal = f->prompts.messages.takeFirst();
+
+        f->device.clearReceived();
+        list->setCurrentRow(0);
+        QVERIFY(dock->goButton->isEnabled());
+        dock->goButton->click();
+        QCOMPARE(f->prompts.messages, QStringList{fileMenuRefusal});
+        QVERIFY(f->sentLines().isEmpty());
+        QCOMPARE(list->currentRow(), 0); // not moved on
+        item = list->item(0);
+        QVERIFY(!item->text().startsWith(QStringLiteral("\u25b6")));
+
+        // Asked remotely: the reason comes back, no box on the panel.
+        QString error;
+        QVERIFY(!f->window->sceneRecall(QStringLiteral("broken"), Origin::Remote, &error));
+        QCOMPARE(error, item->toolTip());
+        QCOMPARE(f->prompts.messages.size(), 1);
+        QVERIFY(f->sentLines().isEmpty());
+    }
+
+    void theListFollowsItsFolder() {
+        writeFile(folder->filePath("a.vsk"), encodePreset(PresetSetting{}));
+        f->window->setScenesOpen(true);
+        QCOMPARE(dock->list->count(), 1);
+        writeFile(folder->filePath("b.vsk"), encodePreset(PresetSetting{}));
+        QTRY_COMPARE(dock->list->count(), 2);
+        QCOMPARE(dock->list->item(1)->text(), QStringLiteral("b"));
+        QVERIFY(QFile::remove(folder->filePath("a.vsk")));
+        QTRY_COMPARE(dock->list->count(), 1);
+        QCOMPARE(dock->list->item(0)->text(), QStringLiteral("b"));
+    }
+
+    // Until the device has reported Go and Save wait, as the File items do.
+    void goWaitsForTheDevice() {
+        writeFile(folder->filePath("a.vsk"), encodePreset(PresetSetting{}));
+        f->window->setScenesOpen(true);
+        dock->list->setCurrentRow(0);
+        QVERIFY(!dock->goButton->isEnabled());
+        QVERIFY(!dock->saveButton->isEnabled());
+        QTest::keyClick(dock->list, Qt::Key_Space);
+        QString error;
+        QVERIFY(!f->window->sceneRecall(QStringLiteral("a"), Origin::Remote, &error));
+        QCOMPARE(error, QStringLiteral("Please Connect"));
+        QVERIFY(f->prompts.messages.isEmpty());
+        QVERIFY(f->sentLines().isEmpty());
+        QVERIFY(f->connectAndLoad());
+        QVERIFY(dock->goButton->isEnabled());
+        QVERIFY(dock->saveButton->isEnabled());
+    }
+
+    void saveCurrentAsSceneNeverReplacesWithoutAsking() {
+        QVERIFY(f->connectAndLoad());
+        f->window->setScenesOpen(true);
+        QStringList names{QStringLiteral("Interval"), QStringLiteral("Interval"),
+                          QStringLiteral("bad/name")};
+        dock->askName = [&]() -> std::optional<QString> { return names.takeFirst(); };
+        QStringList asked;
+        dock->askReplace = [&](const QString& name) {
+            asked << name;
+            return false;
+        };
+        dock->saveButton->click();
+        QTRY_COMPARE(dock->list->count(), 1);
+        QCOMPARE(dock->list->item(0)->text(), QStringLiteral("Interval"));
+        QFile saved(folder->filePath("Interval.vsk"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), encodePreset(settingOnPanel(*f->window)));
+        saved.close();
+
+        f->window->setCrosspointValue(5, 1 - f->window->crosspointValue(5));
+        dock->saveButton->click();
+        QCOMPARE(asked, QStringList{"Interval"});
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll() != encodePreset(settingOnPanel(*f->window)));
+
+        dock->saveButton->click();
+        QCOMPARE(f->prompts.messages.size(), 1);
+        QVERIFY(f->prompts.messages[0].contains(QStringLiteral("bad/name")));
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{"Interval.vsk"});
+    }
+
+    // Closed, the window keeps its size; open, it grows to the right where
+    // the screen has room, and the open state is kept for the next start.
+    void theWindowGrowsToTheRightAndShrinksBack() {
+        f->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f->window.get()));
+        const QRect closed = f->window->geometry();
+        f->window->setScenesOpen(true);
+        QTRY_VERIFY(f->window->geometry().width() > closed.width());
+        QVERIFY(!dock->isFloating());
+        QCOMPARE(f->window->geometry().topLeft(), closed.topLeft());
+        QCOMPARE(f->window->geometry().height(), closed.height());
+        QCOMPARE(f->window->clientArea()->size(), QSize(1097, 660));
+        QVERIFY(dock->geometry().left() >= f->window->clientArea()->geometry().right());
+        QVERIFY(QSettings().value(QStringLiteral("Scenes/Open")).toBool());
+        f->window->ScenesAction->trigger();
+        QTRY_COMPARE(f->window->geometry(), closed);
+        QVERIFY(!QSettings().value(QStringLiteral("Scenes/Open")).toBool());
+        QVERIFY(!f->window->ScenesAction->isChecked());
+
+        // Open at close, open at the next start.
+        f->window->setScenesOpen(true);
+        f = std::make_unique<PanelFixture>();
+        f->window->show();
+        QTRY_VERIFY(f->window->sceneDock()->isVisible());
+        QVERIFY(f->window->ScenesAction->isChecked());
+    }
+
+    // --scenes: that folder for this run, the saved folder and state untouched.
+    void aFolderForOneRunLeavesTheSettings() {
+        QTemporaryDir other;
+        writeFile(QDir(other.path()).filePath("x.vsk"), encodePreset(PresetSetting{}));
+        f->window->openScenesForRun(other.path());
+        QVERIFY(!dock->isHidden());
+        QCOMPARE(dock->list->count(), 1);
+        f->window->ScenesAction->trigger();
+        QVERIFY(dock->isHidden());
+        QCOMPARE(QSettings().value(QStringLiteral("Scenes/Folder")).toString(), folder->path());
+        QVERIFY(!QSettings().contains(QStringLiteral("Scenes/Open")));
+    }
+
+    // From the keyboard: the View item's shortcut, the list's keys and every
+    // control of the dock by Tab, named.
+    void theKeyboardReachesEverything() {
+        writeFile(folder->filePath("a.vsk"), encodePreset(PresetSetting{}));
+        QVERIFY(f->connectAndLoad());
+        f->window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f->window.get()));
+        QTest::keyClick(f->window.get(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(dock->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dock->list));
+        QTest::keyClick(dock->list, Qt::Key_Down);
+        QCOMPARE(dock->list->currentRow(), 0);
+        const auto press = [](Qt::Key key) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            return QApplication::focusWidget();
+        };
+        QCOMPARE(press(Qt::Key_Tab), dock->previousButton);
+        QCOMPARE(press(Qt::Key_Tab), dock->goButton);
+        QCOMPARE(press(Qt::Key_Tab), dock->nextButton);
+        QCOMPARE(press(Qt::Key_Tab), dock->saveButton);
+        for (int i = 0; i < 3; ++i)
+            press(Qt::Key_Backtab);
+        QCOMPARE(press(Qt::Key_Backtab), dock->list);
+        QCOMPARE(press(Qt::Key_Backtab), dock->folderButton);
+        for (QWidget* control : dock->findChildren<QWidget*>())
+            if (control->focusPolicy() != Qt::NoFocus)
+                QVERIFY2(!QAccessible::queryAccessibleInterface(control)
+                              ->text(QAccessible::Name)
+                              .trimmed()
+                              .isEmpty(),
+                         qPrintable(control->objectName()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(dock->isHidden());
+        QVERIFY(!f->window->ScenesAction->isChecked());
+    }
+
+private:
+    std::unique_ptr<PanelFixture> f;
+    std::unique_ptr<QTemporaryDir> folder;
+    SceneDock* dock = nullptr;
+};
+
+QTEST_MAIN(TestScenes)
+#include "tst_scenes.moc"
