@@ -2,6 +2,8 @@
 #include "presets/load_preset.h"
 #include "presets/preset_reader.h"
 
+#include <QFileInfo>
+
 namespace veskar {
 
 namespace {
@@ -72,6 +74,11 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             line.connect = true;
         } else if (argument == QLatin1String("--full-load")) {
             line.fullLoad = true;
+        } else if (argument == QLatin1String("--scenes")) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty() ||
+                arguments[i + 1].startsWith(u'-'))
+                return failure(QStringLiteral("--scenes needs a folder"));
+            line.scenesFolder = arguments[++i];
         } else if (isQtOption(argument, takesValue)) {
             if (takesValue)
                 ++i;
@@ -92,9 +99,15 @@ QString presetArgumentProblem(const QString& path) {
     return problem;
 }
 
+QString scenesArgumentProblem(const QString& folder) {
+    return QFileInfo(folder).isDir() ? QString()
+                                     : QStringLiteral("no such scene folder: %1").arg(folder);
+}
+
 QString commandLineUsage() {
     return QStringLiteral(
-        "Usage: veskar24 [--host ADDRESS] [--connect] [[--full-load] PRESET]\n"
+        "Usage: veskar24 [--host ADDRESS] [--connect] [--scenes FOLDER]\n"
+        "                [[--full-load] PRESET]\n"
         "\n"
         "Operator panel for the VESKAR24 24 x 24 audio matrix.\n"
         "\n"
@@ -110,6 +123,8 @@ QString commandLineUsage() {
         "                  silent (with --host, the preset's address is not used)\n"
         "  --full-load     load PRESET as File > Load Preset with IP addr does,\n"
         "                  starting with \"All Off\"\n"
+        "  --scenes FOLDER open the scene list (View > Scenes) on FOLDER for this\n"
+        "                  run; the folder kept in the settings stays as it is\n"
         "  --help          show this text\n"
         "  --version       show the version\n");
 }

@@ -17,6 +17,7 @@ struct CommandLine {
     bool connect = false;
     QString presetPath;    // connect, then recall this preset once the device has reported
     bool fullLoad = false; // ... by a full load ("All Off" first) instead of its changes only
+    QString scenesFolder;  // the scene list open on this folder, for this run only
     QString error;         // for Error: one line
 };
 
@@ -29,5 +30,7 @@ QString commandLineUsage();
 // Why a preset named on the command line cannot be used (missing, unreadable,
 // not a valid preset), or nothing. Checked before the window opens.
 QString presetArgumentProblem(const QString& path);
+// Why a folder given with --scenes cannot be used, or nothing.
+QString scenesArgumentProblem(const QString& folder);
 
 } // namespace veskar

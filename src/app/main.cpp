@@ -49,6 +49,14 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    if (!line.scenesFolder.isEmpty()) {
+        if (const QString problem = veskar::scenesArgumentProblem(line.scenesFolder);
+            !problem.isEmpty()) {
+            print(stderr, QStringLiteral("veskar24: %1\n").arg(problem));
+            return 2;
+        }
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("veskar24"));
     // Settings live in ~/.config/veskar24/veskar24.conf.
@@ -63,6 +71,8 @@ int main(int argc, char* argv[]) {
     prompts.setParentWindow(&window);
     window.applyRunOptions(line);
     window.show();
+    if (!line.scenesFolder.isEmpty())
+        window.openScenesForRun(line.scenesFolder);
     if (!line.host.isEmpty() || line.connect || !line.presetPath.isEmpty())
         QTimer::singleShot(0, &window, [&window, line] { window.startFrom(line); });
     return QApplication::exec();

@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/scene_dock.h"
 #include "presets/preset_file.h"
 #include "presets/save_preset.h"
@@ -275,6 +276,32 @@ private Q_SLOTS:
         QVERIFY(dock->isHidden());
         QCOMPARE(QSettings().value(QStringLiteral("Scenes/Folder")).toString(), folder->path());
         QVERIFY(!QSettings().contains(QStringLiteral("Scenes/Open")));
+    }
+
+    void theCommandLineNamesAFolder_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("folder"); // empty: refused
+        QTest::newRow("a folder") << QStringList{"--scenes", "/show/cues"} << "/show/cues";
+        QTest::newRow("with the others")
+            << QStringList{"--host", "127.0.0.1", "--scenes", "cues", "--connect"} << "cues";
+        QTest::newRow("no folder") << QStringList{"--scenes"} << "";
+        QTest::newRow("an option for a folder") << QStringList{"--scenes", "--connect"} << "";
+        QTest::newRow("an empty folder") << QStringList{"--scenes", ""} << "";
+    }
+    void theCommandLineNamesAFolder() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, folder);
+        const CommandLine line = parseCommandLine(arguments);
+        if (folder.isEmpty()) {
+            QCOMPARE(line.outcome, CommandLine::Outcome::Error);
+            QCOMPARE(line.error, QStringLiteral("--scenes needs a folder"));
+        } else {
+            QCOMPARE(line.outcome, CommandLine::Outcome::Run);
+            QCOMPARE(line.scenesFolder, folder);
+        }
+        QVERIFY(commandLineUsage().contains(QStringLiteral("--scenes FOLDER")));
+        QVERIFY(scenesArgumentProblem(this->folder->path()).isEmpty());
+        QVERIFY(!scenesArgumentProblem(this->folder->filePath("gone")).isEmpty());
     }
 
     // From the keyboard: the View item's shortcut, the list's keys and every
