@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QWindow>
 
 namespace veskar {
@@ -82,25 +83,16 @@ void VESKAR24form::fitToScreen() {
     if (!scrolledWindowSize(m_client->size() + QSize(0, TallMenuBar), FrameAllowance, available))
         return;
     const QSize window(m_client->width(), m_client->height() + menuBar()->sizeHint().height());
-    const auto size = scrolledWindowSize(window, FrameAllowance, available);
-    if (!size)
+    const auto fit = scrolledWindow(window, FrameAllowance, available,
+                                    style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    if (!fit)
         return;
     // Too small a screen, or too large a scale: every control must still be
-    // reachable, so the client area scrolls.
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("clientScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    // Not a Tab stop of its own: the control with the focus is scrolled into view.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setWidget(takeCentralWidget());
+    // reachable, so the grid scrolls under the names and gain lists.
+    m_scroll = buildScrolledClient(fit->across, fit->down);
     setCentralWidget(m_scroll);
     layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
-    setFixedSize(*size);
-    // Whatever takes the focus, by Tab or the grid's arrow keys, comes into view.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && m_client->isAncestorOf(now))
-            m_scroll->ensureWidgetVisible(now, 8, 8);
-    });
+    setFixedSize(fit->size);
 }
 
 VESKAR24form::~VESKAR24form() {

@@ -243,6 +243,8 @@ private:
     void loadProtection();
     void setTabOrders();
     void fitToScreen();
+    // The client area in a scroll area whose names and gain lists stay in view.
+    QScrollArea* buildScrolledClient(bool across, bool down);
     void wireHandlers();
     void refreshTooltips(int nameIndex);
     void refreshCrosspointTooltip(int k);

@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 
 #include "app/control_makers.h"
+#include "app/frozen_panes.h"
 #include "app/layout_geometry.h"
 #include "app/pending_look.h"
 #include "app/program_art.h"
@@ -13,6 +14,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStringListModel>
+
+#include <algorithm>
 
 namespace veskar {
 
@@ -91,6 +94,45 @@ void VESKAR24form::buildHiddenStrip(QWidget* client) {
     Text2 = makeTextBox(client, "Text2", QString(), twipRect(6540, 10800, 2865, 1365), 8.25);
     for (QWidget* hidden : std::initializer_list<QWidget*>{Command5, Command4, Text1, Text2})
         hidden->setFocusPolicy(Qt::NoFocus);
+}
+
+QScrollArea* VESKAR24form::buildScrolledClient(bool across, bool down) {
+    // The grid, and the output column beside it, wherever the layout puts it.
+    QRect grid;
+    for (const CrosspointBox* box : m_controls.boxes())
+        grid |= box->geometry();
+    QRect outputs;
+    for (int r = ChannelsPerSide; r < NameCount; ++r)
+        outputs |= m_controls.name(r)->geometry() | m_controls.gain(r)->geometry();
+    const QSize client = m_client->size();
+    FrozenPaneArea::Areas areas;
+    // Everything above the grid and the column: the connection bar, the
+    // input names and their gain lists.
+    areas.rows = QRect(0, 0, client.width(), std::min(grid.top(), outputs.top()));
+    // The column reaches the client's edge, so nothing scrolls in beside it.
+    areas.column = outputs.center().x() < grid.center().x()
+                       ? QRect(0, 0, outputs.right() + 1, client.height())
+                       : QRect(outputs.left(), 0, client.width() - outputs.left(), client.height());
+    // The column's caption, between the input names and the column.
+    areas.corner = QRect(QPoint(areas.column.left(), Label8->geometry().top() - 4),
+                         QPoint(areas.column.right(), areas.rows.bottom()));
+    auto* scroll = new FrozenPaneArea(takeCentralWidget(), areas, this);
+    // A box comes into view with its input's and its output's headers.
+    scroll->setCompanions([this](QWidget* widget) {
+        std::vector<QWidget*> headers;
+        const auto& boxes = m_controls.boxes();
+        const auto box = std::find(boxes.begin(), boxes.end(), widget);
+        if (box == boxes.end())
+            return headers;
+        const int k = static_cast<int>(box - boxes.begin());
+        for (const int n : {crosspointInput(k) - 1, ChannelsPerSide + crosspointOutput(k) - 1})
+            headers.insert(headers.end(), {m_controls.name(n), m_controls.gain(n)});
+        return headers;
+    });
+    // Only a direction that does not fit scrolls, and only it has a bar.
+    scroll->setHorizontalScrollBarPolicy(across ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(down ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    return scroll;
 }
 
 void VESKAR24form::setTabOrders() {

@@ -4,13 +4,34 @@
 
 namespace veskar {
 
-std::optional<QSize> scrolledWindowSize(QSize window, QSize frame, QSize available) {
+std::optional<ScrolledWindow> scrolledWindow(QSize window, QSize frame, QSize available, int bar) {
     const QSize room = available - frame;
-    if (window.width() <= room.width() && window.height() <= room.height())
+    ScrolledWindow fit;
+    fit.across = window.width() > room.width();
+    fit.down = window.height() > room.height();
+    if (!fit.across && !fit.down)
         return std::nullopt;
+    // One direction's scroll bar takes room from the other, which may then
+    // have to scroll as well.
+    for (int pass = 0; pass < 2; ++pass) {
+        fit.across = fit.across || (fit.down && window.width() + bar > room.width());
+        fit.down = fit.down || (fit.across && window.height() + bar > room.height());
+    }
     // Never smaller than a few rows of the grid, however odd the screen.
-    return QSize(std::clamp(room.width(), 320, window.width()),
-                 std::clamp(room.height(), 240, window.height()));
+    const auto side = [bar](int wanted, int roomy, bool scrolls, bool otherScrolls, int least) {
+        const int whole = wanted + (otherScrolls ? bar : 0);
+        return scrolls ? std::clamp(roomy, least, whole) : whole;
+    };
+    fit.size = QSize(side(window.width(), room.width(), fit.across, fit.down, 320),
+                     side(window.height(), room.height(), fit.down, fit.across, 240));
+    return fit;
+}
+
+std::optional<QSize> scrolledWindowSize(QSize window, QSize frame, QSize available, int bar) {
+    const auto fit = scrolledWindow(window, frame, available, bar);
+    if (!fit)
+        return std::nullopt;
+    return fit->size;
 }
 
 QPoint besideMainWindow(QRect mainFrame, QSize size, QRect available) {

@@ -11,6 +11,10 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 using namespace veskar;
 
 class TestScreens : public QObject {
@@ -19,67 +23,198 @@ private Q_SLOTS:
     void sizes_data() {
         QTest::addColumn<QSize>("available");
         QTest::addColumn<QSize>("expected"); // empty: no scrolling
+        QTest::addColumn<bool>("across");
+        QTest::addColumn<bool>("down");
         const QSize window(1097, 681);
-        QTest::newRow("1920 x 1080") << QSize(1920, 1080) << QSize();
-        QTest::newRow("1280 x 1024") << QSize(1280, 1024) << QSize();
-        QTest::newRow("1024 x 768") << QSize(1024, 768) << QSize(1008, 681);
-        QTest::newRow("1080p at 1.5, with a panel") << QSize(1280, 690) << QSize(1097, 650);
-        QTest::newRow("1080p at 2") << QSize(960, 540) << QSize(944, 500);
-        QTest::newRow("just fits") << window + FrameAllowance << QSize();
+        QTest::newRow("1920 x 1080") << QSize(1920, 1080) << QSize() << false << false;
+        QTest::newRow("1280 x 1024") << QSize(1280, 1024) << QSize() << false << false;
+        // The bar across takes its height below the client area.
+        QTest::newRow("1024 x 768") << QSize(1024, 768) << QSize(1008, 696) << true << false;
+        QTest::newRow("1080p at 1.5, with a panel")
+            << QSize(1280, 690) << QSize(1112, 650) << false << true;
+        QTest::newRow("1080p at 2") << QSize(960, 540) << QSize(944, 500) << true << true;
+        QTest::newRow("just fits") << window + FrameAllowance << QSize() << false << false;
+        // No room beside for the bar down: it scrolls across too.
         QTest::newRow("one pixel short")
-            << window + FrameAllowance - QSize(0, 1) << QSize(1097, 680);
-        QTest::newRow("a tiny screen") << QSize(200, 100) << QSize(320, 240);
+            << window + FrameAllowance - QSize(0, 1) << QSize(1097, 680) << true << true;
+        QTest::newRow("one pixel short, room for the bar")
+            << window + FrameAllowance + QSize(15, -1) << QSize(1112, 680) << false << true;
+        QTest::newRow("narrow, no room for the bar across")
+            << QSize(1024, 731) << QSize(1008, 691) << true << true;
+        QTest::newRow("a tiny screen") << QSize(200, 100) << QSize(320, 240) << true << true;
     }
 
     void sizes() {
         QFETCH(QSize, available);
         QFETCH(QSize, expected);
-        const auto size = scrolledWindowSize(QSize(1097, 681), FrameAllowance, available);
-        QCOMPARE(size.value_or(QSize()), expected);
+        QFETCH(bool, across);
+        QFETCH(bool, down);
+        const auto fit = scrolledWindow(QSize(1097, 681), FrameAllowance, available, 15);
+        QCOMPARE(fit.has_value(), expected.isValid());
+        if (!fit)
+            return;
+        QCOMPARE(fit->size, expected);
+        QCOMPARE(fit->across, across);
+        QCOMPARE(fit->down, down);
     }
 
     // On this run's screen: the same window as ever where it fits; else a
     // window inside the screen whose every control, down to the last column
-    // of the grid, can be brought into view, by the keyboard too.
+    // of the grid, can be brought into view, by the keyboard too, its
+    // channel's names and gain lists with it.
     void everyControlCanBeReached() {
-        const bool mustScroll = qEnvironmentVariableIntValue("VESKAR_SCREEN_SCROLLS") == 1;
         test::PanelFixture f;
         VESKAR24form& w = *f.window;
         QCOMPARE(w.clientArea()->size(), QSize(1097, 660));
-        if (!mustScroll) {
+        if (!mustScroll()) {
             QVERIFY(!w.clientScroll());
             QCOMPARE(w.centralWidget(), w.clientArea());
             return;
         }
         QVERIFY(w.clientScroll());
-        QVERIFY(f.connectAndLoad());
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(showLoaded(f));
         const QRect available = w.screen()->availableGeometry();
         QVERIFY2(w.width() + FrameAllowance.width() <= available.width() &&
                      w.height() + FrameAllowance.height() <= available.height(),
                  qPrintable(QStringLiteral("%1 x %2").arg(w.width()).arg(w.height())));
 
-        QWidget* viewport = w.clientScroll()->viewport();
-        const auto inView = [&](QWidget* widget) {
-            const QRect at(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
-            return viewport->rect().contains(at);
-        };
         QCheckBox* first = w.controls().box(crosspointIndex(1, 1));
         QCheckBox* last = w.controls().box(crosspointIndex(24, 24));
         first->setFocus();
-        QVERIFY(inView(first));
+        QVERIFY(seen(first));
         QTest::keyClick(first, Qt::Key_End);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
         QCOMPARE(QApplication::focusWidget(), last);
-        QVERIFY(inView(last));
+        QVERIFY(seen(last));
+        QVERIFY(headersSeen(w, 24, 24));
         QTest::keyClick(last, Qt::Key_Home);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
-        QVERIFY(inView(first));
+        QCOMPARE(QApplication::focusWidget(), first);
+        QVERIFY(seen(first));
+        QVERIFY(headersSeen(w, 1, 1));
+        // Far corners reached by a click's focus, as from the mouse.
+        for (const auto& [input, output] :
+             {std::pair{24, 1}, std::pair{1, 24}, std::pair{13, 17}}) {
+            QCheckBox* box = w.controls().box(crosspointIndex(input, output));
+            box->setFocus(Qt::MouseFocusReason);
+            QVERIFY2(seen(box), qPrintable(QStringLiteral("%1 to %2").arg(input).arg(output)));
+            QVERIFY(headersSeen(w, input, output));
+        }
         w.controls().gain(47)->setFocus();
-        QVERIFY(inView(w.controls().gain(47)));
+        QVERIFY(seen(w.controls().gain(47)));
+        w.controls().name(23)->setFocus();
+        QVERIFY(seen(w.controls().name(23)));
         w.cmdConnect->setFocus();
-        QVERIFY(inView(w.cmdConnect));
+        QVERIFY(seen(w.cmdConnect));
+    }
+
+    // The names and gain lists are headers: wherever the grid is scrolled,
+    // the output column stays across and the input rows stay down, and every
+    // box in view is seen, not hidden under them. A bar only where the
+    // client area does not fit.
+    void namesAndGainsStayInView() {
+        if (!mustScroll())
+            QSKIP("the window fits this screen");
+        test::PanelFixture f;
+        VESKAR24form& w = *f.window;
+        QVERIFY(showLoaded(f));
+        QScrollArea* scroll = w.clientScroll();
+        QWidget* viewport = scroll->viewport();
+        QScrollBar* across = scroll->horizontalScrollBar();
+        QScrollBar* down = scroll->verticalScrollBar();
+        QCOMPARE(across->isVisible(), viewport->width() < w.clientArea()->width());
+        QCOMPARE(down->isVisible(), viewport->height() < w.clientArea()->height());
+        if (w.screen()->size() == QSize(1024, 768)) {
+            // Only the width is cut: the window grows by the bar's height.
+            QVERIFY(across->isVisible());
+            QVERIFY(!down->isVisible());
+        }
+        QVERIFY(across->maximum() > 0 || down->maximum() > 0);
+
+        const auto place = [&](const QWidget* widget) {
+            return QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        };
+        for (const QPoint end : {QPoint(1, 1), QPoint(1, 0), QPoint(0, 1), QPoint(0, 0)}) {
+            across->setValue(end.x() ? across->maximum() : across->minimum());
+            down->setValue(end.y() ? down->maximum() : down->minimum());
+            const QString at =
+                QStringLiteral("scrolled to %1, %2").arg(across->value()).arg(down->value());
+            // The column's right edge and the input rows' foot, as seen now.
+            int columnRight = 0;
+            int rowsBottom = 0;
+            for (int c = 0; c < ChannelsPerSide; ++c) {
+                for (QWidget* output : outputHeaders(w, c + 1))
+                    columnRight = std::max(columnRight, place(output).right() + 1);
+                for (QWidget* input : inputHeaders(w, c + 1))
+                    rowsBottom = std::max(rowsBottom, place(input).bottom() + 1);
+            }
+            QVERIFY2(columnRight <= viewport->width() / 4, qPrintable(at));
+            QVERIFY2(rowsBottom <= viewport->height() / 2, qPrintable(at));
+            for (int c = 0; c < ChannelsPerSide; ++c) {
+                for (QWidget* output : outputHeaders(w, c + 1)) {
+                    const QRect r = place(output);
+                    const QString what = at + QStringLiteral(": output %1").arg(c + 1);
+                    QVERIFY2(r.left() >= 0 && r.right() < viewport->width(), qPrintable(what));
+                    if (r.top() >= rowsBottom && r.bottom() < viewport->height())
+                        QVERIFY2(seen(output), qPrintable(what));
+                }
+                for (QWidget* input : inputHeaders(w, c + 1)) {
+                    const QRect r = place(input);
+                    const QString what = at + QStringLiteral(": input %1").arg(c + 1);
+                    QVERIFY2(r.top() >= 0 && r.bottom() < viewport->height(), qPrintable(what));
+                    if (r.left() >= columnRight && r.right() < viewport->width())
+                        QVERIFY2(seen(input), qPrintable(what));
+                }
+            }
+            const QRect clear(QPoint(columnRight, rowsBottom),
+                              QPoint(viewport->width() - 1, viewport->height() - 1));
+            int boxesSeen = 0;
+            for (QCheckBox* box : w.controls().boxes())
+                if (clear.contains(place(box))) {
+                    QVERIFY2(seen(box), qPrintable(at));
+                    ++boxesSeen;
+                }
+            QVERIFY2(boxesSeen >= 100, qPrintable(at));
+            // The far corner of the grid is reached by scrolling alone.
+            if (end == QPoint(1, 1))
+                QVERIFY2(seen(w.controls().box(crosspointIndex(24, 24))), qPrintable(at));
+        }
+    }
+
+private:
+    static bool mustScroll() { return qEnvironmentVariableIntValue("VESKAR_SCREEN_SCROLLS") == 1; }
+
+    static bool showLoaded(test::PanelFixture& f) {
+        if (!f.connectAndLoad())
+            return false;
+        f.window->show();
+        return QTest::qWaitForWindowActive(f.window.get());
+    }
+
+    // What the operator sees at the widget's middle is the widget.
+    static bool seen(QWidget* widget) {
+        QWidget* at = QApplication::widgetAt(widget->mapToGlobal(widget->rect().center()));
+        return at && (at == widget || widget->isAncestorOf(at));
+    }
+
+    static std::array<QWidget*, 2> inputHeaders(const VESKAR24form& w, int input) {
+        return {w.controls().name(input - 1), w.controls().gain(input - 1)};
+    }
+    static std::array<QWidget*, 2> outputHeaders(const VESKAR24form& w, int output) {
+        return {w.controls().name(ChannelsPerSide + output - 1),
+                w.controls().gain(ChannelsPerSide + output - 1)};
+    }
+    // The box's channel names and gain lists are seen, each whole.
+    static bool headersSeen(const VESKAR24form& w, int input, int output) {
+        QWidget* viewport = w.clientScroll()->viewport();
+        const auto whole = [viewport](QWidget* header) {
+            return seen(header) && viewport->rect().contains(QRect(
+                                       header->mapTo(viewport, QPoint(0, 0)), header->size()));
+        };
+        const auto inputs = inputHeaders(w, input);
+        const auto outputs = outputHeaders(w, output);
+        return std::all_of(inputs.begin(), inputs.end(), whole) &&
+               std::all_of(outputs.begin(), outputs.end(), whole);
     }
 };
 

@@ -127,8 +127,10 @@ private Q_SLOTS:
         QCOMPARE(w.clientScroll() != nullptr, mustScroll);
         QScrollBar* bar = nullptr;
         if (mustScroll) {
-            bar = notch.x() != 0 ? w.clientScroll()->horizontalScrollBar()
-                                 : w.clientScroll()->verticalScrollBar();
+            // Where the window's whole height fits, the wheel scrolls it across.
+            QScrollBar* down = w.clientScroll()->verticalScrollBar();
+            bar = notch.x() != 0 || down->maximum() == 0 ? w.clientScroll()->horizontalScrollBar()
+                                                         : down;
             QVERIFY(bar->maximum() > 0);
             bar->setValue(bar->minimum());
         }

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QRect>
+#include <QScrollArea>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace veskar {
+
+// The client area on a screen too small for it. Its channel names and gain
+// lists are headers, as in a spreadsheet: the rows above the grid stay in
+// view when the grid scrolls down, the output column when it scrolls across,
+// and the corner where the two meet stays always. Each is a pane over the
+// viewport holding those controls, moved as the grid scrolls under it.
+class FrozenPaneArea : public QScrollArea {
+public:
+    // Areas of the client, in its own coordinates. The rows lie at its top,
+    // the column at either side; the corner is part of both.
+    struct Areas {
+        QRect rows;
+        QRect column;
+        QRect corner;
+    };
+
+    // Takes the client and moves every control lying wholly inside an area
+    // into that area's pane, keeping the focus order.
+    FrozenPaneArea(QWidget* client, const Areas& areas, QWidget* parent);
+
+    // Scrolls just enough for the widget to be seen clear of the panes, with
+    // its companions where there is room.
+    void bringIntoView(QWidget* widget, int margin = 8);
+    // The widgets that come into view with one that takes the focus: a box's
+    // channel names and gain lists.
+    void setCompanions(std::function<std::vector<QWidget*>(QWidget*)> companions) {
+        m_companions = std::move(companions);
+    }
+    // Where the client's own controls can be seen, in viewport coordinates:
+    // the viewport less the panes.
+    QRect clearArea() const;
+
+    QWidget* rowsPane() const { return m_rows; }
+    QWidget* columnPane() const { return m_column; }
+    QWidget* cornerPane() const { return m_corner; }
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    // The focus moves as ever; bringing it into view is left to
+    // bringIntoView(), which knows about the panes.
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    QWidget* makePane(const QRect& area);
+    void placePanes();
+    int pinnedColumnX(int clientX) const;
+    bool columnOnLeft() const;
+    // The widget's pane (none for the client's own), and its place in client
+    // coordinates as if no pane had moved; nothing for a stranger.
+    std::optional<std::pair<QWidget*, QRect>> locate(QWidget* widget) const;
+
+    Areas m_areas;
+    QWidget* m_column = nullptr;
+    QWidget* m_rows = nullptr;
+    QWidget* m_corner = nullptr;
+    std::function<std::vector<QWidget*>(QWidget*)> m_companions;
+};
+
+} // namespace veskar
