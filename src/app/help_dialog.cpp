@@ -2,11 +2,16 @@
 
 #include "app/layout_geometry.h"
 #include "app/panel_fonts.h"
+#include "app/screen_fit.h"
 #include "app/window_placement.h"
 
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <numeric>
 
 namespace veskar {
 
@@ -85,6 +90,40 @@ HelpDialog::HelpDialog(const QIcon& icon)
     OKButton->setDefault(true);
     OKButton->setFocus();
     connect(OKButton, &QPushButton::clicked, this, &QWidget::hide);
+    fitToScreen();
+}
+
+void HelpDialog::fitToScreen() {
+    const QScreen* shown = screen();
+    if (!shown)
+        return;
+    const QRect available = shown->availableGeometry();
+    const int room = available.width() - FrameAllowance.width();
+    if (width() > room) {
+        // Too narrow a screen: the lines wrap, each keeping its place in the
+        // reading order, what lies below moving down as a line takes two.
+        const int narrow = std::max(room, 320);
+        std::array<int, 13> order{};
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [](int a, int b) { return lineTop(a) < lineTop(b); });
+        int grown = 0;
+        for (const int i : order) {
+            QLabel* label = Label1[static_cast<std::size_t>(i)];
+            const QRect was = label->geometry();
+            label->setWordWrap(true);
+            const int wide = std::min(was.width(), narrow - 2 * was.left());
+            const int high = std::max(was.height(), label->heightForWidth(wide));
+            label->setGeometry(was.left(), was.top() + grown, wide, high);
+            // A wrapped line fills its label: a little room before the next.
+            if (high > was.height())
+                grown += high - was.height() + 2;
+        }
+        const QRect ok = OKButton->geometry();
+        OKButton->move((narrow - ok.width()) / 2, ok.top() + grown);
+        setFixedSize(narrow, height() + grown);
+    }
+    // Its own place, moved only as far as it takes to be seen whole.
+    move(withinArea(pos(), size() + FrameAllowance, available));
 }
 
 void HelpDialog::showEvent(QShowEvent* event) {

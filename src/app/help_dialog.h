@@ -27,6 +27,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // On a screen narrower than the window, its lines wrap to fit.
+    void fitToScreen();
+
     bool m_placed = false;
 };
 

@@ -45,4 +45,12 @@ QPoint besideMainWindow(QRect mainFrame, QSize size, QRect available) {
             std::max(available.top(), mainFrame.top())};
 }
 
+QPoint withinArea(QPoint wanted, QSize size, QRect available) {
+    // A window larger than the area keeps its top-left corner, and so its
+    // title bar, on the screen.
+    return {
+        std::max(available.left(), std::min(wanted.x(), available.right() + 1 - size.width())),
+        std::max(available.top(), std::min(wanted.y(), available.bottom() + 1 - size.height()))};
+}
+
 } // namespace veskar

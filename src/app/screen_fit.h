@@ -35,4 +35,8 @@ std::optional<QSize> scrolledWindowSize(QSize window, QSize frame, QSize availab
 // covers the right of the window rather than the grid's start.
 QPoint besideMainWindow(QRect mainFrame, QSize size, QRect available);
 
+// Where a window of `size` (frame included) that wants to be at `wanted`
+// goes so that it lies within the available area, moved as little as can be.
+QPoint withinArea(QPoint wanted, QSize size, QRect available);
+
 } // namespace veskar

@@ -1,10 +1,12 @@
 // Run once per screen (see CMakeLists.txt): VESKAR_SCREEN_SCROLLS says
 // whether the window must scroll on it.
+#include "app/help_dialog.h"
 #include "app/screen_fit.h"
 #include "support/panel_fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -178,6 +180,60 @@ private Q_SLOTS:
             // The far corner of the grid is reached by scrolling alone.
             if (end == QPoint(1, 1))
                 QVERIFY2(seen(w.controls().box(crosspointIndex(24, 24))), qPrintable(at));
+        }
+    }
+
+    // The help window is seen whole, frame and all, every line of it: where
+    // the screen is too narrow its lines wrap, and none covers another.
+    void helpFitsTheScreen() {
+        test::PanelFixture f;
+        VESKAR24form& w = *f.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.showHelp();
+        HelpDialog* help = w.helpWindow();
+        QVERIFY(help);
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        const QRect available = help->screen()->availableGeometry();
+        const QRect frame(help->pos(), help->size() + FrameAllowance);
+        QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1, %2 %3 x %4")
+                                                           .arg(frame.x())
+                                                           .arg(frame.y())
+                                                           .arg(frame.width())
+                                                           .arg(frame.height())));
+        if (!mustScroll())
+            QCOMPARE(help->size(), QSize(1067, 319));
+
+        QList<QWidget*> parts(help->Label1.begin(), help->Label1.end());
+        parts << help->OKButton;
+        // What each part shows: a line's text, wrapped or not, and the button.
+        const auto shown = [](QWidget* part) {
+            const auto* label = qobject_cast<QLabel*>(part);
+            if (!label)
+                return part->geometry();
+            const QSize text =
+                label->wordWrap()
+                    ? QSize(label->width(), label->heightForWidth(label->width()))
+                    : QSize(std::min(label->fontMetrics().horizontalAdvance(label->text()),
+                                     label->width()),
+                            label->fontMetrics().height());
+            // Centred down the label, as the lines are.
+            return QRect(label->pos() + QPoint(0, (label->height() - text.height()) / 2), text);
+        };
+        for (QLabel* label : help->Label1) {
+            const QString text = label->text();
+            const int needed = label->wordWrap()
+                                   ? label->heightForWidth(label->width()) - label->height()
+                                   : label->fontMetrics().horizontalAdvance(text) - label->width();
+            QVERIFY2(needed <= 0, qPrintable(text));
+        }
+        for (QWidget* part : parts) {
+            QVERIFY2(help->rect().contains(shown(part)), qPrintable(part->objectName()));
+            for (QWidget* other : parts)
+                QVERIFY2(part == other || !shown(part).intersects(shown(other)),
+                         qPrintable(QStringLiteral("%1 and %2")
+                                        .arg(parts.indexOf(part))
+                                        .arg(parts.indexOf(other))));
         }
     }
 
