@@ -74,6 +74,16 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             line.connect = true;
         } else if (argument == QLatin1String("--full-load")) {
             line.fullLoad = true;
+        } else if (argument == QLatin1String("--remote-control") ||
+                   argument.startsWith(QLatin1String("--remote-control="))) {
+            line.remoteControl = true;
+            if (argument.size() > 16) {
+                bool number = false;
+                const int port = argument.mid(17).toInt(&number);
+                if (!number || port < 1 || port > 65535)
+                    return failure(QStringLiteral("--remote-control takes a port from 1 to 65535"));
+                line.remotePort = static_cast<quint16>(port);
+            }
         } else if (argument == QLatin1String("--scenes")) {
             if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty() ||
                 arguments[i + 1].startsWith(u'-'))
@@ -123,6 +133,9 @@ QString commandLineUsage() {
         "                  silent (with --host, the preset's address is not used)\n"
         "  --full-load     load PRESET as File > Load Preset with IP addr does,\n"
         "                  starting with \"All Off\"\n"
+        "  --remote-control[=PORT]\n"
+        "                  listen for remote control (OSC over UDP) on 127.0.0.1,\n"
+        "                  port PORT (default 9024), for this run only\n"
         "  --scenes FOLDER open the scene list (View > Scenes) on FOLDER for this\n"
         "                  run; the folder kept in the settings stays as it is\n"
         "  --help          show this text\n"

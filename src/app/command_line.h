@@ -18,6 +18,9 @@ struct CommandLine {
     QString presetPath;    // connect, then recall this preset once the device has reported
     bool fullLoad = false; // ... by a full load ("All Off" first) instead of its changes only
     QString scenesFolder;  // the scene list open on this folder, for this run only
+    // --remote-control[=PORT]: remote control on 127.0.0.1 for this run only.
+    bool remoteControl = false;
+    quint16 remotePort = 9024;
     QString error;         // for Error: one line
 };
 

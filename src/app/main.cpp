@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "app/panel_fonts.h"
 #include "app/real_prompts.h"
+#include "app/remote_bridge.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -73,6 +74,11 @@ int main(int argc, char* argv[]) {
     window.show();
     if (!line.scenesFolder.isEmpty())
         window.openScenesForRun(line.scenesFolder);
+    // Off unless saved on or asked for this run; a port it cannot have is told.
+    QTimer::singleShot(0, &window, [&window, line] {
+        window.remote().startAtLaunch(line.remoteControl ? std::optional(line.remotePort)
+                                                         : std::nullopt);
+    });
     if (!line.host.isEmpty() || line.connect || !line.presetPath.isEmpty())
         QTimer::singleShot(0, &window, [&window, line] { window.startFrom(line); });
     return QApplication::exec();

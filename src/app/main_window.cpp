@@ -6,6 +6,7 @@
 #include "app/panel_accessibility.h"
 #include "app/panel_fonts.h"
 #include "app/program_art.h"
+#include "app/remote_bridge.h"
 #include "app/screen_fit.h"
 #include "app/window_placement.h"
 
@@ -65,6 +66,8 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     connect(&m_textSync, &QTimer::timeout, this, &VESKAR24form::syncTextBoxes);
     wireHandlers();
     m_link.pending().onChange = [this](int item, bool pending) { showPending(item, pending); };
+    // After the menus and the link's hooks: it adds to the one and listens on the other.
+    m_remote = std::make_unique<RemoteBridge>(*this);
 
     // The window's load step.
     LockMatrix();

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,7 @@ class RestoreBar;
 struct DeviceOptions;
 class EventLogWindow;
 class HelpDialog;
+class RemoteBridge;
 class SceneDock;
 
 // The main window. It holds the matrix state in its controls and is the one
@@ -72,6 +74,8 @@ public:
     const QString& lastNote() const { return m_lastNote; }
 
     DeviceLink& link() { return m_link; }
+    // Remote control over OSC: Device > Remote Control..., off by default.
+    RemoteBridge& remote() { return *m_remote; }
     // Every event of the link and every change, with who made it.
     EventLog& eventLog() { return m_log; }
     // Who the steps made while it lives come from, for the log: the window's
@@ -201,6 +205,7 @@ public:
     QMenu* Device = nullptr;
     QMenu* View = nullptr;
     QAction* EventLogAction = nullptr;
+    QAction* RemoteControlAction = nullptr;
     QAction* ScenesAction = nullptr;
     QAction* About = nullptr;
     QAction* Help = nullptr;
@@ -301,6 +306,8 @@ private:
     void saveLastKnown();
     // Keeps what the panel last confirmed before it closes.
     void deviceOptionsClosing();
+    // Made last, destroyed first: it listens on the link's hooks.
+    std::unique_ptr<RemoteBridge> m_remote;
 };
 
 } // namespace veskar

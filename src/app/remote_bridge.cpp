@@ -1,0 +1,272 @@
+#include "app/remote_bridge.h"
+
+#include "app/main_window.h"
+#include "app/remote_dialog.h"
+#include "link/pending_changes.h"
+#include "remote/osc_dispatch.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QSettings>
+
+namespace veskar {
+
+namespace {
+
+const QString EnabledKey = QStringLiteral("RemoteControl/Enabled");
+const QString PortKey = QStringLiteral("RemoteControl/Port");
+const QString AllNetworksKey = QStringLiteral("RemoteControl/AllNetworks");
+
+QString text(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// What the window's scene recall says, as a controller is told it.
+std::string sceneReason(const QString& error) {
+    if (error.startsWith(QLatin1String("No scene")))
+        return remote::reason::UnknownScene;
+    if (error == QLatin1String("Please Connect"))
+        return remote::reason::NotConnected;
+    if (error == slotTakenMessage(QStringLiteral("Go")))
+        return remote::reason::Busy;
+    return error.isEmpty() ? std::string("scene not recalled") : error.toStdString();
+}
+
+} // namespace
+
+RemoteBridge::Settings RemoteBridge::savedSettings() {
+    const QSettings settings;
+    Settings s;
+    s.enabled = settings.value(EnabledKey, false).toBool();
+    const int port = settings.value(PortKey, remote::RemoteControl::DefaultPort).toInt();
+    if (port >= 1 && port <= 65535)
+        s.port = static_cast<quint16>(port);
+    s.allNetworks = settings.value(AllNetworksKey, false).toBool();
+    return s;
+}
+
+void RemoteBridge::saveSettings(const Settings& s) {
+    QSettings settings;
+    settings.setValue(EnabledKey, s.enabled);
+    settings.setValue(PortKey, s.port);
+    settings.setValue(AllNetworksKey, s.allNetworks);
+}
+
+RemoteBridge::RemoteBridge(VESKAR24form& window) : m_window(window), m_control(*this) {
+    DeviceLink& link = m_window.link();
+    link.onConfirmedChange = [this](const MatrixSetting& before, const MatrixSetting& after) {
+        m_control.tellChange(before, after);
+    };
+    link.onConnectionReset = [this] {
+        // Whatever was owed is never answered now.
+        m_claims.clear();
+        m_control.tellConnected(false);
+    };
+    // After the link has read the arrival: a report makes the grid live.
+    connect(&link.sockMain(), &SockMain::dataArrival, this,
+            [this] { m_control.tellConnected(acceptsChanges()); });
+    // The window's own step, taken in the sender's name when it was remote.
+    auto recordStep = std::move(link.onOperatorChange);
+    link.onOperatorChange = [this, recordStep](int item, int before, int after) {
+        const auto claim = m_claims.find(item);
+        if (claim == m_claims.end()) {
+            if (recordStep)
+                recordStep(item, before, after);
+            return;
+        }
+        const auto [sender, value] = claim->second;
+        m_claims.erase(claim);
+        if (value != after) {
+            if (recordStep)
+                recordStep(item, before, after);
+            return;
+        }
+        const VESKAR24form::OriginScope origin(m_window, Origin::Remote, sender);
+        if (recordStep)
+            recordStep(item, before, after);
+    };
+    auto sceneRecalled = std::move(m_window.onSceneRecalled);
+    m_window.onSceneRecalled = [this, sceneRecalled](const QString& name) {
+        if (sceneRecalled)
+            sceneRecalled(name);
+        m_control.tellScene(name.toStdString());
+    };
+
+    m_window.RemoteControlAction = m_window.Device->addAction(QStringLiteral("Re&mote Control..."));
+    m_window.RemoteControlAction->setObjectName(QStringLiteral("RemoteControl"));
+    connect(m_window.RemoteControlAction, &QAction::triggered, this, &RemoteBridge::showDialog);
+}
+
+RemoteBridge::~RemoteBridge() {
+    m_control.stop();
+}
+
+QString RemoteBridge::apply(const Settings& s) {
+    const std::string address =
+        s.allNetworks ? remote::RemoteControl::AllNetworks : remote::RemoteControl::ThisComputer;
+    if (!s.enabled) {
+        if (m_control.listening())
+            m_window.eventLog().write(QStringLiteral("Remote control off"));
+        m_control.stop();
+        m_claims.clear();
+        return {};
+    }
+    if (m_control.listening() && m_control.address() == address && m_control.port() == s.port)
+        return {};
+    const std::string why = m_control.start(address, s.port);
+    const QString where = QStringLiteral("%1:%2").arg(text(address)).arg(s.port);
+    if (!why.empty()) {
+        const QString told =
+            QStringLiteral("Remote control could not listen on %1: %2").arg(where, text(why));
+        m_window.eventLog().write(told);
+        return told;
+    }
+    m_window.eventLog().write(QStringLiteral("Remote control listening on %1").arg(where));
+    m_control.tellConnected(acceptsChanges());
+    return {};
+}
+
+void RemoteBridge::startAtLaunch(std::optional<quint16> commandLinePort) {
+    Settings s = savedSettings();
+    if (commandLinePort) {
+        s.enabled = true;
+        s.port = *commandLinePort;
+        s.allNetworks = false;
+    }
+    if (!s.enabled)
+        return;
+    const QString why = apply(s);
+    if (!why.isEmpty())
+        m_window.prompts().message(why);
+}
+
+void RemoteBridge::showDialog() {
+    if (m_dialog) {
+        m_dialog->raise();
+        m_dialog->activateWindow();
+        return;
+    }
+    Settings shown = savedSettings();
+    // Turned on for this run from the command line: the dialog shows what runs.
+    if (m_control.listening()) {
+        shown.enabled = true;
+        shown.port = m_control.port();
+        shown.allNetworks = m_control.address() == remote::RemoteControl::AllNetworks;
+    }
+    m_dialog = new RemoteDialog(shown, listenText(), &m_window);
+    m_dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_dialog, &QDialog::accepted, this, [this] {
+        const Settings chosen = m_dialog->settings();
+        saveSettings(chosen);
+        if (const QString why = apply(chosen); !why.isEmpty())
+            m_window.prompts().message(why);
+    });
+    m_dialog->open();
+}
+
+RemoteDialog* RemoteBridge::dialog() const {
+    return m_dialog.data();
+}
+
+QString RemoteBridge::listenText() const {
+    if (!m_control.listening())
+        return {};
+    return QStringLiteral("%1:%2").arg(text(m_control.address())).arg(m_control.port());
+}
+
+bool RemoteBridge::acceptsChanges() const {
+    // What the operator could click: the grid is live on a link that is up.
+    return m_window.link().isConnected() && m_window.variables().SendEnabled &&
+           m_window.controls().box(0)->isEnabled();
+}
+
+bool RemoteBridge::busy() const {
+    if (m_window.link().inProcedure() || m_window.link().connecting())
+        return true;
+    const SlotLease lease(m_window.presetSlot());
+    return !lease;
+}
+
+bool RemoteBridge::isProtected(int output) const {
+    return m_window.protectedOutputs().contains(output);
+}
+
+void RemoteBridge::change(int item, int value, const std::string& sender) {
+    m_claims[item] = {text(sender), value};
+    if (item < CrosspointCount)
+        m_window.setCrosspointValue(item, value);
+    else
+        m_window.setGainEntry(item - CrosspointCount, value);
+    // Not sent after all: no answer will come to claim.
+    if (!m_window.link().pending().awaitsAnswer(item))
+        m_claims.erase(item);
+}
+
+void RemoteBridge::setRoute(int input, int output, bool on, const std::string& sender) {
+    const int k = crosspointIndex(input, output);
+    if (m_window.crosspointValue(k) != (on ? 1 : 0))
+        change(PendingChanges::crosspointItem(k), on ? 1 : 0, sender);
+}
+
+void RemoteBridge::setGain(int selector, int entry, const std::string& sender) {
+    if (m_window.gainEntry(selector) != entry)
+        change(PendingChanges::gainItem(selector), entry, sender);
+}
+
+void RemoteBridge::refresh(const std::string& sender) {
+    log(sender, QStringLiteral("Refresh from Device"));
+    m_window.refreshFromDevice();
+}
+
+std::string RemoteBridge::undo(const std::string& sender) {
+    if (!m_window.UndoAction->isEnabled())
+        return remote::reason::NothingToUndo;
+    const VESKAR24form::OriginScope origin(m_window, Origin::Remote, text(sender));
+    m_window.undo();
+    return {};
+}
+
+std::string RemoteBridge::scene(const remote::RemoteCommand& c, const std::string& sender) {
+    using Kind = remote::RemoteCommand::Kind;
+    const VESKAR24form::OriginScope origin(m_window, Origin::Remote, text(sender));
+    switch (c.kind) {
+    case Kind::SceneNext:
+        log(sender, QStringLiteral("Scene Next"));
+        m_window.sceneNext();
+        return {};
+    case Kind::ScenePrevious:
+        log(sender, QStringLiteral("Scene Previous"));
+        m_window.scenePrevious();
+        return {};
+    case Kind::SceneGo:
+        log(sender, QStringLiteral("Scene Go"));
+        return m_window.sceneGo(Origin::Remote) ? std::string() : sceneReason({});
+    case Kind::SceneRecall: {
+        log(sender, QStringLiteral("Scene Recall %1").arg(text(c.scene)));
+        QString error;
+        if (m_window.sceneRecall(text(c.scene), Origin::Remote, &error))
+            return {};
+        return sceneReason(error);
+    }
+    default:
+        return remote::reason::UnknownAddress;
+    }
+}
+
+void RemoteBridge::refused(const std::string& sender, const std::string& address,
+                           const std::string& why) {
+    // An address may hold anything; the log shows a line of it at most.
+    log(sender,
+        QStringLiteral("refused %1: %2").arg(text(address.substr(0, 80)).simplified(), text(why)));
+}
+
+void RemoteBridge::subscribed(const std::string& sender, bool on) {
+    log(sender, on ? QStringLiteral("subscribed") : QStringLiteral("unsubscribed"));
+}
+
+void RemoteBridge::log(const std::string& sender, const QString& line) {
+    m_window.eventLog().write(Origin::Remote, text(sender) + QLatin1Char(' ') + line);
+}
+
+} // namespace veskar

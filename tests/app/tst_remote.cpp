@@ -1,0 +1,490 @@
+#include "app/remote_bridge.h"
+#include "app/remote_dialog.h"
+#include "link/pending_changes.h"
+#include "protocol/commands.h"
+#include "remote/feedback.h"
+#include "remote/osc_codec.h"
+#include "remote/osc_dispatch.h"
+#include "support/panel_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <lo/lo.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace veskar;
+using namespace veskar::remote;
+using test::PanelFixture;
+
+namespace {
+
+// "s:d12 i:-3 F": a message's arguments, one word each.
+std::vector<OscArgument> arguments(const QString& spec) {
+    std::vector<OscArgument> args;
+    for (const QString& word : spec.split(u' ', Qt::SkipEmptyParts)) {
+        if (word.startsWith(QLatin1String("s:")))
+            args.push_back(OscArgument::string(word.mid(2).toStdString()));
+        else if (word.startsWith(QLatin1String("i:")))
+            args.push_back(OscArgument::integer(word.mid(2).toInt()));
+        else
+            args.push_back(OscArgument::tag(word.at(0).toLatin1()));
+    }
+    return args;
+}
+
+// Sends as any OSC program does, through liblo's client.
+void sendWithLiblo(quint16 port, const QString& address, const QString& args) {
+    lo_address to = lo_address_new("127.0.0.1", std::to_string(port).c_str());
+    lo_message m = lo_message_new();
+    for (const OscArgument& a : arguments(args)) {
+        if (a.type == 'i')
+            lo_message_add_int32(m, a.i);
+        else if (a.type == 's')
+            lo_message_add_string(m, a.s.c_str());
+        else if (a.type == 'f')
+            lo_message_add_float(m, 1.0F);
+    }
+    lo_send_message(to, address.toUtf8().constData(), m);
+    lo_message_free(m);
+    lo_address_free(to);
+}
+
+// A controller that hears back: its own socket on 127.0.0.1, read while the
+// Qt event loop runs.
+class Controller {
+public:
+    Controller() {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        socklen_t length = sizeof at;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&at), &length);
+        m_port = ntohs(at.sin_port);
+    }
+    ~Controller() { ::close(m_fd); }
+    Controller(const Controller&) = delete;
+    Controller& operator=(const Controller&) = delete;
+
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    void send(quint16 port, const QString& address, const QString& args = {}) const {
+        sendBytes(port, encodeOsc({address.toStdString(), arguments(args)}));
+    }
+    void sendBytes(quint16 port, const std::vector<char>& bytes) const {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    // Everything heard so far, oldest first.
+    const std::vector<OscMessage>& heard() {
+        char buffer[65536];
+        ssize_t got = 0;
+        while ((got = ::recv(m_fd, buffer, sizeof buffer, 0)) >= 0)
+            if (auto m = decodeOsc(buffer, static_cast<std::size_t>(got)).message)
+                m_heard.push_back(*m);
+        return m_heard;
+    }
+    bool hasHeard(const OscMessage& message) {
+        const auto& all = heard();
+        return std::find(all.begin(), all.end(), message) != all.end();
+    }
+    void forget() {
+        heard();
+        m_heard.clear();
+    }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+    std::vector<OscMessage> m_heard;
+};
+
+OscMessage route(const char* input, const char* output, int on) {
+    return {"/veskar24/route",
+            {OscArgument::string(input), OscArgument::string(output), OscArgument::integer(on)}};
+}
+
+// A port on 127.0.0.1 that nothing listens on now.
+quint16 freePort() {
+    const Controller probe;
+    return static_cast<quint16>(probe.address().section(u':', 1).toUShort());
+}
+
+bool logHas(VESKAR24form& window, const QString& part) {
+    for (const QString& line : window.eventLog().lines())
+        if (line.contains(part))
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TestRemote : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        QSettings().remove(QStringLiteral("ProtectedOutputs"));
+        f = std::make_unique<PanelFixture>();
+        QVERIFY(f->connectAndLoad());
+        f->device.clearReceived();
+        QCOMPARE(f->window->remote().apply({true, 0, false}), QString());
+        port = f->window->remote().port();
+    }
+    void cleanup() { f.reset(); }
+
+    // Each address takes the road of the click: the grid shows it and the
+    // device holds it.
+    void everyAddressReachesTheDevice_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("item");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("route on") << "/veskar24/route"
+                                  << "s:d12 s:a3 i:1" << QStringList{"D 12>A 3On"} << 443 << 1;
+        QTest::newRow("route by numbers")
+            << "/veskar24/route"
+            << "s:1 s:24 i:1" << QStringList{"D 1>A 8On"} << crosspointIndex(1, 24) << 1;
+        QTest::newRow("input gain")
+            << "/veskar24/gain/input"
+            << "s:a1 i:-3" << QStringList{"I A 1=-3"} << CrosspointCount + 16 << 15;
+        QTest::newRow("output gain")
+            << "/veskar24/gain/output"
+            << "s:A1 i:6" << QStringList{"O A 1=+6"} << CrosspointCount + 40 << 6;
+        QTest::newRow("refresh") << "/veskar24/refresh"
+                                 << "" << QStringList{"status"} << -1 << 0;
+    }
+    void everyAddressReachesTheDevice() {
+        QFETCH(QString, address);
+        QFETCH(QString, args);
+        QFETCH(QStringList, lines);
+        QFETCH(int, item);
+        QFETCH(int, shown);
+        sendWithLiblo(port, address, args);
+        QTRY_COMPARE(f->sentLines(), lines);
+        QTRY_VERIFY(!f->window->link().Timer1().isActive());
+        if (item >= CrosspointCount) {
+            QCOMPARE(f->window->gainEntry(item - CrosspointCount), shown);
+            QCOMPARE(f->device.state().gains[static_cast<std::size_t>(item - CrosspointCount)],
+                     shown);
+        } else if (item >= 0) {
+            QCOMPARE(f->window->crosspointValue(item), shown);
+            QVERIFY(f->device.state().crosspoints[static_cast<std::size_t>(item)]);
+        }
+        QVERIFY(f->prompts.messages.isEmpty());
+    }
+
+    // Confirmed, a remote change is an undo step in the sender's name, and
+    // /veskar24/undo takes the latest step back.
+    void remoteChangeIsAnUndoStepInTheSendersName() {
+        Controller controller;
+        controller.send(port, "/veskar24/route", "s:d12 s:a3 i:1");
+        QTRY_VERIFY(f->device.state().crosspoints[443]);
+        QTRY_VERIFY(f->window->UndoAction->isEnabled());
+        QCOMPARE(f->window->UndoAction->text(), QStringLiteral("&Undo Input D12 to Output A3 on"));
+        QVERIFY(logHas(*f->window, QStringLiteral("remote: ") + controller.address() +
+                                       QStringLiteral(" Input D12 to Output A3 on")));
+
+        controller.send(port, "/veskar24/undo");
+        QTRY_VERIFY(!f->device.state().crosspoints[443]);
+        QCOMPARE(f->window->crosspointValue(443), 0);
+        QVERIFY(!f->window->UndoAction->isEnabled());
+        controller.send(port, "/veskar24/undo");
+        QTRY_VERIFY(controller.hasHeard(errorReply("/veskar24/undo", reason::NothingToUndo)));
+    }
+
+    // Sent at once, shown pending until the device answers, under the watchdog.
+    void remoteChangeLooksPendingUntilAnswered() {
+        f.reset();
+        sim::Faults slow;
+        slow.acknowledgeDelayMs = 300;
+        f = std::make_unique<PanelFixture>(slow);
+        QVERIFY(f->connectAndLoad());
+        QCOMPARE(f->window->remote().apply({true, 0, false}), QString());
+        sendWithLiblo(f->window->remote().port(), "/veskar24/gain/output", "s:d2 i:-12");
+        QTRY_VERIFY(f->window->isShownPending(CrosspointCount + 25));
+        QVERIFY(f->window->link().Timer1().isActive());
+        QCOMPARE(f->window->gainEntry(25), 24);
+        QTRY_VERIFY(!f->window->isShownPending(CrosspointCount + 25));
+        QCOMPARE(f->device.state().gains[25], 24);
+    }
+
+    // Every refusal goes back to its sender, and nothing changes.
+    void refusalsGoBackToTheSender_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("protected output") << "/veskar24/route"
+                                          << "s:d12 s:a3 i:1"
+                                          << "protected output";
+        QTest::newRow("protected output gain") << "/veskar24/gain/output"
+                                               << "s:a3 i:3"
+                                               << "protected output";
+        QTest::newRow("unknown channel") << "/veskar24/route"
+                                         << "s:d17 s:a3 i:1"
+                                         << "unknown channel";
+        QTest::newRow("out of range") << "/veskar24/gain/input"
+                                      << "s:d1 i:13"
+                                      << "value out of range";
+        QTest::newRow("route value") << "/veskar24/route"
+                                     << "s:d1 s:d1 i:5"
+                                     << "value out of range";
+        QTest::newRow("wrong types") << "/veskar24/gain/input"
+                                     << "s:d1 f"
+                                     << "wrong argument types";
+        QTest::newRow("unknown address") << "/veskar24/mute"
+                                         << "s:d1"
+                                         << "unknown address";
+        QTest::newRow("unknown scene") << "/veskar24/scene/recall"
+                                       << "s:../../x"
+                                       << "unknown scene";
+        QTest::newRow("nothing to undo") << "/veskar24/undo"
+                                         << ""
+                                         << "nothing to undo";
+    }
+    void refusalsGoBackToTheSender() {
+        QFETCH(QString, address);
+        QFETCH(QString, args);
+        QFETCH(QString, why);
+        f->window->toggleProtection(19); // A3
+        const MatrixSetting before = f->window->link().confirmed();
+        Controller controller;
+        controller.send(port, address, args);
+        QTRY_VERIFY(!controller.heard().empty());
+        QCOMPARE(controller.heard(),
+                 std::vector<OscMessage>{errorReply(address.toStdString(), why.toStdString())});
+        QVERIFY(logHas(*f->window, controller.address() + QStringLiteral(" refused ") + address +
+                                       QStringLiteral(": ") + why));
+        QCOMPARE(f->window->crosspointValue(443), 0);
+        QCOMPARE(f->window->gainEntry(gainSelector(Side::Output, 19)), NeutralGainEntry);
+        QVERIFY(f->sentLines().isEmpty());
+        QCOMPARE(f->window->link().confirmed(), before);
+        QVERIFY(f->prompts.messages.isEmpty());
+    }
+
+    void withoutTheDeviceNothingIsSent() {
+        Controller controller;
+        f->device.dropConnections();
+        QTRY_VERIFY(!f->window->link().isConnected());
+        f->prompts.messages.clear();
+        controller.send(port, "/veskar24/route", "s:d1 s:d1 i:1");
+        controller.send(port, "/veskar24/refresh");
+        QTRY_COMPARE(controller.heard().size(), std::size_t{2});
+        QCOMPARE(controller.heard().front(), errorReply("/veskar24/route", reason::NotConnected));
+        QCOMPARE(controller.heard().back(), errorReply("/veskar24/refresh", reason::NotConnected));
+        QCOMPARE(f->window->crosspointValue(0), 0);
+        QVERIFY(f->prompts.messages.isEmpty()); // no "Please Connect" box for a remote
+    }
+
+    // Bytes that are no OSC message are answered, never acted on.
+    void malformedPacketsChangeNothing() {
+        Controller controller;
+        controller.sendBytes(port, {'#', 'b', 'u', 'n', 'd', 'l', 'e', 0, 0, 0, 0, 0, 0, 0, 0, 1});
+        controller.sendBytes(port, std::vector<char>(65000, 'x'));
+        controller.sendBytes(port, {});
+        QTRY_COMPARE(controller.heard().size(), std::size_t{3});
+        for (const OscMessage& reply : controller.heard())
+            QCOMPARE(reply.args.at(1).s, std::string(reason::Malformed));
+        QVERIFY(f->sentLines().isEmpty());
+    }
+
+    // A subscriber hears every confirmed change, whoever made it, and the link's state.
+    void subscribersHearEveryConfirmedChange() {
+        Controller subscriber;
+        subscriber.send(port, "/veskar24/subscribe");
+        QTRY_VERIFY(subscriber.hasHeard(connectedFeedback(true)));
+        subscriber.forget();
+
+        QTest::mouseClick(f->window->controls().box(443), Qt::LeftButton); // the operator
+        QTRY_VERIFY(subscriber.hasHeard(route("d12", "a3", 1)));
+        Controller other;
+        other.send(port, "/veskar24/gain/input", "s:d4 i:-5");
+        QTRY_VERIFY(subscriber.hasHeard(
+            {"/veskar24/gain/input", {OscArgument::string("d4"), OscArgument::integer(-5)}}));
+        QVERIFY(other.heard().empty()); // not subscribed: no feedback
+
+        f->device.dropConnections();
+        QTRY_VERIFY(subscriber.hasHeard(connectedFeedback(false)));
+        subscriber.forget();
+        f->prompts.messages.clear();
+        f->device.state().crosspoints[5] = 1; // changed on the device meanwhile
+        QVERIFY(f->connectAndLoad());
+        QTRY_VERIFY(subscriber.hasHeard(connectedFeedback(true)));
+        QTRY_VERIFY(subscriber.hasHeard(route("d6", "d1", 1)));
+
+        subscriber.send(port, "/veskar24/unsubscribe");
+        QTRY_VERIFY(f->window->remote().control().subscribers().empty());
+        subscriber.forget();
+        f->window->controls().box(0)->setChecked(true);
+        QTRY_VERIFY(f->device.state().crosspoints[0]);
+        QTRY_VERIFY(!f->window->link().Timer1().isActive());
+        QVERIFY(subscriber.heard().empty());
+    }
+
+    // A controller's burst, as fast as a fader sends, arrives whole and in order.
+    void burstArrivesInOrder() {
+        constexpr int Count = 1000;
+        constexpr int Distinct = 500;
+        QStringList expected;
+        for (int n = 0; n < Count; ++n)
+            expected
+                << QString::fromStdString(CrosspointCommand(n % Distinct, n < Distinct)).trimmed();
+        std::thread controller([this] {
+            lo_address to = lo_address_new("127.0.0.1", std::to_string(port).c_str());
+            for (int n = 0; n < Count; ++n) {
+                const int k = n % Distinct;
+                lo_send(to, "/veskar24/route", "ssi", channelToken(crosspointInput(k)).c_str(),
+                        channelToken(crosspointOutput(k)).c_str(), n < Distinct ? 1 : 0);
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+            lo_address_free(to);
+        });
+        const bool all = QTest::qWaitFor([&] { return f->sentLines().size() >= Count; }, 30000);
+        controller.join();
+        QVERIFY(all);
+        QCOMPARE(f->sentLines(), expected);
+        QTRY_VERIFY(!f->window->link().Timer1().isActive());
+        QCOMPARE(f->window->link().confirmed(), MatrixSetting{});
+        QVERIFY(f->prompts.messages.isEmpty());
+    }
+
+private:
+    std::unique_ptr<PanelFixture> f;
+    quint16 port = 0;
+};
+
+// Off by default; the dialog turns it on, keeps it, and tells a port it cannot have.
+class TestRemoteSetup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { QSettings().remove(QStringLiteral("RemoteControl")); }
+
+    void offByDefault() {
+        PanelFixture f;
+        f.window->remote().startAtLaunch(std::nullopt);
+        QVERIFY(!f.window->remote().listening());
+        QCOMPARE(RemoteBridge::savedSettings(), RemoteBridge::Settings{});
+        QCOMPARE(RemoteBridge::Settings{}.port, quint16{9024});
+    }
+
+    void dialogTurnsItOnAndKeepsIt() {
+        const quint16 chosen = freePort();
+        {
+            PanelFixture f;
+            QVERIFY(f.window->Device->actions().contains(f.window->RemoteControlAction));
+            f.window->RemoteControlAction->trigger();
+            RemoteDialog* dialog = f.window->remote().dialog();
+            QVERIFY(dialog);
+            QVERIFY(!dialog->enabled->isChecked());
+            QVERIFY(dialog->thisComputer->isChecked());
+            QVERIFY(!dialog->port->isEnabled());
+            dialog->enabled->setChecked(true);
+            dialog->port->setValue(chosen);
+            dialog->allNetworks->setChecked(true);
+            QVERIFY(!dialog->warning->isHidden()); // said where the choice is made
+            dialog->thisComputer->setChecked(true);
+            QVERIFY(dialog->warning->isHidden());
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            QVERIFY(f.window->remote().listening());
+            QCOMPARE(f.window->remote().listenText(), QStringLiteral("127.0.0.1:%1").arg(chosen));
+            QVERIFY(logHas(*f.window,
+                           QStringLiteral("Remote control listening on 127.0.0.1:%1").arg(chosen)));
+        }
+        PanelFixture again; // the next run
+        again.window->remote().startAtLaunch(std::nullopt);
+        QCOMPARE(again.window->remote().listenText(), QStringLiteral("127.0.0.1:%1").arg(chosen));
+        again.window->RemoteControlAction->trigger();
+        RemoteDialog* dialog = again.window->remote().dialog();
+        dialog->enabled->setChecked(false);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(!again.window->remote().listening());
+        QVERIFY(!RemoteBridge::savedSettings().enabled);
+    }
+
+    void commandLineTurnsItOnForOneRun() {
+        const quint16 chosen = freePort();
+        PanelFixture f;
+        f.window->remote().startAtLaunch(chosen);
+        QCOMPARE(f.window->remote().listenText(), QStringLiteral("127.0.0.1:%1").arg(chosen));
+        QCOMPARE(RemoteBridge::savedSettings(), RemoteBridge::Settings{}); // nothing saved
+    }
+
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("absent") << QStringList{"--connect"} << false << 9024 << QString();
+        QTest::newRow("default port")
+            << QStringList{"--remote-control"} << true << 9024 << QString();
+        QTest::newRow("port") << QStringList{"--remote-control=9100", "--connect"} << true << 9100
+                              << QString();
+        const QString bad = QStringLiteral("--remote-control takes a port from 1 to 65535");
+        QTest::newRow("empty port") << QStringList{"--remote-control="} << false << 0 << bad;
+        QTest::newRow("port 0") << QStringList{"--remote-control=0"} << false << 0 << bad;
+        QTest::newRow("port too big") << QStringList{"--remote-control=65536"} << false << 0 << bad;
+        QTest::newRow("not a port") << QStringList{"--remote-control=x"} << false << 0 << bad;
+        QTest::newRow("separate value")
+            << QStringList{"--remote-control", "9100"} << true << 9024 << QString();
+    }
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, on);
+        QFETCH(int, port);
+        QFETCH(QString, error);
+        const CommandLine line = parseCommandLine(arguments);
+        QCOMPARE(line.error, error);
+        if (!error.isEmpty())
+            return;
+        QCOMPARE(line.remoteControl, on);
+        QCOMPARE(int(line.remotePort), port);
+        QVERIFY(commandLineUsage().contains(QLatin1String("--remote-control[=PORT]")));
+    }
+
+    void portInUseIsToldNotFatal() {
+        const Controller holder; // holds its port on 127.0.0.1
+        const quint16 taken = holder.address().section(u':', 1).toUShort();
+        PanelFixture f;
+        f.window->remote().startAtLaunch(taken);
+        QVERIFY(!f.window->remote().listening());
+        QCOMPARE(f.prompts.messages,
+                 QStringList{QStringLiteral("Remote control could not listen on 127.0.0.1:%1: "
+                                            "Address already in use")
+                                 .arg(taken)});
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    int status = 0;
+    {
+        TestRemote remote;
+        status |= QTest::qExec(&remote, argc, argv);
+    }
+    {
+        TestRemoteSetup setup;
+        status |= QTest::qExec(&setup, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_remote.moc"
