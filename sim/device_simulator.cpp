@@ -88,6 +88,12 @@ void DeviceSimulator::dropConnections() {
         socket->abort();
 }
 
+void DeviceSimulator::stop() {
+    m_server.close();
+    dropConnections();
+    log(QStringLiteral("switched off"));
+}
+
 void DeviceSimulator::takeConnections() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         if (m_fillerPort != 0 && socket->peerPort() == m_fillerPort) {

@@ -67,6 +67,9 @@ public:
     int commandsReceived() const { return m_commandCount; }
     int openConnections() const;
     void dropConnections();
+    // The device switched off: it listens no more and its links drop;
+    // listen() on the same port switches it on again.
+    void stop();
 
     using Logger = std::function<void(LogLevel, const QString&)>;
     void setLogger(Logger logger) { m_logger = std::move(logger); }

@@ -1,0 +1,114 @@
+// Reconnect Automatically against the simulator switched off and on again.
+#include "support/panel_fixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace veskar;
+using test::LossMessage;
+using test::PanelFixture;
+
+namespace {
+
+int linesContaining(VESKAR24form& window, const QString& text) {
+    int count = 0;
+    for (const QString& line : window.eventLog().lines())
+        if (line.contains(text))
+            ++count;
+    return count;
+}
+
+} // namespace
+
+class TestReconnect : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_settings;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    }
+    void init() { QSettings().clear(); }
+
+    // In real time, at the interval the operator gets: the device is away
+    // for seven seconds and the panel is back within six of its return,
+    // having told the loss once.
+    void backSoonAfterTheDeviceReturns() {
+        PanelFixture f;
+        f.window->setReconnectAutomatically(true);
+        QVERIFY(f.connectAndLoad());
+        const quint16 port = f.device.port();
+        f.device.stop();
+        QTRY_COMPARE(f.window->Label3->text(), QStringLiteral("Reconnecting\u2026"));
+        QTest::qWait(7000);
+        QVERIFY(!f.window->link().isConnected());
+        QVERIFY(f.device.listen(QHostAddress(QHostAddress::LocalHost), port));
+        QTRY_VERIFY_WITH_TIMEOUT(f.window->Open->isEnabled() && f.window->link().isConnected(),
+                                 6000);
+        QCOMPARE(f.window->Label3->text(), QStringLiteral("Connected"));
+        QCOMPARE(f.prompts.messages, QStringList{LossMessage});
+        QVERIFY(f.window->link().reconnectTries() >= 1);
+        QCOMPARE(linesContaining(*f.window, QStringLiteral("lost the connection")), 1);
+        QVERIFY(linesContaining(*f.window, QStringLiteral("reconnect to 127.0.0.1:")) >= 1);
+        // The grid works again.
+        f.device.clearReceived();
+        f.window->controls().box(7)->click();
+        QVERIFY(f.waitForLines(1));
+    }
+
+    // With the option off, a loss is told and nothing more happens, though
+    // the device is back at once.
+    void offTriesNothing() {
+        PanelFixture f;
+        f.window->link().setReconnectIntervalMs(200);
+        QVERIFY(f.connectAndLoad());
+        const quint16 port = f.device.port();
+        f.device.stop();
+        QTRY_COMPARE(f.prompts.messages, QStringList{LossMessage});
+        QVERIFY(f.device.listen(QHostAddress(QHostAddress::LocalHost), port));
+        QTest::qWait(1500);
+        QCOMPARE(f.device.openConnections(), 0);
+        QCOMPARE(f.window->link().reconnectTries(), 0);
+        QCOMPARE(f.window->Label3->text(), QStringLiteral("Not Connected"));
+    }
+
+    // Tries fail quietly while the device is away; the operator's own
+    // Connect or a new address ends them.
+    void operatorTakesOver_data() {
+        QTest::addColumn<bool>("pressConnect");
+        QTest::newRow("Connect pressed") << true;
+        QTest::newRow("address changed") << false;
+    }
+    void operatorTakesOver() {
+        QFETCH(bool, pressConnect);
+        PanelFixture f;
+        f.window->setReconnectAutomatically(true);
+        f.window->link().setReconnectIntervalMs(200);
+        QVERIFY(f.connectAndLoad());
+        f.device.stop();
+        // Every try waits its two seconds for the link.
+        QTRY_VERIFY_WITH_TIMEOUT(f.window->link().reconnectTries() >= 2, 8000);
+        QTRY_COMPARE(f.window->Label3->text(), QStringLiteral("Reconnecting\u2026"));
+        QCOMPARE(f.prompts.messages, QStringList{LossMessage});
+        if (pressConnect)
+            f.window->cmdConnect->click(); // fails too: the device is still away
+        else
+            f.window->txtHost->setText(QStringLiteral("127.0.0.2"));
+        QVERIFY(!f.window->link().reconnecting());
+        const int tries = f.window->link().reconnectTries();
+        QTest::qWait(1000);
+        QCOMPARE(f.window->link().reconnectTries(), tries);
+        QVERIFY(f.window->Label3->text().startsWith(QStringLiteral("Not ")));
+        QCOMPARE(f.prompts.messages, QStringList{LossMessage});
+        // The menu keeps the option in the settings.
+        QVERIFY(QSettings().value(QStringLiteral("Device/Reconnect")).toBool());
+    }
+};
+
+QTEST_MAIN(TestReconnect)
+#include "tst_reconnect.moc"
