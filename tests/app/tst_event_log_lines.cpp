@@ -1,0 +1,118 @@
+#include "app/event_log_window.h"
+#include "presets/preset_file.h"
+#include "presets/save_preset.h"
+#include "support/panel_fixture.h"
+
+#include <QAction>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace veskar;
+using test::PanelFixture;
+
+namespace {
+
+QString write(const QTemporaryDir& dir, const QString& name, const PresetSetting& preset) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(encodePreset(preset)) < 0)
+        qFatal("cannot write a preset");
+    return path;
+}
+
+QStringList fileLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Each pattern matches a later line than the one before it.
+QString missingInOrder(const QStringList& lines, const QStringList& patterns) {
+    qsizetype at = 0;
+    for (const QString& pattern : patterns) {
+        const QRegularExpression stamped(
+            QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} )") + pattern);
+        while (at < lines.size() && !stamped.match(lines[at]).hasMatch())
+            ++at;
+        if (at == lines.size())
+            return pattern;
+        ++at;
+    }
+    return {};
+}
+
+} // namespace
+
+// One show's worth of events, each a line with who made it, in the window,
+// in the file, and in a file the operator saves.
+class TestEventLogLines : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase() { QSettings().clear(); }
+
+    void aScenarioLeavesALinePerEvent() {
+        PanelFixture f;
+        QVERIFY(f.connectAndLoad());
+        f.window->controls().box(443)->click();
+        QTRY_VERIFY(!f.window->link().pending().anyPending());
+        f.window->toggleProtection(2);
+        PresetSetting preset = settingOnPanel(*f.window);
+        preset.crosspoints[crosspointIndex(5, 9)] = 1;
+        f.prompts.answers << write(m_dir, QStringLiteral("show.vsk"), preset);
+        f.window->recallChangesOnly();
+        QTRY_COMPARE(f.window->UndoAction->text(), QStringLiteral("&Undo Recall Changes Only"));
+        f.window->UndoAction->trigger();
+
+        const QStringList expected{
+            QStringLiteral("window: Input D12 to Output A3 on$"),
+            QStringLiteral("window: Output D2 is protected\\.$"),
+            QStringLiteral("window: Recall Changes Only$"),
+            QStringLiteral(
+                "window: Undo Recall Changes Only: 1 sent, 0 skipped as protected, 0 left$"),
+        };
+        const QStringList shown = f.window->eventLog().lines();
+        QVERIFY2(missingInOrder(shown, expected).isEmpty(),
+                 qPrintable(missingInOrder(shown, expected) + "\n" + shown.join('\n')));
+        // The file also holds earlier runs' lines, before these.
+        const QStringList inFile = fileLines(f.window->eventLog().filePath());
+        QCOMPARE(inFile.mid(inFile.size() - shown.size()), shown);
+        QVERIFY(f.window->eventLog().filePath().startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
+
+        // The window shows the lines so far and those that come after it opened.
+        f.window->EventLogAction->trigger();
+        EventLogWindow* window = f.window->eventLogWindow();
+        QVERIFY(window && window->isVisible());
+        f.window->toggleProtection(2);
+        QVERIFY(
+            window->text().endsWith(QStringLiteral("window: Output D2 is no longer protected.")));
+        const QString saved = m_dir.filePath(QStringLiteral("saved.log"));
+        f.prompts.answers << saved;
+        QVERIFY(window->saveAs());
+        QCOMPARE(fileLines(saved), f.window->eventLog().lines());
+    }
+
+    // A preset named on the command line is the command line's step.
+    void theCommandLineIsNamed() {
+        PanelFixture f;
+        PresetSetting preset;
+        preset.host = QStringLiteral("127.0.0.1");
+        preset.gains.fill(NeutralGainEntry);
+        preset.crosspoints[1] = 1;
+        CommandLine line;
+        line.presetPath = write(m_dir, QStringLiteral("start.vsk"), preset);
+        f.window->startFrom(line);
+        QTRY_VERIFY(f.window->UndoAction->isEnabled());
+        QVERIFY(missingInOrder(f.window->eventLog().lines(),
+                               {QStringLiteral("command line: Recall Changes Only$")})
+                    .isEmpty());
+    }
+};
+
+QTEST_MAIN(TestEventLogLines)
+#include "tst_event_log_lines.moc"
