@@ -122,7 +122,7 @@ QString RemoteBridge::apply(const Settings& s) {
         m_window.eventLog().write(told);
         return told;
     }
-    m_window.eventLog().write(QStringLiteral("Remote control listening on %1").arg(where));
+    m_window.eventLog().write(QStringLiteral("Remote control listening on %1").arg(listenText()));
     m_control.tellConnected(acceptsChanges());
     return {};
 }

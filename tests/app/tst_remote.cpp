@@ -1,6 +1,8 @@
 #include "app/remote_bridge.h"
 #include "app/remote_dialog.h"
 #include "link/pending_changes.h"
+#include "presets/preset_file.h"
+#include "presets/save_preset.h"
 #include "protocol/commands.h"
 #include "remote/feedback.h"
 #include "remote/osc_codec.h"
@@ -11,12 +13,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <arpa/inet.h>
@@ -127,6 +131,11 @@ OscMessage route(const char* input, const char* output, int on) {
 quint16 freePort() {
     const Controller probe;
     return static_cast<quint16>(probe.address().section(u':', 1).toUShort());
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 bool logHas(VESKAR24form& window, const QString& part) {
@@ -338,6 +347,44 @@ private Q_SLOTS:
         QTRY_VERIFY(f->device.state().crosspoints[0]);
         QTRY_VERIFY(!f->window->link().Timer1().isActive());
         QVERIFY(subscriber.heard().empty());
+    }
+
+    // The scene addresses run the window's Go, Next, Previous and recall;
+    // subscribers hear which scene was recalled.
+    void scenesFromTheController() {
+        QTemporaryDir folder;
+        QSettings().setValue(QStringLiteral("Scenes/Folder"), folder.path());
+        PresetSetting scene = settingOnPanel(*f->window);
+        scene.crosspoints[7] = 1;
+        QVERIFY(writeFile(folder.filePath("Act_1.vsk"), encodePreset(scene)));
+        scene.crosspoints[8] = 1;
+        QVERIFY(writeFile(folder.filePath("Act_2.vsk"), encodePreset(scene)));
+        Controller controller;
+        controller.send(port, "/veskar24/subscribe");
+        controller.send(port, "/veskar24/scene/next"); // nothing chosen: the first
+        controller.send(port, "/veskar24/scene/go");
+        QTRY_VERIFY(controller.hasHeard(sceneFeedback("Act_1")));
+        QVERIFY(f->device.state().crosspoints[7] && !f->device.state().crosspoints[8]);
+        // The step is the sender's.
+        QVERIFY(logHas(*f->window, QStringLiteral("remote: ") + controller.address() +
+                                       QStringLiteral(" Recall \u201cAct_1")));
+        controller.send(port, "/veskar24/scene/go"); // Go moved on to the next
+        QTRY_VERIFY(controller.hasHeard(sceneFeedback("Act_2")));
+        QVERIFY(f->device.state().crosspoints[8]);
+        controller.send(port, "/veskar24/route", "s:d8 s:d1 i:0");
+        QTRY_VERIFY(!f->device.state().crosspoints[7]);
+        controller.send(port, "/veskar24/scene/previous");
+        controller.send(port, "/veskar24/scene/previous");
+        controller.send(port, "/veskar24/scene/recall", "s:Act_2");
+        QTRY_VERIFY(f->device.state().crosspoints[7]);
+        controller.send(port, "/veskar24/scene/recall", "s:Nope");
+        QTRY_VERIFY(
+            controller.hasHeard(errorReply("/veskar24/scene/recall", reason::UnknownScene)));
+        // The recall tells its result on the panel, as the window's own Go does.
+        QCOMPARE(f->prompts.messages.size(), 3);
+        QCOMPARE(f->prompts.messages.front(),
+                 QStringLiteral("Preset recalled: 1 change, the device matches"));
+        QSettings().remove(QStringLiteral("Scenes"));
     }
 
     // A controller's burst, as fast as a fader sends, arrives whole and in order.
