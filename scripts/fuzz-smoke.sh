@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 ./scripts/install-deps.sh
 ./scripts/build.sh fuzz
-for target in fuzz_status_report fuzz_reply_assembler fuzz_preset_reader fuzz_batch_line; do
+for target in fuzz_status_report fuzz_reply_assembler fuzz_preset_reader fuzz_batch_line \
+  fuzz_osc_message; do
   seeds="fuzz/corpus/${target#fuzz_}"
   compgen -G "$seeds/*" >/dev/null || { echo "no seed corpus in $seeds" >&2; exit 1; }
   corpus="$(mktemp -d)"
