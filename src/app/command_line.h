@@ -21,7 +21,7 @@ struct CommandLine {
     // --remote-control[=PORT]: remote control on 127.0.0.1 for this run only.
     bool remoteControl = false;
     quint16 remotePort = 9024;
-    QString error;         // for Error: one line
+    QString error; // for Error: one line
 };
 
 // The arguments after the program's name. Qt's own window options (-platform,
