@@ -214,6 +214,41 @@ tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- All Off" || fail "n
 sleep 2.2 # the load's closing pause
 close_started
 
+step "the scene list: --scenes, Ctrl+Shift+E, the second scene and Go"
+mkdir -p "$work/scenes"
+cp "$work/show.vsk" "$work/scenes/1 first.vsk"
+sed -e '54s/.*/ 1\r/' -e '640s/.*/ 7\r/' "$work/scene.vsk" >"$work/scenes/2 second.vsk"
+"$build/bin/veskar24ctl" --host 127.0.0.1 --port 10001 diff "$work/scenes/2 second.vsk" \
+  && fail "the device already holds the second scene"
+before=$(wc -l <"$work/sim.log")
+start_with --host 127.0.0.1 --connect --scenes "$work/scenes"
+wait_for 10 bash -c "tail -n +$((before + 1)) '$work/sim.log' | grep -qF -- '<- status'" \
+  || fail "--connect did not connect"
+sleep 0.7
+# Too little room beside the window on this screen: the list floats beside it.
+scenes_wid="$(timeout 5 xdotool search --sync --onlyvisible --name '^Scenes$' | head -1)" \
+  || fail "--scenes did not open the scene list"
+xdotool windowfocus --sync "$started_wid"
+xdotool key --clearmodifiers ctrl+shift+e
+wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Scenes\$' >/dev/null" \
+  || fail "Ctrl+Shift+E did not close the scene list"
+xdotool key --clearmodifiers ctrl+shift+e
+scenes_wid="$(timeout 5 xdotool search --sync --onlyvisible --name '^Scenes$' | head -1)" \
+  || fail "Ctrl+Shift+E did not open the scene list"
+shot scenes "$scenes_wid"
+xdotool windowfocus --sync "$scenes_wid"
+xdotool key End Return # the second scene, then Go
+box="$(timeout 20 xdotool search --sync --onlyvisible --name '^VESKAR24$' | head -1)" \
+  || fail "no recall result for the scene"
+shot scene-recalled "$box"
+xdotool windowfocus --sync "$box" key Return
+tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- All Off" && fail "Go sent All Off"
+tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- D 5>D 1On" \
+  || fail "Go did not send the second scene's route"
+"$build/bin/veskar24ctl" --host 127.0.0.1 --port 10001 diff "$work/scenes/2 second.vsk" \
+  || fail "the device does not hold the second scene"
+close_started
+
 # Closing inside a wait ends the program at once and cleanly, also under the
 # sanitizers when that build is there.
 close_during_wait() { # binary, what to stop the device with
