@@ -28,9 +28,13 @@ DeviceLink::DeviceLink(Panel& panel, QObject* parent) : QObject(parent), m_panel
     connect(&m_followTimer, &QTimer::timeout, this, &DeviceLink::followTick);
     m_reconnectTimer.setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &DeviceLink::reconnectTick);
+    m_logFlush.setSingleShot(true);
+    m_logFlush.setInterval(100);
+    connect(&m_logFlush, &QTimer::timeout, this, &DeviceLink::flushLog);
 }
 
 DeviceLink::~DeviceLink() {
+    flushLog();
     m_timer1.stop();
     m_sock.detach();
 }
@@ -282,8 +286,10 @@ void DeviceLink::ReplyArrived() {
             m_pending.confirmReport();
             m_reportedThrough = settled.serial;
             confirmReport(reply.entries);
-            if (!changed.empty())
+            if (!changed.empty()) {
+                flushLog(); // the report's own line before what it showed
                 onDeviceChange(changed, m_confirmed);
+            }
             m_follow.read(nowMs());
             if (onReport)
                 onReport(std::exchange(m_firstReport, false));
@@ -409,8 +415,10 @@ void DeviceLink::LoseConnection() {
 }
 
 void DeviceLink::logLine(const QString& text) {
-    if (m_log)
-        m_log->write(Origin::Panel, text);
+    if (!m_log)
+        return;
+    flushLog();
+    m_log->write(Origin::Panel, text);
 }
 
 void DeviceLink::logSent(std::uint32_t serial, std::string_view command) {
@@ -425,16 +433,35 @@ void DeviceLink::logSettled(std::uint32_t serial, bool answered) {
     }
     const qint64 now = m_clock.nsecsElapsed();
     while (!m_sentLines.empty() && m_sentLines.front().serial <= serial) {
-        const SentLine& line = m_sentLines.front();
-        const QString command = latin1(line.command);
+        m_settledLines.push_back(std::move(m_sentLines.front()));
+        m_sentLines.pop_front();
         if (answered)
-            m_log->write(Origin::Panel, QStringLiteral("sent %1, answered in %2 ms")
-                                            .arg(command)
-                                            .arg(double(now - line.sentNs) / 1e6, 0, 'f', 1));
+            m_settledLines.back().answerNs = now;
+    }
+    if (!m_settledLines.empty() && !m_logFlush.isActive())
+        m_logFlush.start();
+}
+
+void DeviceLink::flushLog() {
+    m_logFlush.stop();
+    if (!m_log) {
+        m_settledLines.clear();
+        return;
+    }
+    for (const SentLine& line : m_settledLines) {
+        std::string_view text = line.command;
+        while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+            text.remove_suffix(1);
+        const QString command = latin1(text);
+        if (line.answerNs >= 0)
+            m_log->write(Origin::Panel,
+                         QStringLiteral("sent %1, answered in %2 ms")
+                             .arg(command)
+                             .arg(double(line.answerNs - line.sentNs) / 1e6, 0, 'f', 1));
         else
             m_log->write(Origin::Panel, QStringLiteral("sent %1, no answer").arg(command));
-        m_sentLines.pop_front();
     }
+    m_settledLines.clear();
 }
 
 void DeviceLink::setFollow(bool on, int seconds) {

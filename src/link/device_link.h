@@ -192,6 +192,8 @@ private:
     void logLine(const QString& text);
     void logSent(std::uint32_t serial, std::string_view command);
     void logSettled(std::uint32_t serial, bool answered);
+    // Writes the settled commands' lines.
+    void flushLog();
     std::int64_t nowMs() const { return m_clock.elapsed(); }
     void followTick();
     void reconnectTick();
@@ -208,8 +210,13 @@ private:
         std::uint32_t serial;
         std::string command;
         std::int64_t sentNs;
+        std::int64_t answerNs = -1; // -1: none came
     };
     std::deque<SentLine> m_sentLines;
+    // Settled, written a moment later in one go: a line's file write must not
+    // hold up the next command of a load.
+    std::vector<SentLine> m_settledLines;
+    QTimer m_logFlush;
     bool m_following = false;
     FollowSchedule m_follow;
     QTimer m_followTimer;
