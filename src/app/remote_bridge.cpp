@@ -93,7 +93,9 @@ RemoteBridge::RemoteBridge(VESKAR24form& window) : m_window(window), m_control(*
         m_control.tellScene(name.toStdString());
     };
 
-    m_window.RemoteControlAction = m_window.Device->addAction(QStringLiteral("Re&mote Control..."));
+    m_window.Device->addSeparator();
+    m_window.RemoteControlAction =
+        m_window.Device->addAction(QStringLiteral("Re&mote Control\u2026"));
     m_window.RemoteControlAction->setObjectName(QStringLiteral("RemoteControl"));
     connect(m_window.RemoteControlAction, &QAction::triggered, this, &RemoteBridge::showDialog);
 }
