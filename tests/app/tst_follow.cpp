@@ -53,6 +53,45 @@ private Q_SLOTS:
     }
     void init() { QSettings().clear(); }
 
+    // --follow and --reconnect: on for one run, an interval in range or a refusal.
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("follow");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<bool>("reconnect");
+        QTest::newRow("none") << QStringList{} << true << false << 0 << false;
+        QTest::newRow("follow") << QStringList{"--follow"} << true << true << 0 << false;
+        QTest::newRow("follow 5") << QStringList{"--follow=5"} << true << true << 5 << false;
+        QTest::newRow("follow 60") << QStringList{"--follow=60"} << true << true << 60 << false;
+        QTest::newRow("both") << QStringList{"--reconnect", "--follow=1"} << true << true << 1
+                              << true;
+        QTest::newRow("reconnect") << QStringList{"--reconnect"} << true << false << 0 << true;
+        QTest::newRow("follow 0") << QStringList{"--follow=0"} << false << false << 0 << false;
+        QTest::newRow("follow 61") << QStringList{"--follow=61"} << false << false << 0 << false;
+        QTest::newRow("follow empty") << QStringList{"--follow="} << false << false << 0 << false;
+        QTest::newRow("follow word") << QStringList{"--follow=two"} << false << false << 0 << false;
+        QTest::newRow("followed") << QStringList{"--followed"} << false << false << 0 << false;
+    }
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, ok);
+        QFETCH(bool, follow);
+        QFETCH(int, seconds);
+        QFETCH(bool, reconnect);
+        const CommandLine line = parseCommandLine(arguments);
+        QCOMPARE(line.outcome == CommandLine::Outcome::Run, ok);
+        if (!ok)
+            return;
+        QCOMPARE(line.follow, follow);
+        QCOMPARE(line.followSeconds, seconds);
+        QCOMPARE(line.reconnect, reconnect);
+    }
+    void usageListsTheOptions() {
+        QVERIFY(commandLineUsage().contains(QStringLiteral("--follow[=SECONDS]")));
+        QVERIFY(commandLineUsage().contains(QStringLiteral("--reconnect")));
+    }
+
     // A route and a gain changed by someone else appear within the interval
     // and a little, drawn as changed on the device for a few seconds and
     // logged in the words of an undo step; the operator's own change is not.
