@@ -240,20 +240,37 @@ private Q_SLOTS:
 
     // Closed, the window keeps its size; open, it grows to the right where
     // the screen has room, and the open state is kept for the next start.
+    // Where it has none (VESKAR_SCENES_FLOAT), the list floats on the right
+    // of the screen and the window keeps its size.
     void theWindowGrowsToTheRightAndShrinksBack() {
         f->window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f->window.get()));
         const QRect closed = f->window->geometry();
         f->window->setScenesOpen(true);
-        QTRY_VERIFY(f->window->geometry().width() > closed.width());
-        QVERIFY(!dock->isFloating());
-        QCOMPARE(f->window->geometry().topLeft(), closed.topLeft());
-        QCOMPARE(f->window->geometry().height(), closed.height());
+        if (qEnvironmentVariableIntValue("VESKAR_SCENES_FLOAT") == 1) {
+            QVERIFY(dock->isFloating());
+            QVERIFY(QTest::qWaitForWindowExposed(dock));
+            QCOMPARE(f->window->geometry(), closed);
+            const QRect available = f->window->screen()->availableGeometry();
+            QVERIFY2(available.contains(dock->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                          .arg(dock->x())
+                                                                          .arg(dock->y())
+                                                                          .arg(dock->width())
+                                                                          .arg(dock->height())));
+            // The grid's start stays in sight.
+            QVERIFY(dock->geometry().left() > available.center().x());
+        } else {
+            QTRY_VERIFY(f->window->geometry().width() > closed.width());
+            QVERIFY(!dock->isFloating());
+            QCOMPARE(f->window->geometry().topLeft(), closed.topLeft());
+            QCOMPARE(f->window->geometry().height(), closed.height());
+            QVERIFY(dock->geometry().left() >= f->window->clientArea()->geometry().right());
+        }
         QCOMPARE(f->window->clientArea()->size(), QSize(1097, 660));
-        QVERIFY(dock->geometry().left() >= f->window->clientArea()->geometry().right());
         QVERIFY(QSettings().value(QStringLiteral("Scenes/Open")).toBool());
         f->window->ScenesAction->trigger();
         QTRY_COMPARE(f->window->geometry(), closed);
+        QVERIFY(dock->isHidden());
         QVERIFY(!QSettings().value(QStringLiteral("Scenes/Open")).toBool());
         QVERIFY(!f->window->ScenesAction->isChecked());
 
