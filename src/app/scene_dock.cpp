@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -131,7 +132,7 @@ void SceneDock::setFolder(const QString& folder) {
     if (!m_watcher.directories().isEmpty())
         m_watcher.removePaths(m_watcher.directories());
     m_scenes.setFolder(folder);
-    if (!folder.isEmpty())
+    if (QFileInfo(folder).isDir())
         m_watcher.addPath(folder);
     folderLabel->setText(QDir::toNativeSeparators(folder));
     folderLabel->setToolTip(QDir::toNativeSeparators(folder));
@@ -140,7 +141,7 @@ void SceneDock::setFolder(const QString& folder) {
 
 void SceneDock::rescan() {
     // A folder created again after it was taken away is watched again.
-    if (m_watcher.directories().isEmpty() && !m_scenes.folder().isEmpty())
+    if (m_watcher.directories().isEmpty() && QFileInfo(m_scenes.folder()).isDir())
         m_watcher.addPath(m_scenes.folder());
     // Drawn again only when it changed: the operator's place in it stays.
     if (m_scenes.rescan())
