@@ -46,12 +46,18 @@ Decoded decodeOsc(const void* data, std::size_t size) {
     message.args.reserve(static_cast<std::size_t>(argc));
     for (int n = 0; n < argc; ++n) {
         const char type = types[n];
-        if (type == LO_INT32)
-            message.args.push_back(OscArgument::integer(argv[n]->i));
-        else if (type == LO_STRING)
-            message.args.push_back(OscArgument::string(&argv[n]->s));
-        else
+        // liblo's arguments lie at the 4-byte steps of the datagram, not at
+        // the alignment of its lo_arg union: they are read as bytes.
+        const auto* at = reinterpret_cast<const char*>(argv[n]);
+        if (type == LO_INT32) {
+            std::int32_t value = 0;
+            std::memcpy(&value, at, sizeof value);
+            message.args.push_back(OscArgument::integer(value));
+        } else if (type == LO_STRING) {
+            message.args.push_back(OscArgument::string(at));
+        } else {
             message.args.push_back(OscArgument::tag(type));
+        }
     }
     decoded.message = std::move(message);
     return decoded;
