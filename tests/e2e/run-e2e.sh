@@ -156,7 +156,9 @@ save_as after || fail "no preset written after the recall"
 cmp -s "$work/scene.vsk" "$work/after.vsk" || fail "the device does not hold the recalled preset"
 
 step "close the window with the help window open"
-xdotool mousemove --window "$wid" 128 $((menubar / 2)) click 1 # the Help entry, after File, Edit and About
+# Help by its mnemonic: the menu bar's entries move as menus are added.
+xdotool windowfocus --sync "$wid"
+xdotool key --clearmodifiers alt+h
 xdotool search --sync --onlyvisible --name '^VESKAR24 Switcher Help$' >/dev/null
 /usr/bin/python3 "$here/close_window.py" "$wid"
 wait_for 5 bash -c "! kill -0 $panel 2>/dev/null" || fail "panel still running after close"
