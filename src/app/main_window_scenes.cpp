@@ -60,7 +60,9 @@ void VESKAR24form::setScenesOpen(bool open) {
         return;
     }
     loadedScenes()->rescan();
-    placeScenes();
+    // Placed once as it opens: measured open, the window already holds it.
+    if (m_sceneDock->isHidden())
+        placeScenes();
     m_sceneDock->show();
     m_sceneDock->raise();
     if (m_sceneDock->isFloating())

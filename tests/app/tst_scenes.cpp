@@ -265,6 +265,9 @@ private Q_SLOTS:
             QCOMPARE(f->window->geometry().topLeft(), closed.topLeft());
             QCOMPARE(f->window->geometry().height(), closed.height());
             QVERIFY(dock->geometry().left() >= f->window->clientArea()->geometry().right());
+            // Asked again while open (--scenes after the saved state), it stays.
+            f->window->setScenesOpen(true);
+            QVERIFY(!dock->isFloating());
         }
         QCOMPARE(f->window->clientArea()->size(), QSize(1097, 660));
         QVERIFY(QSettings().value(QStringLiteral("Scenes/Open")).toBool());
