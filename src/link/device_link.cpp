@@ -243,6 +243,7 @@ void DeviceLink::connectSteps() {
 }
 
 void DeviceLink::endNotConnected() {
+    logLine(QStringLiteral("no connection to %1").arg(m_address));
     m_panel.setStatusCaption(QStringLiteral("Not connected"));
     closeLink();
 }

@@ -55,6 +55,8 @@ private Q_SLOTS:
         QVERIFY(f.window->link().reconnectTries() >= 1);
         QCOMPARE(linesContaining(*f.window, QStringLiteral("lost the connection")), 1);
         QVERIFY(linesContaining(*f.window, QStringLiteral("reconnect to 127.0.0.1:")) >= 1);
+        // The try while the device was away failed, quietly but in the log.
+        QVERIFY(linesContaining(*f.window, QStringLiteral("no connection to 127.0.0.1:")) >= 1);
         // The grid works again.
         f.device.clearReceived();
         f.window->controls().box(7)->click();
