@@ -220,24 +220,43 @@ void VESKAR24form::refreshTooltips(int n) {
     }
 }
 
+namespace {
+
+// A point in a 24 by 24 grid is easier to find by its channel names; one the
+// device has not confirmed says so on a line of its own.
+QString crosspointTip(const MatrixControls& controls, int k, bool pending) {
+    const QString& input = controls.name(crosspointInput(k) - 1)->text();
+    const QString& output = controls.name(crosspointOutput(k) - 1 + ChannelsPerSide)->text();
+    static const QString Arrow = QStringLiteral(" \u2192 ");
+    static const QString PendingLine = QStringLiteral("\n(") + PendingTip + QLatin1Char(')');
+    QString tip;
+    tip.reserve(input.size() + Arrow.size() + output.size() + (pending ? PendingLine.size() : 0));
+    tip.append(input).append(Arrow).append(output);
+    if (pending)
+        tip.append(PendingLine);
+    return tip;
+}
+
+} // namespace
+
 void VESKAR24form::refreshCrosspointTooltip(int k) {
     CrosspointBox* box = m_controls.box(k);
     if (!box)
         return;
-    // A point in a 24 by 24 grid is easier to find by its channel names.
+    box->setToolTip(crosspointTip(m_controls, k,
+                                  m_link.pending().isPending(PendingChanges::crosspointItem(k))));
     const QString& input = m_controls.name(crosspointInput(k) - 1)->text();
     const QString& output = m_controls.name(crosspointOutput(k) - 1 + ChannelsPerSide)->text();
-    QString tip = input + QStringLiteral(" \u2192 ") + output;
-    if (m_link.pending().isPending(PendingChanges::crosspointItem(k)))
-        tip += QStringLiteral("\n(") + PendingTip + QLatin1Char(')');
-    box->setToolTip(tip);
     box->setSpokenName(QStringLiteral("Input %1 to Output %2").arg(input, output));
 }
 
 void VESKAR24form::showPending(int item, bool pending) {
     if (item < CrosspointCount) {
-        m_controls.box(item)->setPending(pending);
-        refreshCrosspointTooltip(item);
+        // Called twice for every change sent, as it goes and as it is
+        // answered: only the tip follows the pending look, not the spoken name.
+        CrosspointBox* box = m_controls.box(item);
+        box->setPending(pending);
+        box->setToolTip(crosspointTip(m_controls, item, pending));
     } else {
         m_controls.gain(item - CrosspointCount)->setPending(pending);
     }
