@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/remote_dialog.h"
+#include "app/scene_dock.h"
 #include "link/pending_changes.h"
 #include "remote/osc_dispatch.h"
 
@@ -243,7 +244,11 @@ std::string RemoteBridge::scene(const remote::RemoteCommand& c, const std::strin
         return {};
     case Kind::SceneGo:
         log(sender, QStringLiteral("Scene Go"));
-        return m_window.sceneGo(Origin::Remote) ? std::string() : sceneReason({});
+        if (m_window.sceneGo(Origin::Remote))
+            return {};
+        if (const SceneDock* dock = m_window.sceneDock(); dock && !dock->scenes().selectedScene())
+            return "no scene selected";
+        return sceneReason({});
     case Kind::SceneRecall: {
         log(sender, QStringLiteral("Scene Recall %1").arg(text(c.scene)));
         QString error;

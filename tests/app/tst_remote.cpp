@@ -361,6 +361,8 @@ private Q_SLOTS:
         QVERIFY(writeFile(folder.filePath("Act_2.vsk"), encodePreset(scene)));
         Controller controller;
         controller.send(port, "/veskar24/subscribe");
+        controller.send(port, "/veskar24/scene/go");
+        QTRY_VERIFY(controller.hasHeard(errorReply("/veskar24/scene/go", "no scene selected")));
         controller.send(port, "/veskar24/scene/next"); // nothing chosen: the first
         controller.send(port, "/veskar24/scene/go");
         QTRY_VERIFY(controller.hasHeard(sceneFeedback("Act_1")));
