@@ -110,6 +110,34 @@ private Q_SLOTS:
         QVERIFY(seen(w.cmdConnect));
     }
 
+    // Tab goes through the same controls in the same order on every screen,
+    // and where the window scrolls each comes into view as it is reached.
+    void tabOrderIsKept() {
+        test::PanelFixture f;
+        QVERIFY(showLoaded(f));
+        VESKAR24form& w = *f.window;
+        QList<QWidget*> expected{w.txtHost, w.txtPort, w.cmdConnect};
+        for (int c = 0; c < ChannelsPerSide; ++c)
+            expected << w.controls().name(c);
+        for (int c = 0; c < ChannelsPerSide; ++c)
+            expected << w.controls().gain(c);
+        for (int r = ChannelsPerSide; r < NameCount; ++r)
+            expected << w.controls().name(r) << w.controls().gain(r);
+        expected << w.controls().box(0);
+
+        w.txtHost->setFocus();
+        QList<QWidget*> visited{QApplication::focusWidget()};
+        for (int i = 0; i < 200; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            if (now == w.txtHost)
+                break;
+            QVERIFY2(seen(now), qPrintable(QString::number(visited.size())));
+            visited << now;
+        }
+        QCOMPARE(visited, expected);
+    }
+
     // The names and gain lists are headers: wherever the grid is scrolled,
     // the output column stays across and the input rows stay down, and every
     // box in view is seen, not hidden under them. A bar only where the
