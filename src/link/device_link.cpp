@@ -449,7 +449,10 @@ void DeviceLink::flushLog() {
         m_settledLines.clear();
         return;
     }
-    for (const SentLine& line : m_settledLines) {
+    // Taken out first: a listener of the log may lead back here.
+    std::vector<SentLine> lines;
+    lines.swap(m_settledLines);
+    for (const SentLine& line : lines) {
         std::string_view text = line.command;
         while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
             text.remove_suffix(1);
@@ -462,7 +465,6 @@ void DeviceLink::flushLog() {
         else
             m_log->write(Origin::Panel, QStringLiteral("sent %1, no answer").arg(command));
     }
-    m_settledLines.clear();
 }
 
 void DeviceLink::setFollow(bool on, int seconds) {
