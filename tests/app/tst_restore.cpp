@@ -147,6 +147,26 @@ private Q_SLOTS:
         QTRY_VERIFY(deviceHoldsTheSetting(f));
     }
 
+    // The address box starts with the device last connected to, the default
+    // only when there is none; an address on the command line wins.
+    void remembersTheLastAddress() {
+        test::ScriptedPrompts prompts;
+        auto window = std::make_unique<VESKAR24form>(prompts);
+        QCOMPARE(window->txtHost->text(), QString::fromLatin1(VESKAR24form::DefaultHost));
+        window.reset();
+        PanelFixture f;
+        QVERIFY(f.connectAndLoad());
+        QCOMPARE(QSettings().value(QStringLiteral("Device/LastHost")).toString(),
+                 QStringLiteral("127.0.0.1"));
+        window = std::make_unique<VESKAR24form>(prompts);
+        QCOMPARE(window->txtHost->text(), QStringLiteral("127.0.0.1"));
+        CommandLine line;
+        line.host = QStringLiteral("127.0.0.2");
+        window->startFrom(line);
+        QCOMPARE(window->txtHost->text(), QStringLiteral("127.0.0.2"));
+        QVERIFY(!window->link().isConnected());
+    }
+
     // A full load of the panel's own is no reason for the bar, nor is a
     // device that holds what was known.
     void noBarForTheOwnLoadOrAnEqualDevice() {
