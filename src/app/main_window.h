@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/matrix_controls.h"
+#include "app/note_prompts.h"
 #include "link/device_link.h"
 #include "link/event_log.h"
 #include "panel/panel.h"
@@ -65,7 +66,24 @@ public:
     void setFileMenuEnabled(bool enabled) override;
     void LockMatrix() override;
     void UnlockMatrix() override;
-    Prompts& prompts() override { return m_prompts; }
+    Prompts& prompts() override { return m_unattended ? *m_unattended : m_prompts; }
+    // While it lives, the panel's boxes become notes (see NotePrompts).
+    class UnattendedScope {
+    public:
+        explicit UnattendedScope(VESKAR24form& window)
+            : m_window(window), m_notes(window), m_outer(window.m_unattended) {
+            window.m_unattended = &m_notes;
+        }
+        ~UnattendedScope() { m_window.m_unattended = m_outer; }
+        UnattendedScope(const UnattendedScope&) = delete;
+        UnattendedScope& operator=(const UnattendedScope&) = delete;
+        const QStringList& told() const { return m_notes.told; }
+
+    private:
+        VESKAR24form& m_window;
+        NotePrompts m_notes;
+        Prompts* m_outer;
+    };
     ProgramVariables& variables() override { return m_vars; }
     QString programFolder() const override;
     const ProtectedOutputs& protectedOutputs() const override { return m_protection; }
@@ -277,6 +295,7 @@ private:
     // Started with --scenes: nothing of the scene list goes to the settings.
     bool m_scenesForRun = false;
     Origin m_origin = Origin::Window;
+    Prompts* m_unattended = nullptr;
     QString m_originDetail;
     // What Text1 and Text2 hold. The boxes themselves lie below the visible
     // area and show the latest part a little later: laying out their text on

@@ -57,7 +57,7 @@ void VESKAR24form::gainChanged(int g) {
 
 void VESKAR24form::refreshFromDevice() {
     if (!m_link.requestStatus())
-        m_prompts.message(QStringLiteral("Please Connect"));
+        prompts().message(QStringLiteral("Please Connect"));
 }
 
 void VESKAR24form::startFrom(const CommandLine& line) {

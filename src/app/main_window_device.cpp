@@ -205,7 +205,7 @@ void VESKAR24form::restoreLastKnown() {
     }
     const SlotLease lease(m_presetSlot);
     if (!lease || m_link.inProcedure()) {
-        m_prompts.message(slotTakenMessage(QStringLiteral("Restore")));
+        prompts().message(slotTakenMessage(QStringLiteral("Restore")));
         return;
     }
     m_device->bar->hide();
@@ -223,7 +223,7 @@ void VESKAR24form::restoreLastKnown() {
         return QStringLiteral("Restore Last Known Setting");
     });
     if (outcome.finished && (!outcome.left.empty() || outcome.skipped > 0))
-        m_prompts.message(outcomeText(QStringLiteral("Restore Last Known Setting"), outcome));
+        prompts().message(outcomeText(QStringLiteral("Restore Last Known Setting"), outcome));
     saveLastKnown();
 }
 

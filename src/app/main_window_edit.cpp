@@ -147,7 +147,7 @@ void VESKAR24form::takeStep(bool back) {
     // A load still settling or a recall under way is not a step yet.
     const SlotLease lease(m_presetSlot);
     if (!lease || m_link.inProcedure()) {
-        m_prompts.message(slotTakenMessage(action));
+        prompts().message(slotTakenMessage(action));
         return;
     }
     DeviceLink::ProcedureScope scope(m_link);
@@ -176,7 +176,7 @@ void VESKAR24form::takeStep(bool back) {
                 .arg(outcome.skipped)
                 .arg(outcome.left.size()));
     if (!outcome.left.empty() || outcome.skipped > 0)
-        m_prompts.message(outcomeText(
+        prompts().message(outcomeText(
             QStringLiteral("%1 %2: %3")
                 .arg(back ? QStringLiteral("Undo") : QStringLiteral("Redo"), step.caption,
                      recalledText(outcome.sent).section(QStringLiteral(": "), 1)),

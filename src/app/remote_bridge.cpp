@@ -219,6 +219,7 @@ void RemoteBridge::setGain(int selector, int entry, const std::string& sender) {
 
 void RemoteBridge::refresh(const std::string& sender) {
     log(sender, QStringLiteral("Refresh from Device"));
+    const VESKAR24form::UnattendedScope unattended(m_window);
     m_window.refreshFromDevice();
 }
 
@@ -226,6 +227,7 @@ std::string RemoteBridge::undo(const std::string& sender) {
     if (!m_window.UndoAction->isEnabled())
         return remote::reason::NothingToUndo;
     const VESKAR24form::OriginScope origin(m_window, Origin::Remote, text(sender));
+    const VESKAR24form::UnattendedScope unattended(m_window);
     m_window.undo();
     return {};
 }
@@ -233,6 +235,7 @@ std::string RemoteBridge::undo(const std::string& sender) {
 std::string RemoteBridge::scene(const remote::RemoteCommand& c, const std::string& sender) {
     using Kind = remote::RemoteCommand::Kind;
     const VESKAR24form::OriginScope origin(m_window, Origin::Remote, text(sender));
+    const VESKAR24form::UnattendedScope unattended(m_window);
     switch (c.kind) {
     case Kind::SceneNext:
         log(sender, QStringLiteral("Scene Next"));

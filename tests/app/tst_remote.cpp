@@ -382,10 +382,14 @@ private Q_SLOTS:
         controller.send(port, "/veskar24/scene/recall", "s:Nope");
         QTRY_VERIFY(
             controller.hasHeard(errorReply("/veskar24/scene/recall", reason::UnknownScene)));
-        // The recall tells its result on the panel, as the window's own Go does.
-        QCOMPARE(f->prompts.messages.size(), 3);
-        QCOMPARE(f->prompts.messages.front(),
+        // The recall tells its result on the panel as a note: a box would hold
+        // every later remote command until someone pressed OK.
+        QVERIFY(f->prompts.messages.isEmpty());
+        QCOMPARE(f->window->lastNote(),
                  QStringLiteral("Preset recalled: 1 change, the device matches"));
+        controller.send(port, "/veskar24/undo");
+        QTRY_VERIFY(!f->device.state().crosspoints[7]);
+        QVERIFY(f->prompts.messages.isEmpty());
         QSettings().remove(QStringLiteral("Scenes"));
     }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "panel/panel.h"
+#include "panel/prompts.h"
+
+#include <QStringList>
+
+namespace veskar {
+
+// What the panel would ask or tell in a modal box, for a gesture nobody sits
+// at the panel for (a remote command): told as a note, asked as a cancel. A
+// remote controller must never wait for someone to press OK.
+class NotePrompts : public Prompts {
+public:
+    explicit NotePrompts(Panel& panel) : m_panel(panel) {}
+
+    void message(const QString& text) override {
+        told << text;
+        m_panel.showNote(text);
+    }
+    std::optional<QString> openFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<QString> saveFile(const FileDialogRequest&) override { return std::nullopt; }
+
+    QStringList told;
+
+private:
+    Panel& m_panel;
+};
+
+} // namespace veskar
