@@ -125,8 +125,10 @@ QScrollArea* VESKAR24form::buildScrolledClient(bool across, bool down) {
         if (box == boxes.end())
             return headers;
         const int k = static_cast<int>(box - boxes.begin());
-        for (const int n : {crosspointInput(k) - 1, ChannelsPerSide + crosspointOutput(k) - 1})
-            headers.insert(headers.end(), {m_controls.name(n), m_controls.gain(n)});
+        for (const int n : {crosspointInput(k) - 1, ChannelsPerSide + crosspointOutput(k) - 1}) {
+            headers.push_back(m_controls.name(n));
+            headers.push_back(m_controls.gain(n));
+        }
         return headers;
     });
     // Only a direction that does not fit scrolls, and only it has a bar.
