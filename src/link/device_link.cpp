@@ -452,7 +452,11 @@ void DeviceLink::flushLog() {
     // Taken out first: a listener of the log may lead back here.
     std::vector<SentLine> lines;
     lines.swap(m_settledLines);
+    // Each line is stamped when its command went out, not when it is written.
+    const QDateTime now = m_log->now();
+    const qint64 nowNs = m_clock.nsecsElapsed();
     for (const SentLine& line : lines) {
+        const QDateTime sent = now.addMSecs(-((nowNs - line.sentNs) / 1000000));
         std::string_view text = line.command;
         while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
             text.remove_suffix(1);
@@ -461,9 +465,10 @@ void DeviceLink::flushLog() {
             m_log->write(Origin::Panel,
                          QStringLiteral("sent %1, answered in %2 ms")
                              .arg(command)
-                             .arg(double(line.answerNs - line.sentNs) / 1e6, 0, 'f', 1));
+                             .arg(double(line.answerNs - line.sentNs) / 1e6, 0, 'f', 1),
+                         sent);
         else
-            m_log->write(Origin::Panel, QStringLiteral("sent %1, no answer").arg(command));
+            m_log->write(Origin::Panel, QStringLiteral("sent %1, no answer").arg(command), sent);
     }
 }
 

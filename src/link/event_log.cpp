@@ -43,8 +43,33 @@ void EventLog::write(Origin origin, const QString& text) {
     write(originWord(origin) + QStringLiteral(": ") + text);
 }
 
+void EventLog::write(Origin origin, const QString& text, const QDateTime& when) {
+    writeAt(when, originWord(origin) + QStringLiteral(": ") + text);
+}
+
 void EventLog::write(const QString& text) {
-    QString line = now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char(' ');
+    writeAt(now(), text);
+}
+
+QString EventLog::stamp(const QDateTime& when) {
+    // A full load logs hundreds of lines a second: the date and time are
+    // written out once a second, the milliseconds for each line.
+    const qint64 ms = when.toMSecsSinceEpoch();
+    const qint64 second = ms - ms % 1000;
+    if (second != m_stampSecond || m_stampText.isEmpty()) {
+        m_stampSecond = second;
+        m_stampText = when.addMSecs(second - ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss."));
+    }
+    const int milli = int(ms - second);
+    QString text = m_stampText;
+    text += QLatin1Char(char('0' + milli / 100));
+    text += QLatin1Char(char('0' + milli / 10 % 10));
+    text += QLatin1Char(char('0' + milli % 10));
+    return text;
+}
+
+void EventLog::writeAt(const QDateTime& when, const QString& text) {
+    QString line = stamp(when) + QLatin1Char(' ');
     // One event, one line: a name or a reply may hold a line break.
     for (QChar c : text)
         line += (c == QLatin1Char('\r') || c == QLatin1Char('\n')) ? QLatin1Char(' ') : c;

@@ -40,6 +40,8 @@ public:
     // One line, stamped "yyyy-MM-dd HH:mm:ss.zzz".
     void write(const QString& text);
     void write(Origin origin, const QString& text);
+    // A line for an event that happened a moment ago, stamped when it happened.
+    void write(Origin origin, const QString& text, const QDateTime& when);
 
     const QStringList& lines() const { return m_lines; }
 
@@ -50,12 +52,16 @@ Q_SIGNALS:
     void lineAdded(const QString& line);
 
 private:
+    void writeAt(const QDateTime& when, const QString& text);
+    QString stamp(const QDateTime& when);
     void append(const QByteArray& line);
     void rotate();
 
     QString m_folder;
     QStringList m_lines;
     QFile m_file;
+    qint64 m_stampSecond = 0;
+    QString m_stampText;
 };
 
 } // namespace veskar

@@ -31,6 +31,22 @@ private Q_SLOTS:
         QCOMPARE(readAll(log.filePath()), expected.toUtf8() + '\n');
     }
 
+    // The stamp's date and time are kept for a second; a line from a moment
+    // ago, or across a second's or a day's turn, still reads right.
+    void stampsAcrossTurns() {
+        EventLog log;
+        const QDateTime base(QDate(2026, 12, 31), QTime(23, 59, 59, 998));
+        log.write(QStringLiteral("a"));
+        for (const int offset : {0, 1, 2, 1003, -5, -1000})
+            log.write(Origin::Panel, QString::number(offset), base.addMSecs(offset));
+        QStringList stamps;
+        for (qsizetype i = 1; i < log.lines().size(); ++i)
+            stamps << log.lines()[i].left(23);
+        QCOMPARE(stamps, (QStringList{"2026-12-31 23:59:59.998", "2026-12-31 23:59:59.999",
+                                      "2027-01-01 00:00:00.000", "2027-01-01 00:00:01.001",
+                                      "2026-12-31 23:59:59.993", "2026-12-31 23:59:58.998"}));
+    }
+
     void aRestartAppendsToTheSameFile() {
         QTemporaryDir dir;
         {
