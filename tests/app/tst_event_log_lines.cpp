@@ -2,6 +2,7 @@
 #include "presets/preset_file.h"
 #include "presets/save_preset.h"
 #include "support/panel_fixture.h"
+#include "support/preset_files.h"
 
 #include <QAction>
 #include <QFile>
@@ -14,14 +15,6 @@ using namespace veskar;
 using test::PanelFixture;
 
 namespace {
-
-QString write(const QTemporaryDir& dir, const QString& name, const PresetSetting& preset) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(encodePreset(preset)) < 0)
-        qFatal("cannot write a preset");
-    return path;
-}
 
 QStringList fileLines(const QString& path) {
     QFile file(path);
@@ -64,7 +57,7 @@ private Q_SLOTS:
         f.window->toggleProtection(2);
         PresetSetting preset = settingOnPanel(*f.window);
         preset.crosspoints[crosspointIndex(5, 9)] = 1;
-        f.prompts.answers << write(m_dir, QStringLiteral("show.vsk"), preset);
+        f.prompts.answers << test::writePreset(m_dir, QStringLiteral("show.vsk"), preset);
         f.window->recallChangesOnly();
         QTRY_COMPARE(f.window->UndoAction->text(), QStringLiteral("&Undo Recall Changes Only"));
         f.window->UndoAction->trigger();
@@ -105,7 +98,7 @@ private Q_SLOTS:
         preset.gains.fill(NeutralGainEntry);
         preset.crosspoints[1] = 1;
         CommandLine line;
-        line.presetPath = write(m_dir, QStringLiteral("start.vsk"), preset);
+        line.presetPath = test::writePreset(m_dir, QStringLiteral("start.vsk"), preset);
         f.window->startFrom(line);
         QTRY_VERIFY(f.window->UndoAction->isEnabled());
         QVERIFY(missingInOrder(f.window->eventLog().lines(),

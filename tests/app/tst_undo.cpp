@@ -1,6 +1,7 @@
 #include "presets/preset_file.h"
 #include "presets/save_preset.h"
 #include "support/panel_fixture.h"
+#include "support/preset_files.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,14 +18,6 @@ using namespace veskar;
 using test::PanelFixture;
 
 namespace {
-
-QString write(const QTemporaryDir& dir, const QString& name, const PresetSetting& preset) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(encodePreset(preset)) < 0)
-        qFatal("cannot write a preset");
-    return path;
-}
 
 // What a menu item shows: its caption without the mnemonic's mark.
 QString shown(const QAction* action) {
@@ -107,7 +100,7 @@ private Q_SLOTS:
         preset.crosspoints[25] = 1;
         preset.gains[24] = 0; // +12: the undo must turn it down before routing
         preset.gains[0] = 3;
-        f->prompts.answers << write(m_dir, QStringLiteral("show.vsk"), preset);
+        f->prompts.answers << test::writePreset(m_dir, QStringLiteral("show.vsk"), preset);
         if (fullLoad)
             f->window->loadPresetWithAddress();
         else
@@ -140,7 +133,7 @@ private Q_SLOTS:
         preset.gains.fill(NeutralGainEntry);
         preset.crosspoints[1] = 1;
         CommandLine line;
-        line.presetPath = write(m_dir, QStringLiteral("start.vsk"), preset);
+        line.presetPath = test::writePreset(m_dir, QStringLiteral("start.vsk"), preset);
         f->window->startFrom(line);
         QTRY_COMPARE(shown(f->window->UndoAction), QStringLiteral("Undo Recall Changes Only"));
         f->window->UndoAction->trigger();
@@ -173,7 +166,7 @@ private Q_SLOTS:
         f->device.setFaults(slow);
         PresetSetting preset = settingOnPanel(*f->window);
         preset.crosspoints.fill(1);
-        f->prompts.answers << write(m_dir, QStringLiteral("all.vsk"), preset);
+        f->prompts.answers << test::writePreset(m_dir, QStringLiteral("all.vsk"), preset);
         QTimer::singleShot(300, f->window.get(), [this] {
             f->device.setFaults({});
             f->window->cmdConnect->click();
@@ -257,7 +250,7 @@ private Q_SLOTS:
             QCOMPARE(f->device.state().gains[25], 4);
             return;
         } else {
-            f->prompts.answers << write(m_dir, QStringLiteral("p.vsk"), preset);
+            f->prompts.answers << test::writePreset(m_dir, QStringLiteral("p.vsk"), preset);
             if (gesture == QStringLiteral("recall"))
                 f->window->recallChangesOnly();
             else
