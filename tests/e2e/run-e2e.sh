@@ -251,6 +251,33 @@ tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- D 5>D 1On" \
   || fail "the device does not hold the second scene"
 close_started
 
+step "following: a route changed behind the panel's back shows within 3 s"
+blueness() { # screenshot column row -> how much bluer than red the box and its edge are
+  local x y
+  read -r x y <<<"$(crosspoint "$2" "$3")"
+  convert "$shots/$1.png" -crop "20x20+$((x - 10))+$((y + menubar - 10))" \
+    -format "%[fx:mean.b - mean.r]" info:
+}
+"$build/bin/veskar24ctl" --host 127.0.0.1 --port 10001 route d7 a2 off || fail "veskar24ctl route"
+before=$(wc -l <"$work/sim.log")
+start_with --host 127.0.0.1 --connect --follow=1
+wait_for 10 bash -c "tail -n +$((before + 1)) '$work/sim.log' | grep -qF -- '<- status'" \
+  || fail "--connect did not connect"
+sleep 1.5
+shot follow-before "$started_wid"
+"$build/bin/veskar24ctl" --host 127.0.0.1 --port 10001 route d7 a2 on || fail "veskar24ctl route"
+changed_at=$SECONDS
+changed_shown() { shot follow-changed "$started_wid" && awk -v b="$(blueness follow-changed 6 17)" 'BEGIN { exit !(b > 0.05) }'; }
+wait_for 3 changed_shown || fail "no changed look within 3 s: $(blueness follow-changed 6 17)"
+((SECONDS - changed_at <= 3)) || fail "the change took more than 3 s to show"
+awk -v b="$(blueness follow-before 6 17)" 'BEGIN { exit !(b < 0.02) }' \
+  || fail "the box looked changed before the change: $(blueness follow-before 6 17)"
+sleep 4
+shot follow-later "$started_wid"
+awk -v b="$(blueness follow-later 6 17)" 'BEGIN { exit !(b < 0.02) }' \
+  || fail "the changed look stayed: $(blueness follow-later 6 17)"
+close_started
+
 # Closing inside a wait ends the program at once and cleanly, also under the
 # sanitizers when that build is there.
 close_during_wait() { # binary, what to stop the device with
