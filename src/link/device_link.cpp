@@ -8,6 +8,7 @@
 #include "protocol/status_report.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace veskar {
 
@@ -272,7 +273,11 @@ void DeviceLink::ReplyArrived() {
             continue; // a second answer to one command, or a report nobody asked for
         paid = true;
         logSettled(settled.serial, true);
-        if (settled.status && reply.kind != Reply::Kind::Report)
+        // A followed device that never reports is told once a connection,
+        // not in a new box every poll.
+        if (settled.status && reply.kind != Reply::Kind::Report &&
+            !(m_following && settled.serial == m_followSerial &&
+              std::exchange(m_followToldNoReport, m_connection) == m_connection))
             tellNoReport();
         if (reply.kind == Reply::Kind::Report) {
             // Only a followed report is compared: every other one is asked
@@ -517,6 +522,18 @@ void DeviceLink::reconnectTick() {
         return;
     if (m_connecting || isConnected()) {
         m_reconnect.stop();
+        return;
+    }
+    // An address typed since the loss is not the device that was lost: the
+    // operator connects to it with Connect.
+    if (m_panel.hostText() != m_host || m_panel.portText() != m_port) {
+        stopReconnecting();
+        return;
+    }
+    // A load, recall or undo still open (its closing message up) ends first:
+    // the first report of a new connection must not land inside it.
+    if (inProcedure()) {
+        m_reconnectTimer.start(FollowSchedule::RetryMs);
         return;
     }
     if (!m_reconnect.due(nowMs())) {

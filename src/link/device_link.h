@@ -200,6 +200,8 @@ private:
     void noteReport(const std::vector<ReportEntry>& entries, std::uint32_t serial);
 
     EventLog* m_log = nullptr;
+    // The connection on which a followed "status" without a report was told.
+    unsigned m_followToldNoReport = ~0u;
     QString m_host;
     QString m_port;
     // "host:port" of the latest connect, for the log.

@@ -95,6 +95,23 @@ private Q_SLOTS:
     // A route and a gain changed by someone else appear within the interval
     // and a little, drawn as changed on the device for a few seconds and
     // logged in the words of an undo step; the operator's own change is not.
+    // A followed device that answers "status" without its report is told
+    // once, not in a new box every poll.
+    void aDeviceWithoutReportsIsToldOnce() {
+        PanelFixture f;
+        f.window->link().setFollow(true, 1);
+        QVERIFY(f.connectAndLoad());
+        sim::Faults faults;
+        faults.reportText = "VESKAR24 status\r\nOK\r\n";
+        f.device.setFaults(faults);
+        const auto polls = [&f] { return f.sentLines().count(QStringLiteral("status")); };
+        const qsizetype before = polls();
+        QTRY_VERIFY_WITH_TIMEOUT(polls() >= before + 3, 6000);
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QVERIFY(f.prompts.messages.front().startsWith(
+            QStringLiteral("The device answered \"status\" without its status report.")));
+    }
+
     void showsAChangeMadeElsewhere() {
         PanelFixture f;
         f.window->setFollowDevice(true);

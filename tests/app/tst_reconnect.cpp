@@ -110,6 +110,23 @@ private Q_SLOTS:
         // The menu keeps the option in the settings.
         QVERIFY(QSettings().value(QStringLiteral("Device/Reconnect")).toBool());
     }
+
+    // An address typed while connected, never connected to, is not where the
+    // tries go after the loss: the operator has not chosen that device yet.
+    void anAddressTypedBeforeTheLossIsNotTried() {
+        PanelFixture f;
+        f.window->setReconnectAutomatically(true);
+        f.window->link().setReconnectIntervalMs(200);
+        QVERIFY(f.connectAndLoad());
+        f.window->txtHost->setText(QStringLiteral("127.0.0.2"));
+        f.device.stop();
+        QTRY_COMPARE(f.prompts.messages, QStringList{LossMessage});
+        QTest::qWait(700);
+        QCOMPARE(f.window->link().reconnectTries(), 0);
+        QVERIFY(!f.window->link().reconnecting());
+        for (const QString& line : f.window->eventLog().lines())
+            QVERIFY2(!line.contains(QStringLiteral("127.0.0.2")), qPrintable(line));
+    }
 };
 
 QTEST_MAIN(TestReconnect)
