@@ -121,11 +121,12 @@ void VESKAR24form::wireDeviceOptions() {
         m_device->bar->hide();
         m_device->look.clear();
     };
-    // A change of the operator's while the bar waits keeps the device's setting.
+    // A change of the operator's while the bar waits keeps the device's
+    // setting; a remote controller's does not answer the bar for them.
     m_link.onOperatorChange = [this, before = m_link.onOperatorChange](int item, int was, int now) {
         if (before)
             before(item, was, now);
-        if (m_device->holding)
+        if (m_device->holding && m_origin == Origin::Window)
             keepDeviceSetting();
     };
 }
