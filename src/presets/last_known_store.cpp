@@ -44,7 +44,12 @@ bool LastKnownStore::save(const QString& host, const QString& port,
         return false;
     PresetSetting kept = setting;
     kept.host = host.trimmed();
-    file.write(encodePreset(kept));
+    // A short write (a full disk) must leave the old file, not replace it.
+    const QByteArray bytes = encodePreset(kept);
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 
