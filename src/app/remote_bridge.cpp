@@ -159,9 +159,11 @@ void RemoteBridge::showDialog() {
     }
     m_dialog = new RemoteDialog(shown, listenText(), &m_window);
     m_dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_dialog, &QDialog::accepted, this, [this] {
+    connect(m_dialog, &QDialog::accepted, this, [this, shown] {
         const Settings chosen = m_dialog->settings();
-        saveSettings(chosen);
+        // OK on what a one-run --remote-control shows keeps nothing of it.
+        if (chosen != shown)
+            saveSettings(chosen);
         if (const QString why = apply(chosen); !why.isEmpty())
             m_window.prompts().message(why);
     });

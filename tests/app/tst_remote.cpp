@@ -479,6 +479,13 @@ private Q_SLOTS:
         f.window->remote().startAtLaunch(chosen);
         QCOMPARE(f.window->remote().listenText(), QStringLiteral("127.0.0.1:%1").arg(chosen));
         QCOMPARE(RemoteBridge::savedSettings(), RemoteBridge::Settings{}); // nothing saved
+        // Looking at it in the dialog and pressing OK keeps nothing either.
+        f.window->RemoteControlAction->trigger();
+        RemoteDialog* dialog = f.window->remote().dialog();
+        QVERIFY(dialog && dialog->enabled->isChecked());
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(f.window->remote().listening());
+        QCOMPARE(RemoteBridge::savedSettings(), RemoteBridge::Settings{});
     }
 
     void commandLine_data() {
