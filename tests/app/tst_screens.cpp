@@ -116,14 +116,7 @@ private Q_SLOTS:
         test::PanelFixture f;
         QVERIFY(showLoaded(f));
         VESKAR24form& w = *f.window;
-        QList<QWidget*> expected{w.txtHost, w.txtPort, w.cmdConnect};
-        for (int c = 0; c < ChannelsPerSide; ++c)
-            expected << w.controls().name(c);
-        for (int c = 0; c < ChannelsPerSide; ++c)
-            expected << w.controls().gain(c);
-        for (int r = ChannelsPerSide; r < NameCount; ++r)
-            expected << w.controls().name(r) << w.controls().gain(r);
-        expected << w.controls().box(0);
+        const QList<QWidget*> expected = test::expectedTabOrder(w);
 
         w.txtHost->setFocus();
         QList<QWidget*> visited{QApplication::focusWidget()};

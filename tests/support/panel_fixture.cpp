@@ -7,6 +7,18 @@
 
 namespace veskar::test {
 
+QList<QWidget*> expectedTabOrder(VESKAR24form& w) {
+    QList<QWidget*> expected{w.txtHost, w.txtPort, w.cmdConnect};
+    for (int c = 0; c < ChannelsPerSide; ++c)
+        expected << w.controls().name(c);
+    for (int c = 0; c < ChannelsPerSide; ++c)
+        expected << w.controls().gain(c);
+    for (int r = ChannelsPerSide; r < NameCount; ++r)
+        expected << w.controls().name(r) << w.controls().gain(r);
+    expected << w.controls().box(0);
+    return expected;
+}
+
 PanelFixture::PanelFixture(const sim::Faults& faults) {
     device.setFaults(faults);
     if (!device.listen(QHostAddress(QHostAddress::LocalHost), 0))

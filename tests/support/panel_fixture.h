@@ -14,6 +14,9 @@ namespace veskar::test {
 
 inline const QString LossMessage = QStringLiteral("Lost connection to Remote\r\nPlease Re-connect");
 
+// The window's Tab stops in order, from the address box to the first box.
+QList<QWidget*> expectedTabOrder(VESKAR24form& w);
+
 // The real window, scripted prompts and a simulated device on 127.0.0.1.
 class PanelFixture {
 public:
