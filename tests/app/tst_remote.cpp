@@ -7,6 +7,7 @@
 #include "remote/feedback.h"
 #include "remote/osc_codec.h"
 #include "remote/osc_dispatch.h"
+#include "support/osc_words.h"
 #include "support/panel_fixture.h"
 
 #include <QAction>
@@ -38,18 +39,8 @@ using test::PanelFixture;
 
 namespace {
 
-// "s:d12 i:-3 F": a message's arguments, one word each.
-std::vector<OscArgument> arguments(const QString& spec) {
-    std::vector<OscArgument> args;
-    for (const QString& word : spec.split(u' ', Qt::SkipEmptyParts)) {
-        if (word.startsWith(QLatin1String("s:")))
-            args.push_back(OscArgument::string(word.mid(2).toStdString()));
-        else if (word.startsWith(QLatin1String("i:")))
-            args.push_back(OscArgument::integer(word.mid(2).toInt()));
-        else
-            args.push_back(OscArgument::tag(word.at(0).toLatin1()));
-    }
-    return args;
+std::vector<OscArgument> arguments(const QString& words) {
+    return test::oscArguments(words);
 }
 
 // Sends as any OSC program does, through liblo's client.

@@ -2,6 +2,7 @@
 #include "remote/osc_codec.h"
 #include "remote/osc_dispatch.h"
 #include "remote/remote_control.h"
+#include "support/osc_words.h"
 
 #include <QTest>
 
@@ -15,19 +16,8 @@ using namespace veskar::remote;
 
 namespace {
 
-// "s:d12 i:-3 T f": the arguments of a message, one word each.
-std::vector<OscArgument> arguments(const QString& spec) {
-    std::vector<OscArgument> args;
-    for (const QString& word : spec.split(u' ', Qt::SkipEmptyParts)) {
-        const QString value = word.mid(2);
-        if (word.startsWith(QLatin1String("s:")))
-            args.push_back(OscArgument::string(value.toStdString()));
-        else if (word.startsWith(QLatin1String("i:")))
-            args.push_back(OscArgument::integer(value.toInt()));
-        else
-            args.push_back(OscArgument::tag(word.at(0).toLatin1()));
-    }
-    return args;
+std::vector<OscArgument> arguments(const QString& words) {
+    return test::oscArguments(words);
 }
 
 // How a test reads a checked message: "route 12>19 on", "gain 40 entry 6",

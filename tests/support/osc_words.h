@@ -1,0 +1,25 @@
+#pragma once
+
+#include "remote/osc_message.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace veskar::test {
+
+// "s:d12 i:-3 T f": a message's arguments, one word each.
+inline std::vector<remote::OscArgument> oscArguments(const QString& words) {
+    std::vector<remote::OscArgument> args;
+    for (const QString& word : words.split(u' ', Qt::SkipEmptyParts)) {
+        if (word.startsWith(QLatin1String("s:")))
+            args.push_back(remote::OscArgument::string(word.mid(2).toStdString()));
+        else if (word.startsWith(QLatin1String("i:")))
+            args.push_back(remote::OscArgument::integer(word.mid(2).toInt()));
+        else
+            args.push_back(remote::OscArgument::tag(word.at(0).toLatin1()));
+    }
+    return args;
+}
+
+} // namespace veskar::test
