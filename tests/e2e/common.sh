@@ -42,9 +42,22 @@ start_window_manager() { # display -> openbox running on it, or a failure with i
   cat "$work"/openbox-*.log >&2
   fail "no window manager on $d"
 }
+window_named() { # seconds title [any] -> the first shown (or, with any, existing) window of that title
+  # xdotool fails with BadWindow when a window closes while it walks the
+  # tree, as a file dialog does right before the window it opened appears;
+  # so ask again until the deadline instead of trusting one search.
+  local until=$((SECONDS + $1)) found opts=(--onlyvisible)
+  [[ ${3:-} == any ]] && opts=()
+  while :; do
+    found="$(xdotool search "${opts[@]}" --name "$2" 2>/dev/null | head -1)" || found=""
+    [[ -n $found ]] && echo "$found" && return 0
+    ((SECONDS < until)) || return 1
+    sleep 0.1
+  done
+}
 dialog() { # title -> the file dialog of that title has the keyboard, its text box ready
   local found
-  found="$(xdotool search --sync --onlyvisible --name "$1" | head -1)"
+  found="$(window_named 20 "$1")" || fail "no dialog $1"
   # On a busy machine the first keys can reach the dialog before it takes
   # the focus, and a path typed in part opens nothing.
   xdotool windowactivate --sync "$found" 2>/dev/null || xdotool windowfocus --sync "$found"

@@ -72,7 +72,7 @@ wait_for 5 grep -q listening "$work/sim.log" || fail "simulator did not start"
 QT_QPA_PLATFORM=xcb "$build/bin/veskar24" &
 panel=$!
 pids+=("$panel")
-wid="$(xdotool search --sync --name '^VESKAR24 Switcher$' | head -1)"
+wid="$(window_named 30 '^VESKAR24 Switcher$' any)" || fail "no panel window"
 sleep 1
 
 step "the frame, title bar included, starts at the screen's top-left corner"
@@ -135,7 +135,7 @@ wait_for 3 sim_saw "I " || fail "the wheel did not change the focused gain list"
 
 step "the help window: out of the task bar, not kept in front"
 xdotool key alt+h
-help="$(timeout 5 xdotool search --sync --onlyvisible --name '^VESKAR24 Switcher Help$' | head -1)" \
+help="$(window_named 5 '^VESKAR24 Switcher Help$')" \
   || fail "no help window"
 sleep 0.5
 {
@@ -179,7 +179,7 @@ for size in 1280x1024 1920x1080; do
   DISPLAY="$other" QT_QPA_PLATFORM=xcb "$build/bin/veskar24" &
   sized=$!
   pids+=("$sized")
-  sized_wid="$(DISPLAY="$other" xdotool search --sync --name '^VESKAR24 Switcher$' | head -1)"
+  sized_wid="$(DISPLAY="$other" window_named 30 '^VESKAR24 Switcher$' any)" || fail "no panel window"
   at_corner() {
     DISPLAY="$other" xwininfo -id "$(DISPLAY="$other" frame_of "$sized_wid")" \
       | grep -q 'Absolute upper-left Y:  0$'

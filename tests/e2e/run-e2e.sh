@@ -21,7 +21,7 @@ wait_for 5 grep -q listening "$work/sim.log" || fail "simulator did not start"
 QT_QPA_PLATFORM=xcb "$build/bin/veskar24" &
 panel=$!
 pids+=("$panel")
-wid="$(xdotool search --sync --name '^VESKAR24 Switcher$' | head -1)"
+wid="$(window_named 30 '^VESKAR24 Switcher$' any)" || fail "no panel window"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 [[ $WIDTH -eq 1097 ]] || fail "window is $WIDTH wide"
 menubar=$((HEIGHT - 660))
@@ -97,7 +97,7 @@ sleep 2.5
 step "a device that stops answering"
 kill -STOP "$sim"
 click_crosspoint 1 0
-box="$(timeout 5 xdotool search --sync --onlyvisible --name '^VESKAR24$' | head -1)" || fail "no loss message"
+box="$(window_named 5 '^VESKAR24$')" || fail "no loss message"
 shot loss "$box"
 xdotool windowfocus --sync "$box" key Return
 kill -CONT "$sim"
@@ -136,7 +136,7 @@ dialog "Open"
 sleep 0.5
 xdotool type --delay 10 "$work/scene.vsk"
 xdotool key Return
-compare="$(timeout 15 xdotool search --sync --onlyvisible --name '^Compare with Preset$' | head -1)" \
+compare="$(window_named 15 '^Compare with Preset$')" \
   || fail "no compare window"
 shot compare "$compare"
 xdotool windowfocus --sync "$compare" key Escape
@@ -146,7 +146,7 @@ dialog "Open"
 sleep 0.5
 xdotool type --delay 10 "$work/scene.vsk"
 xdotool key Return
-box="$(timeout 20 xdotool search --sync --onlyvisible --name '^VESKAR24$' | head -1)" || fail "no recall result"
+box="$(window_named 20 '^VESKAR24$')" || fail "no recall result"
 shot recalled "$box"
 xdotool windowfocus --sync "$box" key Return
 tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- All Off" && fail "the recall sent All Off"
@@ -159,7 +159,7 @@ step "close the window with the help window open"
 # Help by its mnemonic: the menu bar's entries move as menus are added.
 xdotool windowfocus --sync "$wid"
 xdotool key --clearmodifiers alt+h
-xdotool search --sync --onlyvisible --name '^VESKAR24 Switcher Help$' >/dev/null
+window_named 30 '^VESKAR24 Switcher Help$' >/dev/null || fail "no help window"
 /usr/bin/python3 "$here/close_window.py" "$wid"
 wait_for 5 bash -c "! kill -0 $panel 2>/dev/null" || fail "panel still running after close"
 wait "$panel" && status=0 || status=$?
@@ -176,7 +176,7 @@ start_with() { # arguments... -> the panel's pid in $started, its window in $sta
   QT_QPA_PLATFORM=xcb "$build/bin/veskar24" "$@" &
   started=$!
   pids+=("$started")
-  started_wid="$(xdotool search --sync --name '^VESKAR24 Switcher$' | head -1)"
+  started_wid="$(window_named 30 '^VESKAR24 Switcher$' any)" || fail "no panel window"
 }
 close_started() {
   /usr/bin/python3 "$here/close_window.py" "$started_wid"
@@ -193,7 +193,7 @@ step "the command line: a preset connects and recalls only its changes"
 "$build/bin/veskar24ctl" --host 127.0.0.1 --port 10001 route d2 d5 on || fail "veskar24ctl route"
 before=$(wc -l <"$work/sim.log")
 start_with --host 127.0.0.1 "$work/scene.vsk"
-box="$(timeout 20 xdotool search --sync --onlyvisible --name '^VESKAR24$' | head -1)" \
+box="$(window_named 20 '^VESKAR24$')" \
   || fail "no recall result for the preset on the command line"
 xdotool windowfocus --sync "$box" key Return
 tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- All Off" \
@@ -228,19 +228,19 @@ wait_for 10 bash -c "tail -n +$((before + 1)) '$work/sim.log' | grep -qF -- '<- 
   || fail "--connect did not connect"
 sleep 0.7
 # Too little room beside the window on this screen: the list floats beside it.
-scenes_wid="$(timeout 5 xdotool search --sync --onlyvisible --name '^Scenes$' | head -1)" \
+scenes_wid="$(window_named 5 '^Scenes$')" \
   || fail "--scenes did not open the scene list"
 xdotool windowfocus --sync "$started_wid"
 xdotool key --clearmodifiers ctrl+shift+e
 wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Scenes\$' >/dev/null" \
   || fail "Ctrl+Shift+E did not close the scene list"
 xdotool key --clearmodifiers ctrl+shift+e
-scenes_wid="$(timeout 5 xdotool search --sync --onlyvisible --name '^Scenes$' | head -1)" \
+scenes_wid="$(window_named 5 '^Scenes$')" \
   || fail "Ctrl+Shift+E did not open the scene list"
 shot scenes "$scenes_wid"
 xdotool windowfocus --sync "$scenes_wid"
 xdotool key End Return # the second scene, then Go
-box="$(timeout 20 xdotool search --sync --onlyvisible --name '^VESKAR24$' | head -1)" \
+box="$(window_named 20 '^VESKAR24$')" \
   || fail "no recall result for the scene"
 shot scene-recalled "$box"
 xdotool windowfocus --sync "$box" key Return
@@ -287,7 +287,7 @@ close_during_wait() { # binary, what to stop the device with
   local pid=$!
   pids+=("$pid")
   local w
-  w="$(xdotool search --sync --name '^VESKAR24 Switcher$' | head -1)"
+  w="$(window_named 30 '^VESKAR24 Switcher$' any)" || fail "no panel window"
   xdotool windowfocus --sync "$w"
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 10 "127.0.0.1"
