@@ -4,6 +4,18 @@
 
 #include <QDeadlineTimer>
 
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
 namespace veskar::ctl {
 
 QString CtlClient::shown(std::string_view line) {
@@ -12,36 +24,141 @@ QString CtlClient::shown(std::string_view line) {
     return QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
 }
 
-bool CtlClient::open(const QString& host, quint16 port) {
-    m_socket.connectToHost(host, port);
-    if (!m_socket.waitForConnected(ConnectWaitMs)) {
-        m_error = m_socket.error() == QAbstractSocket::SocketTimeoutError
-                      ? QStringLiteral("no connection to %1:%2 within %3 s")
-                            .arg(host)
-                            .arg(port)
-                            .arg(ConnectWaitMs / 1000)
-                      : QStringLiteral("cannot connect to %1:%2: %3")
-                            .arg(host)
-                            .arg(port)
-                            .arg(m_socket.errorString());
+namespace {
+int remaining(const QDeadlineTimer& deadline) {
+    return static_cast<int>(std::max<qint64>(0, deadline.remainingTime()));
+}
+
+// poll() for one socket until it is ready, the deadline passes (0) or it
+// fails (-1); a signal does not cut the wait short.
+int pollOne(int fd, short events, const QDeadlineTimer& deadline) {
+    for (;;) {
+        pollfd wanted{fd, events, 0};
+        const int ready = ::poll(&wanted, 1, remaining(deadline));
+        if (ready >= 0 || errno != EINTR)
+            return ready;
+    }
+}
+} // namespace
+
+bool CtlClient::connectTo(const QString& host, quint16 port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV | AI_IDN;
+    addrinfo* found = nullptr;
+    const QByteArray name = host.toLocal8Bit();
+    const std::string service = std::to_string(port);
+    if (const int looked = ::getaddrinfo(name.constData(), service.c_str(), &hints, &found)) {
+        m_error = QStringLiteral("cannot connect to %1:%2: %3")
+                      .arg(host)
+                      .arg(port)
+                      .arg(QString::fromLocal8Bit(::gai_strerror(looked)));
         return false;
     }
-    return command(AckOnCommand);
+    const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
+    const QDeadlineTimer deadline(ConnectWaitMs);
+    int failure = ECONNREFUSED;
+    for (const addrinfo* address = found; address; address = address->ai_next) {
+        const int fd =
+            ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                     address->ai_protocol);
+        if (fd < 0) {
+            failure = errno;
+            continue;
+        }
+        if (::connect(fd, address->ai_addr, address->ai_addrlen) != 0 && errno != EINPROGRESS) {
+            failure = errno;
+            ::close(fd);
+            continue;
+        }
+        const int ready = pollOne(fd, POLLOUT, deadline);
+        int error = ready < 0 ? errno : 0;
+        socklen_t size = sizeof error;
+        if (ready > 0)
+            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
+        if (ready > 0 && error == 0) {
+            // One short command at a time, each waiting for its answer:
+            // nothing is gained by holding a line back.
+            const int on = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            m_fd = fd;
+            m_gone = false;
+            return true;
+        }
+        ::close(fd);
+        if (ready == 0) {
+            m_error = QStringLiteral("no connection to %1:%2 within %3 s")
+                          .arg(host)
+                          .arg(port)
+                          .arg(ConnectWaitMs / 1000);
+            return false;
+        }
+        failure = error;
+    }
+    m_error = QStringLiteral("cannot connect to %1:%2: %3")
+                  .arg(host)
+                  .arg(port)
+                  .arg(QString::fromLocal8Bit(std::strerror(failure)));
+    return false;
+}
+
+bool CtlClient::open(const QString& host, quint16 port) {
+    close();
+    return connectTo(host, port) && command(AckOnCommand);
+}
+
+bool CtlClient::readSome(int milliseconds) {
+    const QDeadlineTimer deadline(milliseconds);
+    if (m_fd < 0 || m_gone)
+        return false;
+    const int ready = pollOne(m_fd, POLLIN, deadline);
+    if (ready == 0)
+        return true;
+    char bytes[4096];
+    const ssize_t got = ready < 0 ? -1 : ::recv(m_fd, bytes, sizeof bytes, MSG_DONTWAIT);
+    if (got > 0) {
+        m_read.append(bytes, static_cast<std::size_t>(got));
+        return true;
+    }
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return true;
+    m_gone = true;
+    return false;
+}
+
+void CtlClient::drain() {
+    while (m_fd >= 0 && !m_gone) {
+        const std::size_t before = m_read.size();
+        if (!readSome(0) || m_read.size() == before)
+            break;
+    }
+    m_read.clear();
 }
 
 bool CtlClient::write(std::string_view line) {
     // Whatever came before this command (a second answer to the last one)
     // answers nothing of it.
-    m_socket.readAll();
+    drain();
     m_reply.clear();
-    const auto size = static_cast<qint64>(line.size());
-    if (m_socket.state() != QAbstractSocket::ConnectedState ||
-        m_socket.write(line.data(), size) != size) {
+    const QDeadlineTimer deadline(AnswerWaitMs);
+    while (!line.empty() && m_fd >= 0 && !m_gone) {
+        const ssize_t sent = ::send(m_fd, line.data(), line.size(), MSG_NOSIGNAL);
+        if (sent > 0) {
+            line.remove_prefix(static_cast<std::size_t>(sent));
+        } else if (sent < 0 && errno == EINTR) {
+            continue;
+        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+                   pollOne(m_fd, POLLOUT, deadline) > 0) {
+            continue;
+        } else {
+            m_gone = true;
+        }
+    }
+    if (m_fd < 0 || m_gone) {
         m_error = QStringLiteral("the device dropped the connection");
         return false;
     }
-    // Out now rather than on the wait's first wake-up: one poll less a command.
-    m_socket.flush();
     return true;
 }
 
@@ -72,10 +189,8 @@ std::optional<std::string> CtlClient::statusAfterPause(int milliseconds) {
     const bool got = waitFor(Want::Report, milliseconds);
     // The pause is kept whole even when the report comes early: the device
     // settles after a load before anything else is sent.
-    while (!deadline.hasExpired() && m_socket.state() == QAbstractSocket::ConnectedState) {
-        if (m_socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            m_socket.readAll();
-    }
+    while (!deadline.hasExpired() && readSome(remaining(deadline)))
+        m_read.clear();
     if (got)
         return m_report;
     if (m_error.isEmpty())
@@ -87,11 +202,11 @@ std::optional<std::string> CtlClient::statusAfterPause(int milliseconds) {
 bool CtlClient::waitFor(Want want, int milliseconds) {
     QDeadlineTimer deadline(milliseconds);
     for (;;) {
-        const QByteArray bytes = m_socket.readAll();
+        std::string bytes;
+        bytes.swap(m_read);
         // The first reply is this command's: the device answers in order and
         // nothing else is owed.
-        for (Reply& reply : m_reply.append(
-                 std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+        for (Reply& reply : m_reply.append(bytes)) {
             switch (reply.kind) {
             case Reply::Kind::Overflow:
                 m_error = QStringLiteral("the device sent too much without an answer");
@@ -108,24 +223,24 @@ bool CtlClient::waitFor(Want want, int milliseconds) {
                 return false;
             }
         }
-        if (m_socket.state() != QAbstractSocket::ConnectedState) {
+        if (m_fd < 0 || m_gone) {
             m_error = QStringLiteral("the device dropped the connection");
             return false;
         }
         if (deadline.hasExpired())
             return false;
-        if (!m_socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())) &&
-            m_socket.state() != QAbstractSocket::ConnectedState) {
-            m_error = QStringLiteral("the device dropped the connection");
-            return false;
-        }
+        readSome(remaining(deadline));
     }
 }
 
 void CtlClient::close() {
-    m_socket.disconnectFromHost();
-    if (m_socket.state() != QAbstractSocket::UnconnectedState)
-        m_socket.waitForDisconnected(AnswerWaitMs);
+    if (m_fd < 0)
+        return;
+    // Unread bytes at close would reset the connection rather than end it.
+    drain();
+    ::close(m_fd);
+    m_fd = -1;
+    m_gone = true;
 }
 
 } // namespace veskar::ctl

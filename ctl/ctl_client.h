@@ -3,7 +3,6 @@
 #include "protocol/reply_assembler.h"
 
 #include <QString>
-#include <QTcpSocket>
 
 #include <optional>
 #include <string>
@@ -12,9 +11,16 @@
 namespace veskar::ctl {
 
 // A blocking link to the device for one short run: every wait blocks on the
-// socket until bytes come or its deadline passes.
+// socket until bytes come or its deadline passes. A plain socket rather than
+// Qt Network: loading that library alone took longer than a script's whole
+// batch of routes.
 class CtlClient {
 public:
+    CtlClient() = default;
+    CtlClient(const CtlClient&) = delete;
+    CtlClient& operator=(const CtlClient&) = delete;
+    ~CtlClient() { close(); }
+
     static constexpr int ConnectWaitMs = 2000; // as long as the panel waits
     static constexpr int AnswerWaitMs = 1000;  // the panel's watchdog
 
@@ -35,9 +41,16 @@ private:
     enum class Want { Answer, Report };
     bool waitFor(Want want, int milliseconds);
     bool write(std::string_view line);
+    // Blocks until bytes come, the peer goes or the deadline passes; what
+    // came is in m_read. False when the peer went.
+    bool readSome(int milliseconds);
+    void drain();
+    bool connectTo(const QString& host, quint16 port);
     static QString shown(std::string_view line);
 
-    QTcpSocket m_socket;
+    int m_fd = -1;
+    bool m_gone = true;
+    std::string m_read;
     ReplyAssembler m_reply;
     std::string m_report;
     QString m_error;
