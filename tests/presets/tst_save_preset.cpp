@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "presets/load_preset.h"
 #include "presets/save_preset.h"
+#include "support/ordinary_user.h"
 #include "support/scripted_prompts.h"
 
 #include <QAction>
@@ -14,12 +15,12 @@
 #include <csignal>
 
 #include <sched.h>
-#include <sys/fsuid.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 using namespace veskar;
+using test::OrdinaryUser;
 
 namespace {
 QByteArray readAll(const QString& path) {
@@ -307,25 +308,6 @@ private:
         QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     static constexpr QFileDevice::Permissions allWrite =
         allRead | QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-
-    // File permissions checked as an ordinary user even when the tests run as
-    // root, who may write anywhere; for this thread only.
-    class OrdinaryUser {
-    public:
-        OrdinaryUser() : m_root(geteuid() == 0) {
-            if (m_root)
-                setfsuid(65534);
-        }
-        ~OrdinaryUser() {
-            if (m_root)
-                setfsuid(0);
-        }
-        OrdinaryUser(const OrdinaryUser&) = delete;
-        OrdinaryUser& operator=(const OrdinaryUser&) = delete;
-
-    private:
-        bool m_root;
-    };
 
     // A folder an ordinary user may read and enter but not create files in.
     void lockFolder(const QString& folder) {
