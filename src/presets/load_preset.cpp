@@ -84,8 +84,10 @@ std::optional<QString> choosePresetFile(Panel& panel) {
 
 std::optional<PresetSetting> readCheckedPreset(Panel& panel, const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        panel.prompts().message(presetUnreadable(path, file.errorString()));
         return std::nullopt;
+    }
     PresetRead read = readPreset(file);
     if (!read) {
         panel.prompts().message(presetRefusal(path, read.problem));

@@ -19,8 +19,8 @@ bool presetFileExists(const QString& path);
 // operator cancelled or the file is missing ("No such Name" shown).
 std::optional<QString> choosePresetFile(Panel& panel);
 
-// Reads and checks a whole preset file. Nothing when it cannot be opened, or
-// when it fails the check (its message shown): a file is never half used.
+// Reads and checks a whole preset file. Nothing, with its message shown, when
+// it cannot be opened or fails the check: a file is never half used.
 std::optional<PresetSetting> readCheckedPreset(Panel& panel, const QString& path);
 
 // Reads a preset the operator chooses, puts it on the window and sends it to

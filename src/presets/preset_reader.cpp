@@ -125,6 +125,11 @@ QString presetRefusal(const QString& path, const PresetProblem& problem) {
         .arg(problem.what);
 }
 
+QString presetUnreadable(const QString& path, const QString& reason) {
+    return QStringLiteral("Cannot load %1\r\n%2.\r\nNothing was sent to the device.")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
 std::optional<PresetSetting> readPresetFile(const QString& path, QString& problem) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -35,6 +35,8 @@ PresetRead readPreset(const QByteArray& bytes);
 // The message for a file that failed the check: the file, its first bad line
 // and what is wrong there.
 QString presetRefusal(const QString& path, const PresetProblem& problem);
+// The message for a file that is there but cannot be opened.
+QString presetUnreadable(const QString& path, const QString& reason);
 
 // Opens and checks a preset file for the command-line programs: the setting,
 // or nothing and one line in `problem` ("cannot read PATH: REASON" or

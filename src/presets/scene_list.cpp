@@ -74,8 +74,7 @@ std::optional<QString> SceneList::checkFile(const QString& path) {
 std::optional<QString> SceneList::refusalText(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Cannot load %1\r\n%2.\r\nNothing was sent to the device.")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
+        return presetUnreadable(path, file.errorString());
     const PresetRead read = readPreset(file);
     if (read)
         return std::nullopt;

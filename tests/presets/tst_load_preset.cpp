@@ -1,4 +1,5 @@
 #include "presets/load_preset.h"
+#include "support/ordinary_user.h"
 #include "support/panel_fixture.h"
 
 #include <QAction>
@@ -268,6 +269,41 @@ private Q_SLOTS:
         QVERIFY(slotIsFree());
         if (pendingCrosspoint >= 0)
             QVERIFY(f->window->isShownPending(PendingChanges::crosspointItem(pendingCrosspoint)));
+    }
+
+    // A file that is there but cannot be read is told, by every path that
+    // reads one, and nothing is sent.
+    void unreadableFileIsTold_data() {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("load") << "Open";
+        QTest::newRow("recall") << "Recall";
+        QTest::newRow("compare") << "Compare";
+    }
+    void unreadableFileIsTold() {
+        QFETCH(QString, gesture);
+        f->window->txtHost->setText(QStringLiteral("127.0.0.1"));
+        const QString path = write(join(presetLines()));
+        QVERIFY(QFile::setPermissions(path, {}));
+        // The ordinary user must reach the folder to find the file unreadable.
+        QVERIFY(QFile::setPermissions(tmp->path(), QFile::permissions(tmp->path()) |
+                                                       QFileDevice::ExeGroup |
+                                                       QFileDevice::ExeOther));
+        f->prompts.answers << path;
+        {
+            const test::OrdinaryUser user;
+            QAction* action = gesture == QLatin1String("Open")     ? f->window->Open
+                              : gesture == QLatin1String("Recall") ? f->window->RecallChanges
+                                                                   : f->window->Compare;
+            action->trigger();
+        }
+        const QString expected =
+            QStringLiteral(
+                "Cannot load %1\r\nPermission denied.\r\nNothing was sent to the device.")
+                .arg(QDir::toNativeSeparators(path));
+        QTRY_COMPARE(f->prompts.messages, QStringList{expected});
+        f->expectQuiet(100);
+        QCOMPARE(f->sentLines(), QStringList());
+        QVERIFY(slotIsFree());
     }
 
     // The whole file is checked before anything is sent: either the exact
