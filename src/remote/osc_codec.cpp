@@ -55,6 +55,10 @@ Decoded decodeOsc(const void* data, std::size_t size) {
             message.args.push_back(OscArgument::integer(value));
         } else if (type == LO_STRING) {
             message.args.push_back(OscArgument::string(at));
+        } else if (type == LO_FLOAT) {
+            float value = 0;
+            std::memcpy(&value, at, sizeof value);
+            message.args.push_back(OscArgument::real(value));
         } else {
             message.args.push_back(OscArgument::tag(type));
         }
@@ -72,6 +76,8 @@ std::vector<char> encodeOsc(const OscMessage& message) {
             lo_message_add_int32(m.get(), a.i);
         else if (a.type == 's')
             lo_message_add_string(m.get(), a.s.c_str());
+        else if (a.type == 'f')
+            lo_message_add_float(m.get(), a.f);
     }
     const std::size_t length = lo_message_length(m.get(), message.address.c_str());
     std::vector<char> bytes(length);

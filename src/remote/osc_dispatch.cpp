@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 
 namespace veskar::remote {
 
@@ -38,42 +39,63 @@ bool isSceneName(std::string_view name) {
     return true;
 }
 
+bool isNumber(const OscArgument& a) {
+    return a.type == 'i' || a.type == 'f';
+}
+
+// An int32, or a float holding a whole number: touch panels send nothing but
+// floats. Nothing for a fraction, which no value here takes.
+std::optional<std::int32_t> wholeNumber(const OscArgument& a) {
+    if (a.type == 'i')
+        return a.i;
+    if (a.type == 'f' && std::isfinite(a.f) && std::trunc(a.f) == a.f && std::fabs(a.f) < 1e9f)
+        return static_cast<std::int32_t>(a.f);
+    return std::nullopt;
+}
+
+// An on/off argument: 1 or T is on, 0 or F off; nothing for any other value.
+std::optional<bool> switchValue(const OscArgument& a) {
+    if (a.type == 'T' || a.type == 'F')
+        return a.type == 'T';
+    const auto n = wholeNumber(a);
+    if (n && (*n == 0 || *n == 1))
+        return *n == 1;
+    return std::nullopt;
+}
+
 Checked route(const OscMessage& m) {
     const std::string types = m.types();
     if (types.size() != 3 || types[0] != 's' || types[1] != 's' ||
-        (types[2] != 'i' && types[2] != 'T' && types[2] != 'F'))
+        (!isNumber(m.args[2]) && types[2] != 'T' && types[2] != 'F'))
         return std::string(reason::WrongTypes);
     const auto input = parseChannelToken(m.args[0].s);
     const auto output = parseChannelToken(m.args[1].s);
     if (!input || !output)
         return std::string(reason::UnknownChannel);
+    const auto on = switchValue(m.args[2]);
+    if (!on)
+        return std::string(reason::OutOfRange);
     RemoteCommand c;
     c.kind = Kind::Route;
     c.input = *input;
     c.output = *output;
-    if (types[2] == 'i') {
-        if (m.args[2].i != 0 && m.args[2].i != 1)
-            return std::string(reason::OutOfRange);
-        c.on = m.args[2].i == 1;
-    } else {
-        c.on = types[2] == 'T';
-    }
+    c.on = *on;
     return c;
 }
 
 Checked gain(const OscMessage& m, Side side) {
-    if (m.types() != "si")
+    if (m.args.size() != 2 || m.args[0].type != 's' || !isNumber(m.args[1]))
         return std::string(reason::WrongTypes);
     const auto channel = parseChannelToken(m.args[0].s);
     if (!channel)
         return std::string(reason::UnknownChannel);
-    const std::int32_t decibels = m.args[1].i;
-    if (decibels < -NeutralGainEntry || decibels > NeutralGainEntry)
+    const auto decibels = wholeNumber(m.args[1]);
+    if (!decibels || *decibels < -NeutralGainEntry || *decibels > NeutralGainEntry)
         return std::string(reason::OutOfRange);
     RemoteCommand c;
     c.kind = Kind::Gain;
     c.gainSelector = gainSelector(side, *channel);
-    c.gainEntry = decibelsEntry(decibels);
+    c.gainEntry = decibelsEntry(*decibels);
     return c;
 }
 
@@ -125,6 +147,16 @@ Checked checkMessage(const OscMessage& m) {
             if (!isSceneName(m.args[0].s))
                 return std::string(reason::UnknownScene);
             c.scene = m.args[0].s;
+        } else if (m.args.size() == 1) {
+            // A button on a touch panel sends 1 when pressed and 0 when let
+            // go: the press acts, the release must not act a second time.
+            if (m.args[0].type != 'T' && m.args[0].type != 'F' && !isNumber(m.args[0]))
+                return std::string(reason::WrongTypes);
+            const auto pressed = switchValue(m.args[0]);
+            if (!pressed)
+                return std::string(reason::OutOfRange);
+            if (!*pressed)
+                c.kind = Kind::Released;
         } else if (!m.args.empty()) {
             return std::string(reason::WrongTypes);
         }

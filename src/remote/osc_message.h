@@ -12,10 +12,12 @@ struct OscArgument {
     char type = 'i';
     std::int32_t i = 0; // 'i'
     std::string s;      // 's'
+    float f = 0;        // 'f'
 
-    static OscArgument integer(std::int32_t value) { return {'i', value, {}}; }
-    static OscArgument string(std::string value) { return {'s', 0, std::move(value)}; }
-    static OscArgument tag(char type) { return {type, 0, {}}; }
+    static OscArgument integer(std::int32_t value) { return {'i', value, {}, 0}; }
+    static OscArgument string(std::string value) { return {'s', 0, std::move(value), 0}; }
+    static OscArgument real(float value) { return {'f', 0, {}, value}; }
+    static OscArgument tag(char type) { return {type, 0, {}, 0}; }
 
     friend bool operator==(const OscArgument&, const OscArgument&) = default;
 };

@@ -19,6 +19,7 @@ struct RemoteCommand {
         Undo,
         Subscribe,
         Unsubscribe,
+        Released, // a button let go: 0 or F where a press sends 1 or T; nothing to do
     };
     Kind kind = Kind::Refresh;
     int input = 0;        // Route

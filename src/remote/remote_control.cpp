@@ -43,6 +43,8 @@ void RemoteControl::handleDatagram(const char* data, std::size_t size, const End
         return;
     }
     const RemoteCommand& command = std::get<RemoteCommand>(checked);
+    if (command.kind == RemoteCommand::Kind::Released)
+        return;
     const std::string sender = from.text();
     if (command.kind == RemoteCommand::Kind::Subscribe) {
         if (std::find(m_subscribers.begin(), m_subscribers.end(), from) == m_subscribers.end()) {

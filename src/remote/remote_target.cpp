@@ -36,6 +36,7 @@ std::string perform(RemoteTarget& target, const RemoteCommand& c, const std::str
         return target.scene(c, sender);
     case Kind::Subscribe:
     case Kind::Unsubscribe:
+    case Kind::Released:
         break;
     }
     return reason::UnknownAddress;

@@ -53,7 +53,7 @@ void sendWithLiblo(quint16 port, const QString& address, const QString& args) {
         else if (a.type == 's')
             lo_message_add_string(m, a.s.c_str());
         else if (a.type == 'f')
-            lo_message_add_float(m, 1.0F);
+            lo_message_add_float(m, a.f);
     }
     lo_send_message(to, address.toUtf8().constData(), m);
     lo_message_free(m);
@@ -172,6 +172,15 @@ private Q_SLOTS:
             << "s:A1 i:6" << QStringList{"O A 1=+6"} << CrosspointCount + 40 << 6;
         QTest::newRow("refresh") << "/veskar24/refresh"
                                  << "" << QStringList{"status"} << -1 << 0;
+        // As a touch panel sends them: floats, and a button's press.
+        QTest::newRow("route as float")
+            << "/veskar24/route"
+            << "s:d12 s:a3 f:1" << QStringList{"D 12>A 3On"} << 443 << 1;
+        QTest::newRow("gain as float")
+            << "/veskar24/gain/output"
+            << "s:A1 f:-4" << QStringList{"O A 1=-4"} << CrosspointCount + 40 << 16;
+        QTest::newRow("refresh pressed") << "/veskar24/refresh"
+                                         << "f:1" << QStringList{"status"} << -1 << 0;
     }
     void everyAddressReachesTheDevice() {
         QFETCH(QString, address);
@@ -249,8 +258,11 @@ private Q_SLOTS:
                                      << "s:d1 s:d1 i:5"
                                      << "value out of range";
         QTest::newRow("wrong types") << "/veskar24/gain/input"
-                                     << "s:d1 f"
+                                     << "s:d1 s:3"
                                      << "wrong argument types";
+        QTest::newRow("fraction") << "/veskar24/gain/input"
+                                  << "s:d1 f:2.5"
+                                  << "value out of range";
         QTest::newRow("unknown address") << "/veskar24/mute"
                                          << "s:d1"
                                          << "unknown address";

@@ -48,6 +48,8 @@ QString describe(const Checked& checked) {
         return QStringLiteral("subscribe");
     case Kind::Unsubscribe:
         return QStringLiteral("unsubscribe");
+    case Kind::Released:
+        return QStringLiteral("released");
     }
     return {};
 }
@@ -156,7 +158,12 @@ private Q_SLOTS:
         row("route x1", "/veskar24/route", "s:x1 s:d1 i:1", "unknown channel");
         row("route empty", "/veskar24/route", "s: s:d1 i:1", "unknown channel");
         row("route spaced", "/veskar24/route", "s:d1\t s:d1 i:1", "unknown channel");
-        row("route float", "/veskar24/route", "s:d1 s:d1 f", "wrong argument types");
+        row("route float on", "/veskar24/route", "s:d12 s:a3 f:1", "route 12>19 on");
+        row("route float off", "/veskar24/route", "s:d12 s:a3 f:0", "route 12>19 off");
+        row("route float half", "/veskar24/route", "s:d1 s:d1 f:0.5", "value out of range");
+        row("route float 2", "/veskar24/route", "s:d1 s:d1 f:2", "value out of range");
+        row("route float nan", "/veskar24/route", "s:d1 s:d1 f:nan", "value out of range");
+        row("route double", "/veskar24/route", "s:d1 s:d1 d", "wrong argument types");
         row("route ints", "/veskar24/route", "i:1 i:1 i:1", "wrong argument types");
         row("route short", "/veskar24/route", "s:d1 s:d1", "wrong argument types");
         row("route long", "/veskar24/route", "s:d1 s:d1 i:1 i:1", "wrong argument types");
@@ -170,12 +177,26 @@ private Q_SLOTS:
         row("gain huge", "/veskar24/gain/output", "s:d1 i:2147483647", "value out of range");
         row("gain unknown channel", "/veskar24/gain/input", "s:a0 i:0", "unknown channel");
         row("gain as text", "/veskar24/gain/input", "s:d1 s:-3", "wrong argument types");
-        row("gain float", "/veskar24/gain/input", "s:d1 f", "wrong argument types");
+        row("gain float", "/veskar24/gain/input", "s:d1 f:-3", "gain 0 entry 15");
+        row("gain float +12", "/veskar24/gain/output", "s:a8 f:12", "gain 47 entry 0");
+        row("gain float fraction", "/veskar24/gain/input", "s:d1 f:-2.5", "value out of range");
+        row("gain float 13", "/veskar24/gain/input", "s:d1 f:13", "value out of range");
+        row("gain float inf", "/veskar24/gain/input", "s:d1 f:inf", "value out of range");
+        row("gain float huge", "/veskar24/gain/input", "s:d1 f:3e9", "value out of range");
+        row("gain true", "/veskar24/gain/input", "s:d1 T", "wrong argument types");
         row("gain alone", "/veskar24/gain", "s:d1 i:0", "unknown address");
         row("go", "/veskar24/scene/go", "", "go");
         row("next", "/veskar24/scene/next", "", "next");
         row("previous", "/veskar24/scene/previous", "", "previous");
-        row("go with argument", "/veskar24/scene/go", "i:1", "wrong argument types");
+        row("go pressed", "/veskar24/scene/go", "i:1", "go");
+        row("go pressed as float", "/veskar24/scene/go", "f:1", "go");
+        row("go pressed as true", "/veskar24/scene/go", "T", "go");
+        row("go let go", "/veskar24/scene/go", "f:0", "released");
+        row("go let go as false", "/veskar24/scene/go", "F", "released");
+        row("go with 2", "/veskar24/scene/go", "i:2", "value out of range");
+        row("go with text", "/veskar24/scene/go", "s:1", "wrong argument types");
+        row("go with two", "/veskar24/scene/go", "i:1 i:1", "wrong argument types");
+        row("subscribe pressed", "/veskar24/subscribe", "f:1", "subscribe");
         row("recall", "/veskar24/scene/recall", "s:Act_2", "recall Act_2");
         row("recall no name", "/veskar24/scene/recall", "", "wrong argument types");
         row("recall number", "/veskar24/scene/recall", "i:2", "wrong argument types");
@@ -233,6 +254,8 @@ private Q_SLOTS:
         row("nothing to undo", "/veskar24/undo", "", "undo nothing to undo", "", "nothing to undo");
         row("go", "/veskar24/scene/go", "", "", "go", "");
         row("go not connected", "/veskar24/scene/go", "", "offline", "", "not connected");
+        row("go let go", "/veskar24/scene/go", "f:0", "", "", "");
+        row("undo let go", "/veskar24/undo", "i:0", "undo nothing to undo", "", "");
         row("next not connected", "/veskar24/scene/next", "", "offline", "next", "");
         row("recall unknown", "/veskar24/scene/recall", "s:nope", "scene unknown scene", "",
             "unknown scene");
@@ -295,7 +318,7 @@ private Q_SLOTS:
     void messagesSurviveTheWire() {
         const OscMessage m{"/veskar24/route",
                            {OscArgument::string("d12"), OscArgument::string(std::string(300, 'x')),
-                            OscArgument::integer(-7)}};
+                            OscArgument::integer(-7), OscArgument::real(-2.5F)}};
         const std::vector<char> bytes = encodeOsc(m);
         QCOMPARE(bytes.size() % 4, std::size_t{0});
         QCOMPARE(decodeOsc(bytes.data(), bytes.size()).message, std::optional(m));
