@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include <utility>
 #include <vector>
 
 namespace veskar::sim {
@@ -165,6 +166,23 @@ void DeviceSimulator::handleLine(QTcpSocket* socket, const QByteArray& line) {
         socket->abort();
         return;
     }
+    if (Connection* connection = connectionOf(socket);
+        connection && std::exchange(connection->secondAnswerOwed, false) &&
+        !connection->splitting) {
+        // The last command's second answer reaches the panel in a read of its
+        // own; this line's reply follows a little later.
+        writeNow(socket, Ack);
+        connection->splitting = true;
+        QPointer<QTcpSocket> target(socket);
+        QTimer::singleShot(20, this, [this, target] {
+            Connection* later = connectionOf(target);
+            if (!later)
+                return;
+            later->splitting = false;
+            if (!later->queued.isEmpty())
+                writeNow(target, std::exchange(later->queued, {}));
+        });
+    }
     switch (
         m_state.apply(std::string_view(line.constData(), static_cast<std::size_t>(line.size())))) {
     case DeviceState::LineKind::Malformed:
@@ -268,6 +286,8 @@ void DeviceSimulator::acknowledge(QTcpSocket* socket) {
         return;
     }
     send(socket, answer);
+    if (Connection* connection = connectionOf(socket); connection && m_faults.answerTwiceApart)
+        connection->secondAnswerOwed = true;
 }
 
 void DeviceSimulator::writeNow(QTcpSocket* socket, const QByteArray& bytes) {

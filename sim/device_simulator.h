@@ -31,7 +31,10 @@ struct Faults {
     bool joinReplies = false;   // hold each reply (answer or report) back and send it with the next
     int reportSplitDelayMs = 0; // send a report in two pieces, the second this much later
     bool answerTwice = false;   // every answer is "OK" CR LF twice, in one piece
-    int silentFromCommand = 0;  // apply but never answer from the Nth command line on (0: never)
+    // Every answer twice, the second on its own when the next line comes,
+    // before that line's reply.
+    bool answerTwiceApart = false;
+    int silentFromCommand = 0; // apply but never answer from the Nth command line on (0: never)
 };
 
 // What a log line is about: the traffic itself, or a line the device would
@@ -106,6 +109,7 @@ private:
         QByteArray held;         // a reply waiting to go out with the next one
         bool splitting = false;  // the rest of a report is still to come
         QByteArray queued;       // replies that follow it, in order
+        bool secondAnswerOwed = false;
     };
     std::map<QTcpSocket*, Connection> m_connections;
     // Nothing for a socket that is gone (or null).

@@ -58,14 +58,18 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption answerTwice(
         QStringLiteral("answer-twice"),
         QStringLiteral("Answer every command twice, as one piece."));
+    const QCommandLineOption answerTwiceApart(
+        QStringLiteral("answer-twice-apart"),
+        QStringLiteral("Answer every command twice, the second answer on its own just before the "
+                       "next reply."));
     const QCommandLineOption reportFile(QStringLiteral("report-file"),
                                         QStringLiteral("Answer \"status\" with this file's bytes."),
                                         QStringLiteral("file"));
     const QCommandLineOption demo(
         QStringLiteral("demo"), QStringLiteral("Start with a sample routing and a few gains set."));
     parser.addOptions({port, bind, anyAddress, verbose, neverAck, ackDelay, acceptAfter, closeAfter,
-                       singleBytes, pairedAcks, joinReplies, splitReports, answerTwice, reportFile,
-                       demo, version});
+                       singleBytes, pairedAcks, joinReplies, splitReports, answerTwice,
+                       answerTwiceApart, reportFile, demo, version});
     parser.process(app);
     if (parser.isSet(version)) {
         std::printf("veskar24-sim %s\n", VESKAR_VERSION);
@@ -100,6 +104,7 @@ int main(int argc, char* argv[]) {
     faults.joinReplies = parser.isSet(joinReplies);
     faults.reportSplitDelayMs = parser.value(splitReports).toInt();
     faults.answerTwice = parser.isSet(answerTwice);
+    faults.answerTwiceApart = parser.isSet(answerTwiceApart);
     if (parser.isSet(reportFile)) {
         QFile file(parser.value(reportFile));
         if (!file.open(QIODevice::ReadOnly)) {
