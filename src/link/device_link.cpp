@@ -265,51 +265,71 @@ void DeviceLink::ReplyArrived() {
 
     bool paid = false;
     for (const Reply& reply : buffer.append(arrived)) {
-        if (reply.kind == Reply::Kind::Overflow)
-            continue; // what it owed stays owed: the watchdog tells
-        const auto settled =
-            reply.kind == Reply::Kind::Report ? m_pending.report() : m_pending.answer();
-        if (!settled.settled)
-            continue; // a second answer to one command, or a report nobody asked for
-        paid = true;
-        logSettled(settled.serial, true);
-        // A followed device that never reports is told once a connection,
-        // not in a new box every poll.
-        if (settled.status && reply.kind != Reply::Kind::Report &&
-            !(m_following && settled.serial == m_followSerial &&
-              std::exchange(m_followToldNoReport, m_connection) == m_connection))
-            tellNoReport();
-        if (reply.kind == Reply::Kind::Report) {
-            // Only a followed report is compared: every other one is asked
-            // for by a connect or a procedure that expects a change.
-            std::vector<int> changed;
-            if (m_following && settled.serial == m_followSerial && onDeviceChange)
-                changed = changedOnDevice(m_confirmed, settingOfReport(reply.entries, m_confirmed),
-                                          [this](int item) { return m_pending.isPending(item); });
-            // Changes sent after this "status" went out are not in the report.
-            applyStatusReport(m_panel, reply.entries,
-                              [this](int item) { return m_pending.awaitsAnswer(item); });
-            m_pending.confirmReport();
-            m_reportedThrough = settled.serial;
-            confirmReport(reply.entries);
-            if (!changed.empty()) {
-                flushLog(); // the report's own line before what it showed
-                onDeviceChange(changed, m_confirmed);
+        if (reply.kind == Reply::Kind::Answer && m_pending.oldestStatus() != 0) {
+            // A bare "OK" where a report is owed is most often a command's
+            // second answer, late in a read of its own: the report may still
+            // come. If the watchdog runs out first, or a second bare "OK"
+            // comes, the first was the "status"'s answer.
+            if (m_heldAnswerFor == m_pending.oldestStatus())
+                paid |= settle(Reply{});
+            if (m_pending.oldestStatus() != 0) {
+                m_heldAnswerFor = m_pending.oldestStatus();
+                continue;
             }
-            m_follow.read(nowMs());
-            if (onReport)
-                onReport(std::exchange(m_firstReport, false));
-        } else {
-            confirmAnswer(settled);
         }
+        paid |= settle(reply);
     }
-    if (!paid)
-        return;
+    if (paid)
+        rearmWatchdog();
+}
+
+void DeviceLink::rearmWatchdog() {
     // A second more for the next reply owed, whatever was paid before it.
     if (m_pending.owesAnything())
         m_timer1.start();
     else
         m_timer1.stop();
+}
+
+bool DeviceLink::settle(const Reply& reply) {
+    if (reply.kind == Reply::Kind::Overflow)
+        return false; // what it owed stays owed: the watchdog tells
+    const auto settled =
+        reply.kind == Reply::Kind::Report ? m_pending.report() : m_pending.answer();
+    if (!settled.settled)
+        return false; // a second answer to one command, or a report nobody asked for
+    m_heldAnswerFor = 0;
+    logSettled(settled.serial, true);
+    // A followed device that never reports is told once a connection,
+    // not in a new box every poll.
+    if (settled.status && reply.kind != Reply::Kind::Report &&
+        !(m_following && settled.serial == m_followSerial &&
+          std::exchange(m_followToldNoReport, m_connection) == m_connection))
+        tellNoReport();
+    if (reply.kind == Reply::Kind::Report) {
+        // Only a followed report is compared: every other one is asked
+        // for by a connect or a procedure that expects a change.
+        std::vector<int> changed;
+        if (m_following && settled.serial == m_followSerial && onDeviceChange)
+            changed = changedOnDevice(m_confirmed, settingOfReport(reply.entries, m_confirmed),
+                                      [this](int item) { return m_pending.isPending(item); });
+        // Changes sent after this "status" went out are not in the report.
+        applyStatusReport(m_panel, reply.entries,
+                          [this](int item) { return m_pending.awaitsAnswer(item); });
+        m_pending.confirmReport();
+        m_reportedThrough = settled.serial;
+        confirmReport(reply.entries);
+        if (!changed.empty()) {
+            flushLog(); // the report's own line before what it showed
+            onDeviceChange(changed, m_confirmed);
+        }
+        m_follow.read(nowMs());
+        if (onReport)
+            onReport(std::exchange(m_firstReport, false));
+    } else {
+        confirmAnswer(settled);
+    }
+    return true;
 }
 
 void DeviceLink::confirmReport(const std::vector<ReportEntry>& entries) {
@@ -370,6 +390,13 @@ void DeviceLink::tellNoReport() {
 }
 
 void DeviceLink::WatchdogExpired() {
+    // The bare "OK" held back was the "status"'s answer after all: the
+    // device is there, it sent no report.
+    if (m_heldAnswerFor != 0 && m_heldAnswerFor == m_pending.oldestStatus()) {
+        settle(Reply{});
+        rearmWatchdog();
+        return;
+    }
     LoseConnection();
 }
 

@@ -152,6 +152,9 @@ public:
 private:
     void connectSteps();
     void ReplyArrived();
+    // Settles the oldest debt with one reply; false when it paid nothing.
+    bool settle(const Reply& reply);
+    void rearmWatchdog();
     void tellNoReport();
     // An operator's change of a protected output: put back, told, not sent.
     bool refusedAsProtected(int item, int shownValue);
@@ -202,6 +205,9 @@ private:
     EventLog* m_log = nullptr;
     // The connection on which a followed "status" without a report was told.
     unsigned m_followToldNoReport = ~0u;
+    // The "status" a bare "OK" came for, held back in case the report still
+    // comes (0: none).
+    std::uint32_t m_heldAnswerFor = 0;
     QString m_host;
     QString m_port;
     // "host:port" of the latest connect, for the log.

@@ -71,6 +71,10 @@ private Q_SLOTS:
                                                           << "refresh, tick";
         QTest::newRow("every answer twice") << "twice"
                                             << "tick, gain, refresh";
+        // The second "OK" reaches the panel on its own, after the "status"
+        // that follows has gone out: it must not pass for that report.
+        QTest::newRow("every answer twice, the second apart") << "apart"
+                                                              << "tick, refresh, gain, refresh";
     }
     void joinedAndSplitRepliesKeepTheGridTrue() {
         QFETCH(QString, fault);
@@ -84,6 +88,7 @@ private Q_SLOTS:
         faults.singleByteAcknowledgements = fault == QStringLiteral("bytes");
         faults.reportSplitDelayMs = fault == QStringLiteral("split") ? 700 : 0;
         faults.answerTwice = fault == QStringLiteral("twice");
+        faults.answerTwiceApart = fault == QStringLiteral("apart");
         f->device.setFaults(faults);
 
         int tick = 100;
@@ -189,13 +194,20 @@ private Q_SLOTS:
         QVERIFY2(healthy(*f), qPrintable(f->prompts.messages.join(u'|')));
     }
 
-    // Text that holds no entry is no report: the grid stays, and the "OK"
-    // after it pays for the "status".
-    void textWithoutEntriesIsNotApplied() {
+    // Text that holds no entry is no report, and a bare "OK" held back for a
+    // report that never comes is the answer after all: the grid stays, the
+    // operator is told, and the link is not lost.
+    void answerWithoutAReportIsTold_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("text without entries") << QByteArray("VESKAR24 status\r\nOK\r\n");
+        QTest::newRow("a bare OK") << QByteArray("OK\r\n");
+    }
+    void answerWithoutAReportIsTold() {
+        QFETCH(QByteArray, reply);
         seed(*f);
         QVERIFY(f->connectAndLoad());
         sim::Faults faults;
-        faults.reportText = "VESKAR24 status\r\nOK\r\n";
+        faults.reportText = reply.toStdString();
         f->device.setFaults(faults);
         f->window->refreshFromDevice();
         QTRY_VERIFY(!f->window->link().pending().owesAnything());
