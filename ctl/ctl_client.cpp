@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace veskar::ctl {
 
@@ -201,6 +202,7 @@ std::optional<std::string> CtlClient::statusAfterPause(int milliseconds) {
 
 bool CtlClient::waitFor(Want want, int milliseconds) {
     QDeadlineTimer deadline(milliseconds);
+    bool heldAnswer = false;
     for (;;) {
         std::string bytes;
         bytes.swap(m_read);
@@ -216,6 +218,12 @@ bool CtlClient::waitFor(Want want, int milliseconds) {
                     m_report = std::move(reply.text);
                 return true;
             case Reply::Kind::Answer:
+                // Where a report is owed, a bare "OK" is most often the last
+                // command's second answer, late: the report may still come.
+                // A second one, or none before the deadline, says it will not.
+                if (want == Want::Report && !std::exchange(heldAnswer, true))
+                    continue;
+                [[fallthrough]];
             case Reply::Kind::NotReport:
                 if (want == Want::Answer)
                     return true;
@@ -227,8 +235,11 @@ bool CtlClient::waitFor(Want want, int milliseconds) {
             m_error = QStringLiteral("the device dropped the connection");
             return false;
         }
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            if (heldAnswer)
+                m_error = QStringLiteral("the device answered \"status\" without a status report");
             return false;
+        }
         readSome(remaining(deadline));
     }
 }

@@ -280,6 +280,22 @@ private Q_SLOTS:
             << "the device answered \"status\" without a status report";
     }
 
+    // A device that answers each command twice, the second answer late and
+    // on its own: it is not taken for the report "status" asked for.
+    void lateSecondAnswerIsNotTheReport() {
+        const auto plain = startDevice({});
+        plain->state().crosspoints[crosspointIndex(9, 2)] = true;
+        const Run expected = ctl(at(*plain, {"status"}));
+        QCOMPARE(expected.exitCode, 0);
+        Faults apart;
+        apart.answerTwiceApart = true;
+        const auto device = startDevice(apart);
+        device->state().crosspoints[crosspointIndex(9, 2)] = true;
+        const Run run = ctl(at(*device, {"status"}));
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, expected.out);
+    }
+
     void deviceFailures() {
         QFETCH(Faults, faults);
         QFETCH(QStringList, arguments);
