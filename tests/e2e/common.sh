@@ -29,18 +29,28 @@ free_display() { # first -> a display number from first up that no X server hold
   while [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]]; do n=$((n + 1)); done
   echo ":$n"
 }
-start_window_manager() { # display -> openbox running on it, or a failure with its log
-  local d=$1 tries
-  for tries in 1 2; do
-    DISPLAY="$d" openbox >"$work/openbox-$tries.log" 2>&1 &
-    pids+=($!)
-    if wait_for 10 bash -c "DISPLAY=$d xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"; then
-      return 0
+start_desktop() { # first-display size -> desktop_display: Xvfb of that size with openbox on it
+  # Once in a while openbox cannot open a display that has just answered;
+  # a fresh display then does.
+  local tries d xvfb
+  for tries in 1 2 3; do
+    d="$(free_display $(($1 + RANDOM % 100)))"
+    Xvfb "$d" -screen 0 "${2}x24" -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    pids+=("$xvfb")
+    if wait_for 10 env DISPLAY="$d" xdpyinfo >/dev/null 2>&1; then
+      DISPLAY="$d" openbox >"$work/openbox-$tries.log" 2>&1 &
+      pids+=($!)
+      if wait_for 10 bash -c "DISPLAY=$d xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"; then
+        desktop_display="$d"
+        return 0
+      fi
+      kill "${pids[-1]}" 2>/dev/null || true
     fi
-    kill "${pids[-1]}" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
   done
   cat "$work"/openbox-*.log >&2
-  fail "no window manager on $d"
+  fail "no desktop of $2"
 }
 window_named() { # seconds title [any] -> the first shown (or, with any, existing) window of that title
   # xdotool fails with BadWindow when a window closes while it walks the

@@ -57,12 +57,8 @@ file_menu_opens() { # window, panel's process, screen size -> Alt+F shows the Fi
   [[ $(xdotool getactivewindow) == "$wid" ]] || fail "the window lost the keyboard on $size"
 }
 
-display="$(free_display $((200 + RANDOM % 100)))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY="$display"
-wait_for 10 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
-start_window_manager "$display"
+start_desktop 200 1024x768
+export DISPLAY="$desktop_display"
 step "openbox runs on a 1024 x 768 screen"
 
 "$build/bin/veskar24-sim" --bind 127.0.0.1 --port 10001 --demo --verbose 2>"$work/sim.log" &
@@ -171,11 +167,8 @@ wait "$panel" && status=0 || status=$?
 # at the top-left corner, not the client area.
 for size in 1280x1024 1920x1080; do
   step "the frame starts at the top-left corner of a $size screen"
-  other="$(free_display $((300 + RANDOM % 100)))"
-  Xvfb "$other" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-  pids+=($!)
-  wait_for 10 env DISPLAY="$other" xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $size"
-  start_window_manager "$other"
+  start_desktop 300 "$size"
+  other="$desktop_display"
   DISPLAY="$other" QT_QPA_PLATFORM=xcb "$build/bin/veskar24" &
   sized=$!
   pids+=("$sized")
