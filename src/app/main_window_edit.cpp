@@ -161,8 +161,11 @@ void VESKAR24form::takeStep(bool back) {
     const UndoStep step = *next;
     LoadingNotice notice(*this);
     notice.show();
+    // Only what the step changed: a route or gain someone else set on the
+    // device since then is theirs, and stays.
     const DifferenceOutcome outcome =
-        sendDifference(*this, m_link, back ? step.before : step.after, {}, m_protection);
+        sendDifference(*this, m_link, back ? step.before : step.after, {}, m_protection,
+                       [&step](int item) { return step.touches(item); });
     if (!outcome.finished)
         return; // a loss has said so and cleared the history
     if (back)

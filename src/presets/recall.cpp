@@ -31,6 +31,14 @@ int itemOf(const PresetDifference& d) {
     return d.kind == PresetDifference::Kind::GainChanged ? CrosspointCount + d.index : d.index;
 }
 
+// The differences of the controls in scope (all of them without one).
+std::vector<PresetDifference> within(std::vector<PresetDifference> differences,
+                                     const std::function<bool(int)>& scope) {
+    if (scope)
+        std::erase_if(differences, [&](const auto& d) { return !scope(itemOf(d)); });
+    return differences;
+}
+
 // The differences a protected output keeps: never sent, and counted.
 std::vector<PresetDifference> unprotected(std::vector<PresetDifference> differences,
                                           const ProtectedOutputs& protect, std::size_t* skipped) {
@@ -46,7 +54,8 @@ std::vector<PresetDifference> unprotected(std::vector<PresetDifference> differen
 
 DifferenceOutcome sendDifference(Panel& panel, DeviceChannel& link, const MatrixSetting& target,
                                  const std::function<void()>& afterRead,
-                                 const ProtectedOutputs& protect) {
+                                 const ProtectedOutputs& protect,
+                                 const std::function<bool(int item)>& scope) {
     DifferenceOutcome outcome;
     // The difference is taken against the device, not against boxes that may be stale.
     if (!link.ReportWait() || !link.isConnected())
@@ -55,8 +64,9 @@ DifferenceOutcome sendDifference(Panel& panel, DeviceChannel& link, const Matrix
     if (afterRead)
         afterRead();
     PresetSetting now = settingOnPanel(panel);
-    const auto changes = unprotected(recallOrder(comparePreset(withMatrix(now, target), now)),
-                                     protect, &outcome.skipped);
+    const auto changes =
+        unprotected(within(recallOrder(comparePreset(withMatrix(now, target), now)), scope),
+                    protect, &outcome.skipped);
     if (changes.empty()) {
         outcome.finished = true;
         return outcome;
@@ -70,8 +80,9 @@ DifferenceOutcome sendDifference(Panel& panel, DeviceChannel& link, const Matrix
         return outcome;
     outcome.finished = true;
     now = settingOnPanel(panel);
-    outcome.left = unprotected(deviceDifferences(comparePreset(withMatrix(now, target), now)),
-                               protect, nullptr);
+    outcome.left =
+        unprotected(within(deviceDifferences(comparePreset(withMatrix(now, target), now)), scope),
+                    protect, nullptr);
     outcome.now = now;
     return outcome;
 }

@@ -45,10 +45,13 @@ struct DifferenceOutcome {
 // the device's state read afresh, then only the commands that turn it into
 // `target`, in the safe order, each answered before the next, never
 // "All Off"; then the state read again. `afterRead` runs once the first
-// report is on the window. Nothing of a protected output is sent.
+// report is on the window. Nothing of a protected output is sent, and, when
+// `scope` is given, nothing of a control (crosspoint index, or
+// CrosspointCount + gain selector) outside it.
 DifferenceOutcome sendDifference(Panel& panel, DeviceChannel& link, const MatrixSetting& target,
                                  const std::function<void()>& afterRead = {},
-                                 const ProtectedOutputs& protect = {});
+                                 const ProtectedOutputs& protect = {},
+                                 const std::function<bool(int item)>& scope = {});
 
 // "<headline>, the device matches", or what still differs.
 QString outcomeText(const QString& headline, const DifferenceOutcome& outcome);

@@ -36,6 +36,15 @@ QString channel(Side side, int number) {
 }
 } // namespace
 
+bool UndoStep::touches(int item) const {
+    if (item >= 0 && item < CrosspointCount)
+        return before.crosspoints[static_cast<std::size_t>(item)] !=
+               after.crosspoints[static_cast<std::size_t>(item)];
+    const int g = item - CrosspointCount;
+    return g >= 0 && g < GainCount &&
+           before.gains[static_cast<std::size_t>(g)] != after.gains[static_cast<std::size_t>(g)];
+}
+
 QString changeCaption(int item, int value) {
     if (isCrosspointIndex(item))
         return QStringLiteral("%1 to %2 %3")

@@ -16,6 +16,10 @@ struct UndoStep {
     QString caption; // "Input D12 to Output A3 on", "Load Preset show.vsk"
     MatrixSetting before;
     MatrixSetting after;
+
+    // The step changed this control (crosspoint index, or CrosspointCount +
+    // gain selector): undo and redo send nothing else.
+    bool touches(int item) const;
 };
 
 // The steps of one connection, newest last; an undone step waits to be

@@ -83,6 +83,24 @@ private Q_SLOTS:
         QVERIFY(f->prompts.messages.isEmpty());
     }
 
+    // A route or a gain someone else set on the device after the step is
+    // theirs: undo and redo send only what the step changed.
+    void undoLeavesOthersChangesAlone() {
+        f->window->controls().box(443)->click();
+        QTRY_VERIFY(f->window->UndoAction->isEnabled());
+        f->device.state().crosspoints[100] = true; // behind the panel's back
+        f->device.state().gains[5] = 3;
+        f->device.clearReceived();
+        f->window->UndoAction->trigger();
+        QCOMPARE(f->sentLines(), (QStringList{"status", "D 12>A 3Off", "status"}));
+        f->device.clearReceived();
+        f->window->RedoAction->trigger();
+        QCOMPARE(f->sentLines(), (QStringList{"status", "D 12>A 3On", "status"}));
+        QVERIFY(f->device.state().crosspoints[100]);
+        QCOMPARE(f->device.state().gains[5], 3);
+        QVERIFY(f->prompts.messages.isEmpty());
+    }
+
     // Undo of a full load brings the earlier setting back without All Off.
     void undoAFullLoadAndARecall_data() {
         QTest::addColumn<bool>("fullLoad");
