@@ -129,9 +129,11 @@ bool CtlClient::readSome(int milliseconds) {
 }
 
 void CtlClient::drain() {
-    while (m_fd >= 0 && !m_gone) {
-        const std::size_t before = m_read.size();
-        if (!readSome(0) || m_read.size() == before)
+    // What is waiting now, no more: a device that never stops sending must
+    // not hold the client here.
+    for (int reads = 0; reads < 16 && m_fd >= 0 && !m_gone; ++reads) {
+        m_read.clear();
+        if (!readSome(0) || m_read.empty())
             break;
     }
     m_read.clear();
