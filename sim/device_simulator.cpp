@@ -167,21 +167,25 @@ void DeviceSimulator::handleLine(QTcpSocket* socket, const QByteArray& line) {
         return;
     }
     if (Connection* connection = connectionOf(socket);
-        connection && std::exchange(connection->secondAnswerOwed, false) &&
-        !connection->splitting) {
-        // The last command's second answer reaches the panel in a read of its
-        // own; this line's reply follows a little later.
-        writeNow(socket, Ack);
-        connection->splitting = true;
-        QPointer<QTcpSocket> target(socket);
-        QTimer::singleShot(20, this, [this, target] {
-            Connection* later = connectionOf(target);
-            if (!later)
-                return;
-            later->splitting = false;
-            if (!later->queued.isEmpty())
-                writeNow(target, std::exchange(later->queued, {}));
-        });
+        connection && std::exchange(connection->secondAnswerOwed, false)) {
+        if (connection->splitting) {
+            // Replies are held back already: the second answer waits its turn.
+            connection->queued += Ack;
+        } else {
+            // The last command's second answer reaches the panel in a read of
+            // its own; this line's reply follows a little later.
+            writeNow(socket, Ack);
+            connection->splitting = true;
+            QPointer<QTcpSocket> target(socket);
+            QTimer::singleShot(20, this, [this, target] {
+                Connection* later = connectionOf(target);
+                if (!later)
+                    return;
+                later->splitting = false;
+                if (!later->queued.isEmpty())
+                    writeNow(target, std::exchange(later->queued, {}));
+            });
+        }
     }
     switch (
         m_state.apply(std::string_view(line.constData(), static_cast<std::size_t>(line.size())))) {
