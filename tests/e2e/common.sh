@@ -32,13 +32,15 @@ free_display() { # first -> a display number from first up that no X server hold
 start_desktop() { # first-display size -> desktop_display: Xvfb of that size with openbox on it
   # Once in a while openbox cannot open a display that has just answered;
   # a fresh display then does.
-  local tries d xvfb
+  local tries d xvfb step
   for tries in 1 2 3; do
+    step="Xvfb did not start"
     d="$(free_display $(($1 + RANDOM % 100)))"
     Xvfb "$d" -screen 0 "${2}x24" -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
     pids+=("$xvfb")
     if wait_for 10 env DISPLAY="$d" xdpyinfo >/dev/null 2>&1; then
+      step="openbox did not start"
       DISPLAY="$d" openbox >"$work/openbox-$tries.log" 2>&1 &
       pids+=($!)
       if wait_for 10 bash -c "DISPLAY=$d xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"; then
@@ -49,8 +51,8 @@ start_desktop() { # first-display size -> desktop_display: Xvfb of that size wit
     fi
     kill "$xvfb" 2>/dev/null || true
   done
-  cat "$work"/openbox-*.log >&2
-  fail "no desktop of $2"
+  cat "$work"/openbox-*.log >&2 2>/dev/null || true
+  fail "no desktop of $2: $step"
 }
 window_named() { # seconds title [any] -> the first shown (or, with any, existing) window of that title
   # xdotool fails with BadWindow when a window closes while it walks the
