@@ -124,7 +124,8 @@ bool VESKAR24form::sceneRecall(const QString& name, Origin origin, QString* erro
     const Scene scene = dock->scenes().scenes()[static_cast<std::size_t>(row)];
     if (!RecallChanges->isEnabled())
         return refuse(QStringLiteral("Please Connect"), QStringLiteral("Please Connect"));
-    if (m_link.inProcedure() || !SlotLease(m_presetSlot))
+    // Inside a connect the new link has not said hello yet.
+    if (m_link.inProcedure() || m_link.connecting() || !SlotLease(m_presetSlot))
         return refuse(slotTakenMessage(QStringLiteral("Go")),
                       slotTakenMessage(QStringLiteral("Go")));
     if (!scene.valid()) {

@@ -238,6 +238,9 @@ bool SceneDock::eventFilter(QObject* watched, QEvent* event) {
             key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
         if (go && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
                    key->key() == Qt::Key_Space)) {
+            // A key held down is one Go: its repeats would run the next cues.
+            if (key->isAutoRepeat())
+                return true;
             if (goButton->isEnabled())
                 Q_EMIT goRequested();
             else

@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace veskar;
 using test::PanelFixture;
@@ -187,6 +188,43 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(folder->filePath("a.vsk")));
         QTRY_COMPARE(dock->list->count(), 1);
         QCOMPARE(dock->list->item(0)->text(), QStringLiteral("b"));
+    }
+
+    // Go is deliberate: a key held down is one Go, and a Go while Connect
+    // waits for the device sends nothing.
+    void aHeldKeyIsOneGo() {
+        QVERIFY(f->connectAndLoad());
+        PresetSetting first = settingOnPanel(*f->window);
+        first.crosspoints[1] = 1;
+        PresetSetting second = first;
+        second.crosspoints[2] = 1;
+        writeFile(folder->filePath("a.vsk"), encodePreset(first));
+        writeFile(folder->filePath("b.vsk"), encodePreset(second));
+        QStringList recalled;
+        f->window->onSceneRecalled = [&](const QString& name) { recalled << name; };
+        f->window->setScenesOpen(true);
+        dock->list->setCurrentRow(0);
+        QTest::keyClick(dock->list, Qt::Key_Space);
+        QCOMPARE(recalled, QStringList{"a"});
+        QCOMPARE(dock->list->currentRow(), 1);
+        f->device.clearReceived();
+        for (const int key : {Qt::Key_Space, Qt::Key_Return}) {
+            QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(dock->list, &repeat);
+        }
+        QCOMPARE(recalled, QStringList{"a"});
+        QVERIFY(f->sentLines().isEmpty());
+        QVERIFY(!f->device.state().crosspoints[2]);
+
+        // Connect again; halfway through its wait, Go.
+        bool went = true;
+        QTimer::singleShot(500, this, [&] { went = f->window->sceneGo(Origin::Window); });
+        f->device.clearReceived();
+        QVERIFY(f->connectAndLoad());
+        QVERIFY(!went);
+        QTRY_COMPARE(f->sentLines(), (QStringList{"ackon", "status"}));
+        f->expectQuiet(100);
+        QVERIFY(!f->device.state().crosspoints[2]);
     }
 
     // Until the device has reported Go and Save wait, as the File items do.
