@@ -226,6 +226,8 @@ void DeviceLink::connectSteps() {
     // The full two seconds, even when the link comes up sooner.
     if (!m_wait.forSeconds(ConnectWaitSeconds))
         return;
+    if (tryAbandoned())
+        return;
     if (!isConnected())
         return endNotConnected();
     logLine(QStringLiteral("connected to %1").arg(m_address));
@@ -237,10 +239,25 @@ void DeviceLink::connectSteps() {
     send(AckOnCommand);
     if (!AckWait())
         return;
+    if (tryAbandoned())
+        return;
     if (!isConnected())
         return endNotConnected();
     m_panel.UnlockMatrix();
     requestStatus();
+}
+
+bool DeviceLink::tryAbandoned() {
+    // A reconnect try the operator stopped (a new address, the option off)
+    // while it waited must not come up on the old device behind their back.
+    if (!m_trying ||
+        (m_reconnect.active() && m_panel.hostText() == m_host && m_panel.portText() == m_port))
+        return false;
+    logLine(QStringLiteral("reconnect to %1 stopped by the operator").arg(m_address));
+    m_up = false;
+    closeLink();
+    m_panel.setStatusCaption(QStringLiteral("Not Connected"));
+    return true;
 }
 
 void DeviceLink::endNotConnected() {

@@ -155,6 +155,9 @@ private:
     // Settles the oldest debt with one reply; false when it paid nothing.
     bool settle(const Reply& reply);
     void rearmWatchdog();
+    // The reconnect try under way was stopped by the operator: the link is
+    // closed and true returned.
+    bool tryAbandoned();
     void tellNoReport();
     // An operator's change of a protected output: put back, told, not sent.
     bool refusedAsProtected(int item, int shownValue);

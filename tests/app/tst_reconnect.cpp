@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace veskar;
 using test::LossMessage;
@@ -109,6 +110,41 @@ private Q_SLOTS:
         QCOMPARE(f.prompts.messages, QStringList{LossMessage});
         // The menu keeps the option in the settings.
         QVERIFY(QSettings().value(QStringLiteral("Device/Reconnect")).toBool());
+    }
+
+    // The operator takes over in the middle of a try that has found the lost
+    // device: the panel stays off that device.
+    void aTryEndsWhenTheOperatorTakesOver_data() {
+        QTest::addColumn<bool>("changeAddress");
+        QTest::newRow("address changed") << true;
+        QTest::newRow("option turned off") << false;
+    }
+    void aTryEndsWhenTheOperatorTakesOver() {
+        QFETCH(bool, changeAddress);
+        PanelFixture f;
+        f.window->setReconnectAutomatically(true);
+        f.window->link().setReconnectIntervalMs(200);
+        QVERIFY(f.connectAndLoad());
+        const quint16 port = f.device.port();
+        f.device.stop();
+        QTRY_COMPARE(f.prompts.messages, QStringList{LossMessage});
+        QVERIFY(f.device.listen(QHostAddress(QHostAddress::LocalHost), port));
+        // The first try starts 200 ms after the loss, finds the device and
+        // waits its two seconds.
+        QTimer::singleShot(700, this, [&] {
+            QVERIFY(f.window->link().connecting());
+            if (changeAddress)
+                f.window->txtHost->setText(QStringLiteral("127.0.0.2"));
+            else
+                f.window->setReconnectAutomatically(false);
+        });
+        QTest::qWait(3000);
+        QCOMPARE(f.window->link().reconnectTries(), 1);
+        QVERIFY(!f.window->link().isConnected());
+        QVERIFY(!f.window->controls().box(0)->isEnabled());
+        QCOMPARE(f.window->Label3->text(), QStringLiteral("Not Connected"));
+        QTRY_COMPARE(f.device.openConnections(), 0);
+        QCOMPARE(f.prompts.messages, QStringList{LossMessage});
     }
 
     // An address typed while connected, never connected to, is not where the
