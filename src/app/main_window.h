@@ -153,6 +153,8 @@ public:
     // Its two buttons.
     void restoreLastKnown();
     void keepDeviceSetting();
+    // A step the operator took answers a waiting restore bar with "keep".
+    void operatorTookAStep();
     CompareWindow* compareWindow() const;
     // View: the event log's window, made on first use.
     void showEventLog();

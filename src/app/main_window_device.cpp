@@ -126,8 +126,7 @@ void VESKAR24form::wireDeviceOptions() {
     m_link.onOperatorChange = [this, before = m_link.onOperatorChange](int item, int was, int now) {
         if (before)
             before(item, was, now);
-        if (m_device->holding && m_origin == Origin::Window)
-            keepDeviceSetting();
+        operatorTookAStep();
     };
 }
 
@@ -226,6 +225,13 @@ void VESKAR24form::restoreLastKnown() {
     if (outcome.finished && (!outcome.left.empty() || outcome.skipped > 0))
         prompts().message(outcomeText(QStringLiteral("Restore Last Known Setting"), outcome));
     saveLastKnown();
+}
+
+void VESKAR24form::operatorTookAStep() {
+    // Left waiting through a show, the bar would keep the last known setting
+    // from following it, and a later restore would bring back the old one.
+    if (m_device && m_device->holding && m_origin == Origin::Window)
+        keepDeviceSetting();
 }
 
 void VESKAR24form::keepDeviceSetting() {

@@ -123,6 +123,7 @@ void VESKAR24form::recordStep(UndoStep step) {
     logStep(step.caption);
     m_history.record(std::move(step));
     updateEditMenu();
+    operatorTookAStep();
 }
 
 void VESKAR24form::runAsStep(const std::function<std::optional<QString>()>& procedure) {
@@ -173,6 +174,7 @@ void VESKAR24form::takeStep(bool back) {
     else
         m_history.redone();
     updateEditMenu();
+    operatorTookAStep();
     logStep(QStringLiteral("%1 %2: %3 sent, %4 skipped as protected, %5 left")
                 .arg(action, step.caption)
                 .arg(outcome.sent)

@@ -3,10 +3,13 @@
 #include "app/restore_bar.h"
 #include "presets/last_known_store.h"
 #include "presets/preset_diff.h"
+#include "presets/preset_file.h"
+#include "presets/save_preset.h"
 #include "support/panel_fixture.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -83,14 +86,19 @@ private Q_SLOTS:
 
     // Restore sends only what differs, never "All Off", as one step the
     // operator can undo; Keep leaves the device as it is and makes its
-    // setting the one kept.
+    // setting the one kept. A step of the operator's own while the bar waits
+    // (a recall) keeps the device's setting too, and the last known setting
+    // follows the show again.
     void restoreOrKeep_data() {
-        QTest::addColumn<bool>("restore");
-        QTest::newRow("restore") << true;
-        QTest::newRow("keep") << false;
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("restore") << "restore";
+        QTest::newRow("keep") << "keep";
+        QTest::newRow("a recall instead") << "recall";
     }
     void restoreOrKeep() {
-        QFETCH(bool, restore);
+        QFETCH(QString, answer);
+        const bool restore = answer == QLatin1String("restore");
+        QTemporaryDir presets;
         PanelFixture f;
         QVERIFY(f.connectAndLoad());
         QVERIFY(f.window->restoreBar()->isHidden());
@@ -103,10 +111,22 @@ private Q_SLOTS:
                  QStringLiteral("The device differs from the last known setting: 3 differences."));
         QVERIFY(f.prompts.messages.isEmpty()); // nothing blocks
         f.window->setChannelName(ChannelsPerSide + 4, QString());
-        if (restore)
+        if (restore) {
             bar->restoreButton()->click();
-        else
+        } else if (answer == QLatin1String("keep")) {
             bar->keepButton()->click();
+        } else {
+            PresetSetting scene = settingOnPanel(*f.window);
+            scene.crosspoints[RouteB] = 1;
+            const QString path = presets.filePath(QStringLiteral("scene.vsk"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(encodePreset(scene)) > 0);
+            file.close();
+            f.prompts.answers << path;
+            f.window->RecallChanges->trigger();
+            QVERIFY(f.device.state().crosspoints[RouteB]);
+            f.prompts.messages.clear();
+        }
         QVERIFY(bar->isHidden());
         if (restore) {
             QTRY_VERIFY(deviceHoldsTheSetting(f));
@@ -115,7 +135,7 @@ private Q_SLOTS:
             QVERIFY(f.window->UndoAction->isEnabled());
             QVERIFY(f.window->UndoAction->text().contains(QStringLiteral("Restore")));
             QVERIFY(f.prompts.messages.isEmpty());
-        } else {
+        } else if (answer == QLatin1String("keep")) {
             QTest::qWait(200);
             QVERIFY(deviceIsEmpty(f));
             QVERIFY(!f.window->UndoAction->isEnabled());
