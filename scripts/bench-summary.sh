@@ -22,6 +22,7 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen:configfile=$PWD/tests/scree
 "$bin/bench_waits" 2>/dev/null >>"$out"
 "$bin/bench_preset_load" 2>/dev/null >>"$out"
 "$bin/bench_recall" 2>/dev/null >>"$out"
+"$bin/bench_follow" 2>/dev/null >>"$out"
 "$bin/bench_ctl" 2>/dev/null >>"$out"
 "$bin/bench_remote" 2>/dev/null >>"$out"
 "$bin/bench_soak" 2>/dev/null >>"$out" || true
