@@ -189,7 +189,16 @@ QString SceneList::sceneFileName(const QString& name) {
 }
 
 QString SceneList::pathFor(const QString& name) const {
-    return QDir(m_folder).filePath(sceneFileName(name) + QStringLiteral(".vsk"));
+    // A scene saved from elsewhere as "Intro.VSK" is the scene "Intro": a
+    // second file beside it would list two scenes of one name.
+    const QString base = sceneFileName(name);
+    const QDir dir(m_folder);
+    const QStringList files = dir.entryList({QStringLiteral("*.vsk")}, QDir::Files);
+    for (const QString& fileName : files)
+        if (fileName.endsWith(Suffix, Qt::CaseInsensitive) &&
+            fileName.chopped(Suffix.size()) == base)
+            return dir.filePath(fileName);
+    return dir.filePath(base + QStringLiteral(".vsk"));
 }
 
 std::optional<QString> SceneList::nameProblem(const QString& name) {

@@ -57,7 +57,7 @@ public:
     const QString& lastRecalled() const { return m_lastRecalled; }
     bool isLastRecalled(int row) const;
 
-    // The path a new scene of this name would have.
+    // The file of the scene of this name, or the one a new scene would have.
     QString pathFor(const QString& name) const;
 
     // Natural order: runs of digits compare by their value, the rest

@@ -255,6 +255,34 @@ private Q_SLOTS:
         QCOMPARE(names(list), QStringList{"Verse 1"});
     }
 
+    // A scene whose file ends in upper case is the same scene: saving under
+    // its name asks, then writes that file, and never adds a second "Intro".
+    void saveReplacesASceneWhateverTheCaseOfItsSuffix() {
+        test::ScriptedChannel channel;
+        test::ScriptedPanel panel(channel);
+        channel.attach(panel);
+        const QString path = dir->filePath("Intro.VSK");
+        writeFile(path, encodePreset(setting(5)));
+        SceneList list;
+        list.setFolder(dir->path());
+        PresetSlot slot;
+        QStringList asked;
+        bool replace = false;
+        const auto confirm = [&](const QString& name) {
+            asked << name;
+            return replace;
+        };
+
+        QVERIFY(!SaveScene(panel, slot, list, QStringLiteral("Intro"), confirm));
+        QCOMPARE(asked, QStringList{"Intro"});
+        replace = true;
+        QVERIFY(SaveScene(panel, slot, list, QStringLiteral("Intro"), confirm));
+        QString problem;
+        QCOMPARE(readPresetFile(path, problem)->crosspoints[5], 0);
+        list.rescan();
+        QCOMPARE(names(list), QStringList{"Intro"});
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> dir;
 };
