@@ -36,8 +36,10 @@ void VESKAR24form::wireHandlers() {
     }
 
     connect(cmdConnect, &QPushButton::clicked, this, [this] {
-        if (!m_link.connecting())
-            loadProtection(); // the outputs protected on the device at this address
+        // The outputs protected on the device at this address; a reconnect
+        // try the press takes over is a connect of the operator's too.
+        if (!m_link.connecting() || m_link.trying())
+            loadProtection();
         m_link.ConnectSequence();
     });
     connect(Command4, &QPushButton::clicked, this, [this] { setReceivedText(QString()); });

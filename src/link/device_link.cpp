@@ -195,6 +195,15 @@ void DeviceLink::ConnectSequence() {
     // Connect pressed: the operator takes over from any tries.
     if (m_reconnect.active())
         stopReconnecting();
+    if (m_trying) {
+        // Pressed while a try waits: to the same device the try is now the
+        // operator's own connect; to another one it ends, then theirs runs.
+        if (m_panel.hostText() == m_host && m_panel.portText() == m_port)
+            m_trying = false;
+        else
+            m_connectAfterTry = true;
+        return;
+    }
     if (closing() || m_connecting)
         return;
     m_connecting = true;
@@ -591,6 +600,8 @@ void DeviceLink::reconnectTick() {
     connectSteps();
     m_connecting = false;
     m_trying = false;
+    if (std::exchange(m_connectAfterTry, false) && !closing())
+        return ConnectSequence();
     if (closing() || !m_reconnect.active())
         return;
     if (isConnected() && m_up) {

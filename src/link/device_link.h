@@ -108,6 +108,8 @@ public:
     // still owed is forgotten first.
     void ConnectSequence();
     bool connecting() const { return m_connecting; }
+    // The wait is one of the reconnect series' tries.
+    bool trying() const { return m_trying; }
     // Asks for the status report, which redraws the grid when it comes.
     bool requestStatus();
     // Waits, under the watchdog, until the "status" with this serial is
@@ -238,6 +240,8 @@ private:
     QTimer m_reconnectTimer;
     // A try of the reconnect series runs.
     bool m_trying = false;
+    // Connect was pressed for another address while a try waited.
+    bool m_connectAfterTry = false;
 };
 
 } // namespace veskar

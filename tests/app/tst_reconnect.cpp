@@ -112,16 +112,23 @@ private Q_SLOTS:
         QVERIFY(QSettings().value(QStringLiteral("Device/Reconnect")).toBool());
     }
 
-    // The operator takes over in the middle of a try that has found the lost
-    // device: the panel stays off that device.
+    // The operator acting while a try that found the device waits: a new
+    // address or the option off ends the try; Connect makes it theirs, and
+    // Connect to another device connects there once the try has ended.
     void aTryEndsWhenTheOperatorTakesOver_data() {
-        QTest::addColumn<bool>("changeAddress");
-        QTest::newRow("address changed") << true;
-        QTest::newRow("option turned off") << false;
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<bool>("comesUp");
+        QTest::newRow("address changed") << "address" << false;
+        QTest::newRow("option turned off") << "option" << false;
+        QTest::newRow("Connect pressed") << "connect" << true;
+        QTest::newRow("Connect to another device") << "other" << true;
     }
     void aTryEndsWhenTheOperatorTakesOver() {
-        QFETCH(bool, changeAddress);
+        QFETCH(QString, gesture);
+        QFETCH(bool, comesUp);
         PanelFixture f;
+        sim::DeviceSimulator other;
+        QVERIFY(other.listen(QHostAddress(QHostAddress::LocalHost), 0));
         f.window->setReconnectAutomatically(true);
         f.window->link().setReconnectIntervalMs(200);
         QVERIFY(f.connectAndLoad());
@@ -133,17 +140,33 @@ private Q_SLOTS:
         // waits its two seconds.
         QTimer::singleShot(700, this, [&] {
             QVERIFY(f.window->link().connecting());
-            if (changeAddress)
+            if (gesture == QLatin1String("address")) {
                 f.window->txtHost->setText(QStringLiteral("127.0.0.2"));
-            else
+            } else if (gesture == QLatin1String("option")) {
                 f.window->setReconnectAutomatically(false);
+            } else {
+                if (gesture == QLatin1String("other"))
+                    f.window->txtPort->setText(QString::number(other.port()));
+                f.window->cmdConnect->click();
+            }
         });
         QTest::qWait(3000);
         QCOMPARE(f.window->link().reconnectTries(), 1);
-        QVERIFY(!f.window->link().isConnected());
-        QVERIFY(!f.window->controls().box(0)->isEnabled());
-        QCOMPARE(f.window->Label3->text(), QStringLiteral("Not Connected"));
-        QTRY_COMPARE(f.device.openConnections(), 0);
+        if (comesUp) {
+            sim::DeviceSimulator& reached = gesture == QLatin1String("other") ? other : f.device;
+            QTRY_VERIFY_WITH_TIMEOUT(f.window->controls().box(0)->isEnabled(), 6000);
+            QVERIFY(f.window->link().isConnected());
+            QCOMPARE(f.window->Label3->text(), QStringLiteral("Connected"));
+            QCOMPARE(reached.openConnections(), 1);
+            QTRY_VERIFY(reached.received().contains(QStringLiteral("status")));
+        } else {
+            QVERIFY(!f.window->link().isConnected());
+            QVERIFY(!f.window->controls().box(0)->isEnabled());
+            QCOMPARE(f.window->Label3->text(), QStringLiteral("Not Connected"));
+        }
+        if (gesture != QLatin1String("connect"))
+            QTRY_COMPARE(f.device.openConnections(), 0);
+        QVERIFY(!f.window->link().reconnecting());
         QCOMPARE(f.prompts.messages, QStringList{LossMessage});
     }
 
