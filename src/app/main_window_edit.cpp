@@ -128,11 +128,12 @@ void VESKAR24form::recordStep(UndoStep step) {
 
 void VESKAR24form::runAsStep(const std::function<std::optional<QString>()>& procedure) {
     DeviceLink::ProcedureScope scope(m_link);
-    const MatrixSetting before = m_link.confirmed();
     const auto caption = procedure();
-    // Only what the device confirmed, on this connection, is a step.
+    // Only what the device confirmed, on this connection, is a step. It
+    // starts where the procedure found the device, not where the panel last
+    // saw it: undo must not take back what others did in between.
     if (caption && m_link.isConnected())
-        recordStep({*caption, before, m_link.confirmed()});
+        recordStep({*caption, m_link.procedureBefore(), m_link.confirmed()});
 }
 
 void VESKAR24form::undo() {

@@ -50,9 +50,16 @@ void DeviceLink::shutdown() {
     m_sock.detach();
 }
 
+void DeviceLink::procedureStarts() {
+    m_procedureBefore = m_confirmed;
+    m_procedureChanged = false;
+}
+
 bool DeviceLink::send(std::string_view command) {
     if (!m_sock.send(command))
         return false;
+    if (command != StatusCommand && m_procedures > 0)
+        m_procedureChanged = true;
     std::uint32_t serial = 0;
     if (command == StatusCommand)
         serial = m_pending.statusSent();
@@ -72,6 +79,8 @@ bool DeviceLink::sendChange(int item, std::string_view command, int value) {
         m_pending.unsent(item);
         return false;
     }
+    if (m_procedures > 0)
+        m_procedureChanged = true;
     logSent(m_pending.sent(item, value, m_procedures == 0), command);
     startWatchdog();
     return true;
@@ -367,6 +376,8 @@ void DeviceLink::confirmReport(const std::vector<ReportEntry>& entries) {
         else
             m_confirmed.gains[static_cast<std::size_t>(entry.index)] = entry.position;
     }
+    if (m_procedures > 0 && !m_procedureChanged)
+        m_procedureBefore = m_confirmed;
     tellConfirmed(before);
 }
 

@@ -78,9 +78,16 @@ public:
     // While a procedure (a load, a recall, an undo) runs, the changes it
     // makes through the controls are its own, not the operator's.
     bool inProcedure() const { return m_procedures > 0; }
+    // The device as the running procedure found it: confirmed when it began,
+    // or as a report read before it changed anything showed it (a recall's
+    // fresh read sees what others changed behind the panel's back).
+    const MatrixSetting& procedureBefore() const { return m_procedureBefore; }
     class ProcedureScope {
     public:
-        explicit ProcedureScope(DeviceLink& link) : m_link(link) { ++m_link.m_procedures; }
+        explicit ProcedureScope(DeviceLink& link) : m_link(link) {
+            if (m_link.m_procedures++ == 0)
+                m_link.procedureStarts();
+        }
         ~ProcedureScope() { --m_link.m_procedures; }
         ProcedureScope(const ProcedureScope&) = delete;
         ProcedureScope& operator=(const ProcedureScope&) = delete;
@@ -152,6 +159,7 @@ public:
     void stopReconnecting();
 
 private:
+    void procedureStarts();
     void connectSteps();
     void ReplyArrived();
     // Settles the oldest debt with one reply; false when it paid nothing.
@@ -191,6 +199,8 @@ private:
     // Counts connections: a wait that sees it change gives up.
     unsigned m_connection = 0;
     int m_procedures = 0;
+    MatrixSetting m_procedureBefore;
+    bool m_procedureChanged = false; // it has sent a change
     bool m_reverting = false;
     // What Text2 shows: the arrivals since the last whole reply.
     std::string m_received;

@@ -101,6 +101,32 @@ private Q_SLOTS:
         QVERIFY(f->prompts.messages.isEmpty());
     }
 
+    // A route someone else switched on before a recall, unseen by the panel:
+    // the recall's fresh read finds it, and its undo brings the device back to
+    // that, whether the scene kept the route on or switched it off.
+    void undoARecallAfterAnUnseenChange_data() {
+        QTest::addColumn<int>("sceneRoute");
+        QTest::newRow("scene keeps it on") << 1;
+        QTest::newRow("scene switches it off") << 0;
+    }
+    void undoARecallAfterAnUnseenChange() {
+        QFETCH(int, sceneRoute);
+        PresetSetting scene = settingOnPanel(*f->window);
+        scene.crosspoints[100] = sceneRoute;
+        scene.crosspoints[25] = 1;
+        f->device.state().crosspoints[100] = true; // behind the panel's back
+        f->prompts.answers << test::writePreset(m_dir, QStringLiteral("scene.vsk"), scene);
+        f->window->recallChangesOnly();
+        QTRY_COMPARE(shown(f->window->UndoAction), QStringLiteral("Undo Recall Changes Only"));
+        QCOMPARE(f->device.state().crosspoints[100], sceneRoute == 1);
+        f->window->UndoAction->trigger();
+        QVERIFY(f->device.state().crosspoints[100]);
+        QVERIFY(!f->device.state().crosspoints[25]);
+        f->window->RedoAction->trigger();
+        QCOMPARE(f->device.state().crosspoints[100], sceneRoute == 1);
+        QVERIFY(f->device.state().crosspoints[25]);
+    }
+
     // Undo of a full load brings the earlier setting back without All Off.
     void undoAFullLoadAndARecall_data() {
         QTest::addColumn<bool>("fullLoad");
