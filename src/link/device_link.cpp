@@ -207,10 +207,12 @@ void DeviceLink::ConnectSequence() {
     if (m_trying) {
         // Pressed while a try waits: to the same device the try is now the
         // operator's own connect; to another one it ends, then theirs runs.
-        if (m_panel.hostText() == m_host && m_panel.portText() == m_port)
+        if (m_panel.hostText() == m_host && m_panel.portText() == m_port) {
             m_trying = false;
-        else
-            m_connectAfterTry = true;
+            m_connectAfterTry.reset();
+        } else {
+            m_connectAfterTry.emplace(m_panel.hostText(), m_panel.portText());
+        }
         return;
     }
     if (closing() || m_connecting)
@@ -611,8 +613,13 @@ void DeviceLink::reconnectTick() {
     connectSteps();
     m_connecting = false;
     m_trying = false;
-    if (std::exchange(m_connectAfterTry, false) && !closing())
-        return ConnectSequence();
+    // Only to the address Connect was pressed for: its protections are the
+    // ones loaded. Typed over since, it waits for the next press.
+    if (const auto pressed = std::exchange(m_connectAfterTry, std::nullopt)) {
+        if (!closing() && m_panel.hostText() == pressed->first &&
+            m_panel.portText() == pressed->second)
+            return ConnectSequence();
+    }
     if (closing() || !m_reconnect.active())
         return;
     if (isConnected() && m_up) {

@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace veskar {
@@ -250,8 +252,9 @@ private:
     QTimer m_reconnectTimer;
     // A try of the reconnect series runs.
     bool m_trying = false;
-    // Connect was pressed for another address while a try waited.
-    bool m_connectAfterTry = false;
+    // Connect was pressed for another address while a try waited: that
+    // address, connected to once the try has ended.
+    std::optional<std::pair<QString, QString>> m_connectAfterTry;
 };
 
 } // namespace veskar

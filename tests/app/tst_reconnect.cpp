@@ -114,18 +114,24 @@ private Q_SLOTS:
 
     // The operator acting while a try that found the device waits: a new
     // address or the option off ends the try; Connect makes it theirs, and
-    // Connect to another device connects there once the try has ended.
+    // Connect to another device connects there once the try has ended, but
+    // only if the address box still names it. Either way one handshake.
     void aTryEndsWhenTheOperatorTakesOver_data() {
-        QTest::addColumn<QString>("gesture");
-        QTest::addColumn<bool>("comesUp");
-        QTest::newRow("address changed") << "address" << false;
-        QTest::newRow("option turned off") << "option" << false;
-        QTest::newRow("Connect pressed") << "connect" << true;
-        QTest::newRow("Connect to another device") << "other" << true;
+        QTest::addColumn<QStringList>("gestures");
+        QTest::addColumn<QString>("reached");
+        QTest::newRow("address changed") << QStringList{"type other"} << "none";
+        QTest::newRow("option turned off") << QStringList{"option off"} << "none";
+        QTest::newRow("Connect pressed") << QStringList{"connect"} << "lost";
+        QTest::newRow("Connect to another device")
+            << QStringList{"type other", "connect"} << "other";
+        QTest::newRow("another device, then the lost one again")
+            << QStringList{"type other", "connect", "type lost", "connect"} << "lost";
+        QTest::newRow("another device, then typed over")
+            << QStringList{"type other", "connect", "type nowhere"} << "none";
     }
     void aTryEndsWhenTheOperatorTakesOver() {
-        QFETCH(QString, gesture);
-        QFETCH(bool, comesUp);
+        QFETCH(QStringList, gestures);
+        QFETCH(QString, reached);
         PanelFixture f;
         sim::DeviceSimulator other;
         QVERIFY(other.listen(QHostAddress(QHostAddress::LocalHost), 0));
@@ -136,36 +142,44 @@ private Q_SLOTS:
         f.device.stop();
         QTRY_COMPARE(f.prompts.messages, QStringList{LossMessage});
         QVERIFY(f.device.listen(QHostAddress(QHostAddress::LocalHost), port));
+        f.device.clearReceived();
         // The first try starts 200 ms after the loss, finds the device and
         // waits its two seconds.
         QTimer::singleShot(700, this, [&] {
             QVERIFY(f.window->link().connecting());
-            if (gesture == QLatin1String("address")) {
-                f.window->txtHost->setText(QStringLiteral("127.0.0.2"));
-            } else if (gesture == QLatin1String("option")) {
-                f.window->setReconnectAutomatically(false);
-            } else {
-                if (gesture == QLatin1String("other"))
+            for (const QString& gesture : gestures) {
+                if (gesture == QLatin1String("type other"))
                     f.window->txtPort->setText(QString::number(other.port()));
-                f.window->cmdConnect->click();
+                else if (gesture == QLatin1String("type lost"))
+                    f.window->txtPort->setText(QString::number(port));
+                else if (gesture == QLatin1String("type nowhere"))
+                    f.window->txtHost->setText(QStringLiteral("127.0.0.2"));
+                else if (gesture == QLatin1String("option off"))
+                    f.window->setReconnectAutomatically(false);
+                else
+                    f.window->cmdConnect->click();
             }
         });
         QTest::qWait(3000);
         QCOMPARE(f.window->link().reconnectTries(), 1);
-        if (comesUp) {
-            sim::DeviceSimulator& reached = gesture == QLatin1String("other") ? other : f.device;
-            QTRY_VERIFY_WITH_TIMEOUT(f.window->controls().box(0)->isEnabled(), 6000);
+        if (reached != QLatin1String("none")) {
+            sim::DeviceSimulator& device = reached == QLatin1String("other") ? other : f.device;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                f.window->controls().box(0)->isEnabled() && !f.window->link().connecting(), 6000);
             QVERIFY(f.window->link().isConnected());
             QCOMPARE(f.window->Label3->text(), QStringLiteral("Connected"));
-            QCOMPARE(reached.openConnections(), 1);
-            QTRY_VERIFY(reached.received().contains(QStringLiteral("status")));
+            QCOMPARE(device.openConnections(), 1);
+            QTRY_VERIFY(device.received().contains(QStringLiteral("status")));
+            QCOMPARE(device.received().count(QStringLiteral("ackon")), 1);
         } else {
             QVERIFY(!f.window->link().isConnected());
             QVERIFY(!f.window->controls().box(0)->isEnabled());
             QCOMPARE(f.window->Label3->text(), QStringLiteral("Not Connected"));
         }
-        if (gesture != QLatin1String("connect"))
+        if (reached != QLatin1String("lost"))
             QTRY_COMPARE(f.device.openConnections(), 0);
+        if (reached != QLatin1String("other"))
+            QCOMPARE(other.openConnections(), 0);
         QVERIFY(!f.window->link().reconnecting());
         QCOMPARE(f.prompts.messages, QStringList{LossMessage});
     }
