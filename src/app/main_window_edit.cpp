@@ -127,12 +127,15 @@ void VESKAR24form::recordStep(UndoStep step) {
 }
 
 void VESKAR24form::runAsStep(const std::function<std::optional<QString>()>& procedure) {
+    // One run inside another (a recall chosen while a load lets the device
+    // settle) is part of the outer one's step.
+    const bool inner = m_link.inProcedure();
     DeviceLink::ProcedureScope scope(m_link);
     const auto caption = procedure();
     // Only what the device confirmed, on this connection, is a step. It
     // starts where the procedure found the device, not where the panel last
     // saw it: undo must not take back what others did in between.
-    if (caption && m_link.isConnected())
+    if (caption && !inner && m_link.isConnected())
         recordStep({*caption, m_link.procedureBefore(), m_link.confirmed()});
 }
 

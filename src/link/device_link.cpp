@@ -58,7 +58,7 @@ void DeviceLink::procedureStarts() {
 bool DeviceLink::send(std::string_view command) {
     if (!m_sock.send(command))
         return false;
-    if (command != StatusCommand && m_procedures > 0)
+    if (m_procedures > 0 && command != StatusCommand && command != AckOnCommand)
         m_procedureChanged = true;
     std::uint32_t serial = 0;
     if (command == StatusCommand)

@@ -86,16 +86,26 @@ public:
     const MatrixSetting& procedureBefore() const { return m_procedureBefore; }
     class ProcedureScope {
     public:
-        explicit ProcedureScope(DeviceLink& link) : m_link(link) {
-            if (m_link.m_procedures++ == 0)
-                m_link.procedureStarts();
+        // One inside another (a recall pressed in a load's closing pause)
+        // finds the device afresh and gives the outer one back its own.
+        explicit ProcedureScope(DeviceLink& link)
+            : m_link(link), m_outerBefore(link.m_procedureBefore),
+              m_outerChanged(link.m_procedureChanged) {
+            ++m_link.m_procedures;
+            m_link.procedureStarts();
         }
-        ~ProcedureScope() { --m_link.m_procedures; }
+        ~ProcedureScope() {
+            --m_link.m_procedures;
+            m_link.m_procedureBefore = m_outerBefore;
+            m_link.m_procedureChanged = m_outerChanged || m_link.m_procedureChanged;
+        }
         ProcedureScope(const ProcedureScope&) = delete;
         ProcedureScope& operator=(const ProcedureScope&) = delete;
 
     private:
         DeviceLink& m_link;
+        const MatrixSetting m_outerBefore;
+        const bool m_outerChanged;
     };
     PendingChanges& pending() { return m_pending; }
     // Runs the watchdog if it is not running already.

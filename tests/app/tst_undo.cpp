@@ -127,6 +127,32 @@ private Q_SLOTS:
         QVERIFY(f->device.state().crosspoints[25]);
     }
 
+    // A recall chosen while a full load lets the device settle is part of
+    // the load's step: one undo takes both back, and nothing is left that
+    // would take back the load under the recall's name.
+    void aRecallInsideALoadsPauseIsPartOfTheLoad() {
+        const auto earlier = f->device.state();
+        PresetSetting load = settingOnPanel(*f->window);
+        load.crosspoints[25] = 1;
+        PresetSetting scene = load;
+        scene.crosspoints[30] = 1;
+        f->prompts.answers << test::writePreset(m_dir, QStringLiteral("load.vsk"), load)
+                           << test::writePreset(m_dir, QStringLiteral("scene.vsk"), scene);
+        bool recalled = false;
+        QTimer::singleShot(1000, this, [&] {
+            QVERIFY(f->device.state().crosspoints[25]);
+            f->window->recallChangesOnly();
+            recalled = true;
+        });
+        f->window->loadPresetWithAddress();
+        QVERIFY(recalled);
+        QVERIFY(f->device.state().crosspoints[30]);
+        QCOMPARE(shown(f->window->UndoAction), QStringLiteral("Undo Load Preset load.vsk"));
+        f->window->UndoAction->trigger();
+        QVERIFY(f->device.state().crosspoints == earlier.crosspoints);
+        QVERIFY(!f->window->UndoAction->isEnabled());
+    }
+
     // Undo of a full load brings the earlier setting back without All Off.
     void undoAFullLoadAndARecall_data() {
         QTest::addColumn<bool>("fullLoad");
