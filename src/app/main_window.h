@@ -313,6 +313,8 @@ private:
     // LockMatrix's reset of the gain lists is no change the device was meant to get.
     bool m_locking = false;
     UndoHistory m_history;
+    // Steps run inside the procedure under way, named in its step.
+    QStringList m_innerSteps;
     ProtectedOutputs m_protection;
     std::array<QAction*, ChannelsPerSide> m_padlocks{};
     std::array<QWidget*, ChannelsPerSide> m_hatches{};

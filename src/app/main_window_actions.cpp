@@ -64,6 +64,7 @@ void VESKAR24form::refreshFromDevice() {
 
 void VESKAR24form::startFrom(const CommandLine& line) {
     const PresetStart start{line.host, line.connect, line.presetPath, line.fullLoad};
+    m_innerSteps.clear();
     DeviceLink::ProcedureScope scope(m_link);
     const OriginScope origin(*this, Origin::CommandLine);
     // The step starts from what the device held when it first reported, not
@@ -81,6 +82,7 @@ void VESKAR24form::startFrom(const CommandLine& line) {
                               [this] { return m_link.closing(); }});
     if (caption && before && m_link.isConnected())
         recordStep({*caption, *before, m_link.confirmed()});
+    m_innerSteps.clear();
 }
 
 void VESKAR24form::compareWithPreset() {

@@ -13,6 +13,8 @@
 #include <QSettings>
 #include <QToolTip>
 
+#include <utility>
+
 namespace veskar {
 
 namespace {
@@ -118,6 +120,9 @@ void VESKAR24form::logStep(const QString& text) {
 }
 
 void VESKAR24form::recordStep(UndoStep step) {
+    // Its name says what ran inside it too: undo takes all of it back.
+    for (const QString& inner : std::exchange(m_innerSteps, {}))
+        step.caption += QStringLiteral(" + ") + inner;
     if (step.before == step.after)
         return;
     logStep(step.caption);
@@ -130,13 +135,21 @@ void VESKAR24form::runAsStep(const std::function<std::optional<QString>()>& proc
     // One run inside another (a recall chosen while a load lets the device
     // settle) is part of the outer one's step.
     const bool inner = m_link.inProcedure();
+    if (!inner)
+        m_innerSteps.clear();
     DeviceLink::ProcedureScope scope(m_link);
     const auto caption = procedure();
+    if (caption && inner) {
+        logStep(*caption);
+        m_innerSteps << *caption;
+        return;
+    }
     // Only what the device confirmed, on this connection, is a step. It
     // starts where the procedure found the device, not where the panel last
     // saw it: undo must not take back what others did in between.
-    if (caption && !inner && m_link.isConnected())
+    if (caption && m_link.isConnected())
         recordStep({*caption, m_link.procedureBefore(), m_link.confirmed()});
+    m_innerSteps.clear();
 }
 
 void VESKAR24form::undo() {

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace veskar;
 using test::PanelFixture;
 
@@ -127,10 +129,19 @@ private Q_SLOTS:
         QVERIFY(f->device.state().crosspoints[25]);
     }
 
-    // A recall chosen while a full load lets the device settle is part of
-    // the load's step: one undo takes both back, and nothing is left that
-    // would take back the load under the recall's name.
-    void aRecallInsideALoadsPauseIsPartOfTheLoad() {
+    // A recall or a load chosen while a full load lets the device settle is
+    // part of the load's step: one undo takes both back, the step's name and
+    // the event log say both ran, and nothing is left that would take back
+    // the load under the inner one's name.
+    void aProcedureInsideALoadsPauseIsPartOfTheLoad_data() {
+        QTest::addColumn<bool>("innerLoad");
+        QTest::addColumn<QString>("innerCaption");
+        QTest::newRow("recall") << false << "Recall Changes Only";
+        QTest::newRow("load") << true << "Load Preset scene.vsk";
+    }
+    void aProcedureInsideALoadsPauseIsPartOfTheLoad() {
+        QFETCH(bool, innerLoad);
+        QFETCH(QString, innerCaption);
         const auto earlier = f->device.state();
         PresetSetting load = settingOnPanel(*f->window);
         load.crosspoints[25] = 1;
@@ -138,19 +149,28 @@ private Q_SLOTS:
         scene.crosspoints[30] = 1;
         f->prompts.answers << test::writePreset(m_dir, QStringLiteral("load.vsk"), load)
                            << test::writePreset(m_dir, QStringLiteral("scene.vsk"), scene);
-        bool recalled = false;
+        bool ran = false;
         QTimer::singleShot(1000, this, [&] {
             QVERIFY(f->device.state().crosspoints[25]);
-            f->window->recallChangesOnly();
-            recalled = true;
+            if (innerLoad)
+                f->window->loadPresetWithAddress();
+            else
+                f->window->recallChangesOnly();
+            ran = true;
         });
         f->window->loadPresetWithAddress();
-        QVERIFY(recalled);
+        QVERIFY(ran);
         QVERIFY(f->device.state().crosspoints[30]);
-        QCOMPARE(shown(f->window->UndoAction), QStringLiteral("Undo Load Preset load.vsk"));
+        const QString caption = QStringLiteral("Load Preset load.vsk + ") + innerCaption;
+        QCOMPARE(shown(f->window->UndoAction), QStringLiteral("Undo ") + caption);
+        const QStringList log = f->window->eventLog().lines();
+        QVERIFY(std::any_of(log.begin(), log.end(), [&](const QString& line) {
+            return line.endsWith(QStringLiteral("window: ") + innerCaption);
+        }));
         f->window->UndoAction->trigger();
         QVERIFY(f->device.state().crosspoints == earlier.crosspoints);
         QVERIFY(!f->window->UndoAction->isEnabled());
+        QCOMPARE(shown(f->window->RedoAction), QStringLiteral("Redo ") + caption);
     }
 
     // Undo of a full load brings the earlier setting back without All Off.
