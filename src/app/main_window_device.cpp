@@ -121,13 +121,6 @@ void VESKAR24form::wireDeviceOptions() {
         m_device->bar->hide();
         m_device->look.clear();
     };
-    // A change of the operator's while the bar waits keeps the device's
-    // setting; a remote controller's does not answer the bar for them.
-    m_link.onOperatorChange = [this, before = m_link.onOperatorChange](int item, int was, int now) {
-        if (before)
-            before(item, was, now);
-        operatorTookAStep();
-    };
 }
 
 void VESKAR24form::setFollowDevice(bool on) {
@@ -229,7 +222,8 @@ void VESKAR24form::restoreLastKnown() {
 
 void VESKAR24form::operatorTookAStep() {
     // Left waiting through a show, the bar would keep the last known setting
-    // from following it, and a later restore would bring back the old one.
+    // from following it, and a later restore would bring back the old one. A
+    // remote controller's step does not answer the bar for the operator.
     if (m_device && m_device->holding && m_origin == Origin::Window)
         keepDeviceSetting();
 }
