@@ -80,32 +80,24 @@ public:
     // While a procedure (a load, a recall, an undo) runs, the changes it
     // makes through the controls are its own, not the operator's.
     bool inProcedure() const { return m_procedures > 0; }
-    // The device as the running procedure found it: confirmed when it began,
-    // or as a report read before it changed anything showed it (a recall's
-    // fresh read sees what others changed behind the panel's back).
+    // The device as the outermost running procedure found it: confirmed when
+    // it began, or as a report read before it changed anything showed it (a
+    // recall's fresh read sees what others changed behind the panel's back).
     const MatrixSetting& procedureBefore() const { return m_procedureBefore; }
     class ProcedureScope {
     public:
-        // One inside another (a recall pressed in a load's closing pause)
-        // finds the device afresh and gives the outer one back its own.
-        explicit ProcedureScope(DeviceLink& link)
-            : m_link(link), m_outerBefore(link.m_procedureBefore),
-              m_outerChanged(link.m_procedureChanged) {
-            ++m_link.m_procedures;
-            m_link.procedureStarts();
+        // One inside another (a recall chosen in a load's closing pause) is
+        // part of the outer one.
+        explicit ProcedureScope(DeviceLink& link) : m_link(link) {
+            if (m_link.m_procedures++ == 0)
+                m_link.procedureStarts();
         }
-        ~ProcedureScope() {
-            --m_link.m_procedures;
-            m_link.m_procedureBefore = m_outerBefore;
-            m_link.m_procedureChanged = m_outerChanged || m_link.m_procedureChanged;
-        }
+        ~ProcedureScope() { --m_link.m_procedures; }
         ProcedureScope(const ProcedureScope&) = delete;
         ProcedureScope& operator=(const ProcedureScope&) = delete;
 
     private:
         DeviceLink& m_link;
-        const MatrixSetting m_outerBefore;
-        const bool m_outerChanged;
     };
     PendingChanges& pending() { return m_pending; }
     // Runs the watchdog if it is not running already.
