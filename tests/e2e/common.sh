@@ -67,6 +67,15 @@ window_named() { # seconds title [any] -> the first shown (or, with any, existin
     sleep 0.1
   done
 }
+focus_window() { # window -> it has the keyboard focus
+  # A window found before it is mapped refuses the focus (BadMatch), as a
+  # slow sanitizer build's does; so try again until the deadline.
+  local until=$((SECONDS + 10))
+  until xdotool windowfocus --sync "$1" 2>/dev/null; do
+    ((SECONDS < until)) || { xdotool windowfocus --sync "$1"; return; }
+    sleep 0.1
+  done
+}
 dialog() { # title -> the file dialog of that title has the keyboard, its text box ready
   local found
   found="$(window_named 20 "$1")" || fail "no dialog $1"

@@ -56,7 +56,7 @@ click_control() { # object name (cmdConnect, Gain0..Gain47): its centre, from th
 
 shot start
 step "type the address and connect"
-xdotool windowfocus --sync "$wid"
+focus_window "$wid"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 "127.0.0.1"
 click_control cmdConnect
@@ -140,7 +140,7 @@ compare="$(window_named 15 '^Compare with Preset$')" \
   || fail "no compare window"
 shot compare "$compare"
 xdotool windowfocus --sync "$compare" key Escape
-xdotool windowfocus --sync "$wid"
+focus_window "$wid"
 xdotool key --clearmodifiers ctrl+shift+o
 dialog "Open"
 sleep 0.5
@@ -151,13 +151,13 @@ shot recalled "$box"
 xdotool windowfocus --sync "$box" key Return
 tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- All Off" && fail "the recall sent All Off"
 tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- D 4>D 1On" || fail "the recall did not send its route"
-xdotool windowfocus --sync "$wid"
+focus_window "$wid"
 save_as after || fail "no preset written after the recall"
 cmp -s "$work/scene.vsk" "$work/after.vsk" || fail "the device does not hold the recalled preset"
 
 step "close the window with the help window open"
 # Help by its mnemonic: the menu bar's entries move as menus are added.
-xdotool windowfocus --sync "$wid"
+focus_window "$wid"
 xdotool key --clearmodifiers alt+h
 window_named 30 '^VESKAR24 Switcher Help$' >/dev/null || fail "no help window"
 /usr/bin/python3 "$here/close_window.py" "$wid"
@@ -230,7 +230,7 @@ sleep 0.7
 # Too little room beside the window on this screen: the list floats beside it.
 scenes_wid="$(window_named 5 '^Scenes$')" \
   || fail "--scenes did not open the scene list"
-xdotool windowfocus --sync "$started_wid"
+focus_window "$started_wid"
 xdotool key --clearmodifiers ctrl+shift+e
 wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Scenes\$' >/dev/null" \
   || fail "Ctrl+Shift+E did not close the scene list"
@@ -238,7 +238,7 @@ xdotool key --clearmodifiers ctrl+shift+e
 scenes_wid="$(window_named 5 '^Scenes$')" \
   || fail "Ctrl+Shift+E did not open the scene list"
 shot scenes "$scenes_wid"
-xdotool windowfocus --sync "$scenes_wid"
+focus_window "$scenes_wid"
 xdotool key End Return # the second scene, then Go
 box="$(window_named 20 '^VESKAR24$')" \
   || fail "no recall result for the scene"
@@ -288,7 +288,7 @@ close_during_wait() { # binary, what to stop the device with
   pids+=("$pid")
   local w
   w="$(window_named 30 '^VESKAR24 Switcher$' any)" || fail "no panel window"
-  xdotool windowfocus --sync "$w"
+  focus_window "$w"
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 10 "127.0.0.1"
   xdotool key alt+c
