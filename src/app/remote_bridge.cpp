@@ -277,6 +277,40 @@ void RemoteBridge::subscribed(const std::string& sender, bool on) {
     log(sender, on ? QStringLiteral("subscribed") : QStringLiteral("unsubscribed"));
 }
 
+std::optional<MatrixSetting> RemoteBridge::state() const {
+    if (!acceptsChanges())
+        return std::nullopt;
+    return m_window.link().confirmed();
+}
+
+std::string RemoteBridge::selectedScene() const {
+    const SceneDock* dock = m_window.sceneDock();
+    const Scene* selected = dock ? dock->scenes().selectedScene() : nullptr;
+    return selected ? selected->name.toStdString() : std::string();
+}
+
+bool RemoteBridge::holds(const remote::RemoteCommand& c) const {
+    using Kind = remote::RemoteCommand::Kind;
+    if (c.kind == Kind::Route) {
+        const int k = crosspointIndex(c.input, c.output);
+        return m_window.crosspointValue(k) == (c.on ? 1 : 0) &&
+               !m_window.link().pending().awaitsAnswer(PendingChanges::crosspointItem(k));
+    }
+    if (c.kind == Kind::Gain)
+        return m_window.gainEntry(c.gainSelector) == c.gainEntry &&
+               !m_window.link().pending().awaitsAnswer(PendingChanges::gainItem(c.gainSelector));
+    return false;
+}
+
+void RemoteBridge::refusalsCounted(const std::string& sender, int count) {
+    m_window.eventLog().write(
+        Origin::Remote, QStringLiteral("%1 more refused from %2").arg(count).arg(text(sender)));
+}
+
+void RemoteBridge::subscriptionEnded(const std::string& sender, const std::string& why) {
+    log(sender, QStringLiteral("unsubscribed (%1)").arg(text(why)));
+}
+
 void RemoteBridge::log(const std::string& sender, const QString& line) {
     m_window.eventLog().write(Origin::Remote, text(sender) + QLatin1Char(' ') + line);
 }

@@ -65,6 +65,11 @@ public:
     void refused(const std::string& sender, const std::string& address,
                  const std::string& why) override;
     void subscribed(const std::string& sender, bool on) override;
+    std::optional<MatrixSetting> state() const override;
+    std::string selectedScene() const override;
+    bool holds(const remote::RemoteCommand& command) const override;
+    void refusalsCounted(const std::string& sender, int count) override;
+    void subscriptionEnded(const std::string& sender, const std::string& why) override;
 
 private:
     // Sets a control as a click does, and remembers who asked until the

@@ -36,6 +36,15 @@ OscMessage sceneFeedback(const std::string& name) {
     return {"/veskar24/scene", {OscArgument::string(name)}};
 }
 
+OscMessage selectedFeedback(const std::string& name) {
+    return {"/veskar24/scene/selected", {OscArgument::string(name)}};
+}
+
+bool isReplyAddress(const std::string& address) {
+    return address == "/veskar24/error" || address == "/veskar24/connected" ||
+           address == "/veskar24/scene" || address == "/veskar24/scene/selected";
+}
+
 OscMessage errorReply(const std::string& address, const std::string& why) {
     // An address of any length may arrive; the reply must still fit a datagram.
     constexpr std::size_t Echoed = 256;

@@ -16,7 +16,12 @@ std::vector<OscMessage> changeFeedback(const MatrixSetting& before, const Matrix
 OscMessage connectedFeedback(bool connected);
 // /veskar24/scene ,s NAME, after a recall
 OscMessage sceneFeedback(const std::string& name);
+// /veskar24/scene/selected ,s NAME, when the scene list's selection moves
+OscMessage selectedFeedback(const std::string& name);
 // /veskar24/error ,ss ADDRESS REASON, to the sender only
 OscMessage errorReply(const std::string& address, const std::string& why);
+// Whether an address is one only the panel sends (an error, the connection,
+// a scene): a message to it is a reply, never answered.
+bool isReplyAddress(const std::string& address);
 
 } // namespace veskar::remote

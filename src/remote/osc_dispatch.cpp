@@ -147,6 +147,12 @@ Checked checkMessage(const OscMessage& m) {
             if (!isSceneName(m.args[0].s))
                 return std::string(reason::UnknownScene);
             c.scene = m.args[0].s;
+        } else if (m.args.size() == 1 && m.args[0].type == 'i' && m.args[0].i > 1 &&
+                   (plain.kind == Kind::Subscribe || plain.kind == Kind::Unsubscribe)) {
+            // The port the controller hears on, when it is not the one it sends from.
+            if (m.args[0].i > 65535)
+                return std::string(reason::OutOfRange);
+            c.replyPort = m.args[0].i;
         } else if (m.args.size() == 1) {
             // A button on a touch panel sends 1 when pressed and 0 when let
             // go: the press acts, the release must not act a second time.

@@ -20,6 +20,7 @@ inline constexpr std::string_view AddressPrefix = "/veskar24/";
 //   /veskar24/scene/go, /scene/next, /scene/previous
 //   /veskar24/scene/recall ,s NAME            the file name without ".vsk"
 //   /veskar24/refresh, /veskar24/undo, /veskar24/subscribe, /veskar24/unsubscribe
+//   /veskar24/subscribe ,i PORT, /veskar24/unsubscribe ,i PORT: feedback to that port
 // A number may also come as a float holding a whole number. The addresses
 // without arguments also take one, as a button sends it: 1 or T acts, 0 or F
 // (the button let go) is Released.

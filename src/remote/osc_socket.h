@@ -43,16 +43,25 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     // The port it listens on.
     std::uint16_t port() const { return m_port; }
+    // Whether a datagram from `from` could have been sent by this socket
+    // itself: its own port, on this computer.
+    bool isOwn(const Endpoint& from) const;
     bool sendTo(const Endpoint& to, const std::vector<char>& bytes);
 
     // Each datagram that arrives, in order.
     std::function<void(const char* data, std::size_t size, const Endpoint& from)> onDatagram;
+    // A datagram sent to `to` was refused there (an ICMP port unreachable).
+    std::function<void(const Endpoint& to)> onRefused;
 
 private:
     void readPending();
+    // Reads the refusals the system queued for datagrams sent.
+    void readRefusals();
 
     int m_fd = -1;
     std::uint16_t m_port = 0;
+    std::uint32_t m_bound = 0;
+    std::vector<std::uint32_t> m_local; // this computer's addresses, when bound to all
     std::unique_ptr<QSocketNotifier> m_notifier;
     // Cleared when the socket closes: a handler that ran an event loop may
     // find it gone.

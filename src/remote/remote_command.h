@@ -28,6 +28,7 @@ struct RemoteCommand {
     int gainSelector = 0; // Gain: 0..47, inputs first
     int gainEntry = 0;    // Gain
     std::string scene;    // SceneRecall: the file name without ".vsk"
+    int replyPort = 0;    // Subscribe, Unsubscribe: the port feedback goes to; 0 the sender's
 
     friend bool operator==(const RemoteCommand&, const RemoteCommand&) = default;
 };
@@ -46,6 +47,7 @@ inline constexpr const char* Busy = "busy";
 inline constexpr const char* NothingToUndo = "nothing to undo";
 inline constexpr const char* NoScenes = "scenes not available";
 inline constexpr const char* TooManySubscribers = "too many subscribers";
+inline constexpr const char* NotThisComputer = "not on this computer";
 } // namespace reason
 
 // A checked command, or the reason it was refused.

@@ -4,15 +4,47 @@
 #include "remote/osc_codec.h"
 #include "remote/osc_dispatch.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <map>
 
 namespace veskar::remote {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+std::pair<std::uint32_t, std::uint16_t> key(const Endpoint& at) {
+    return {at.address, at.port};
+}
+
+bool isLoopback(const Endpoint& at) {
+    return (at.address >> 24) == 127;
+}
+
+} // namespace
 
 RemoteControl::RemoteControl(RemoteTarget& target, QObject* parent)
     : QObject(parent), m_target(target) {
     m_socket.onDatagram = [this](const char* data, std::size_t size, const Endpoint& from) {
         handleDatagram(data, size, from);
     };
+    m_socket.onRefused = [this](const Endpoint& to) {
+        if (isSubscriber(to))
+            unsubscribe(to, "refused");
+    };
+    m_countTimer.setSingleShot(true);
+    m_countTimer.setInterval(1000);
+    connect(&m_countTimer, &QTimer::timeout, this, &RemoteControl::tellCounted);
+    connect(&m_lapseTimer, &QTimer::timeout, this, &RemoteControl::dropLapsed);
+    m_queueTimer.setInterval(20);
+    connect(&m_queueTimer, &QTimer::timeout, this, &RemoteControl::drainQueue);
 }
 
 std::string RemoteControl::start(const std::string& address, std::uint16_t port) {
@@ -24,14 +56,38 @@ std::string RemoteControl::start(const std::string& address, std::uint16_t port)
 }
 
 void RemoteControl::stop() {
+    tellCounted();
     m_socket.close();
     m_subscribers.clear();
+    m_queue.clear();
+    m_queued.clear();
+    m_queueTimer.stop();
+    m_lapseTimer.stop();
+    m_limit.clear();
     m_address.clear();
     m_toldConnected.reset();
 }
 
+std::vector<Endpoint> RemoteControl::subscribers() const {
+    std::vector<Endpoint> out;
+    for (const Subscriber& s : m_subscribers)
+        out.push_back(s.to);
+    return out;
+}
+
+bool RemoteControl::isSubscriber(const Endpoint& to) const {
+    return std::any_of(m_subscribers.begin(), m_subscribers.end(),
+                       [&](const Subscriber& s) { return s.to == to; });
+}
+
 void RemoteControl::handleDatagram(const char* data, std::size_t size, const Endpoint& from) {
+    // What this socket sent coming back (a forged sender) would answer itself.
+    if (m_socket.isOwn(from))
+        return;
     const Decoded decoded = decodeOsc(data, size);
+    // A reply is never answered: two programs would answer each other for ever.
+    if (isReplyAddress(decoded.address))
+        return;
     if (!decoded.message) {
         refuse(from, decoded.address, reason::Malformed);
         return;
@@ -43,49 +99,203 @@ void RemoteControl::handleDatagram(const char* data, std::size_t size, const End
         return;
     }
     const RemoteCommand& command = std::get<RemoteCommand>(checked);
-    if (command.kind == RemoteCommand::Kind::Released)
+    using Kind = RemoteCommand::Kind;
+    if (command.kind == Kind::Released)
         return;
-    const std::string sender = from.text();
-    if (command.kind == RemoteCommand::Kind::Subscribe) {
-        if (std::find(m_subscribers.begin(), m_subscribers.end(), from) == m_subscribers.end()) {
-            if (m_subscribers.size() >= SubscriberLimit) {
-                refuse(from, message.address, reason::TooManySubscribers);
-                return;
-            }
-            m_subscribers.push_back(from);
-            m_target.subscribed(sender, true);
-        }
-        send(from, connectedFeedback(m_target.acceptsChanges()));
+    if (command.kind == Kind::Subscribe) {
+        subscribe(from, command, message.address);
         return;
     }
-    if (command.kind == RemoteCommand::Kind::Unsubscribe) {
-        const auto gone = std::remove(m_subscribers.begin(), m_subscribers.end(), from);
-        if (gone != m_subscribers.end()) {
-            m_subscribers.erase(gone, m_subscribers.end());
-            m_target.subscribed(sender, false);
-        }
+    if (command.kind == Kind::Unsubscribe) {
+        Endpoint to = from;
+        if (command.replyPort)
+            to.port = static_cast<std::uint16_t>(command.replyPort);
+        if (isSubscriber(to))
+            unsubscribe(to, {});
         return;
     }
-    const std::string why = perform(m_target, command, sender);
-    if (!why.empty())
+    const bool held =
+        (command.kind == Kind::Route || command.kind == Kind::Gain) && m_target.holds(command);
+    const std::string why = perform(m_target, command, from.text());
+    if (!why.empty()) {
         refuse(from, message.address, why);
+        return;
+    }
+    // A route or gain already set is answered with its feedback, so a
+    // controller that lost step learns the value. Only a subscriber listens
+    // for it, and the limit keeps two programs from trading it for long.
+    if (held && isSubscriber(from) && mayAnswer(from)) {
+        const std::optional<MatrixSetting> now = m_target.state();
+        if (now) {
+            MatrixSetting other = *now;
+            if (command.kind == Kind::Route) {
+                auto& on = other.crosspoints[static_cast<std::size_t>(
+                    crosspointIndex(command.input, command.output))];
+                on = on ? 0 : 1;
+            } else {
+                other.gains[static_cast<std::size_t>(command.gainSelector)] = -1;
+            }
+            for (const OscMessage& m : changeFeedback(other, *now))
+                send(from, m);
+        }
+    }
+    if (command.kind == Kind::SceneNext || command.kind == Kind::ScenePrevious) {
+        const std::string selected = m_target.selectedScene();
+        tellSelected(selected);
+        if (!isSubscriber(from))
+            send(from, selectedFeedback(selected));
+    }
+}
+
+void RemoteControl::subscribe(const Endpoint& from, const RemoteCommand& command,
+                              const std::string& address) {
+    // Listening on this computer only, only this computer hears the feedback.
+    if (m_address == ThisComputer && !isLoopback(from)) {
+        refuse(from, address, reason::NotThisComputer);
+        return;
+    }
+    Endpoint to = from;
+    if (command.replyPort)
+        to.port = static_cast<std::uint16_t>(command.replyPort);
+    dropLapsed();
+    const auto until = Clock::now() + m_lapse;
+    const auto known = std::find_if(m_subscribers.begin(), m_subscribers.end(),
+                                    [&](const Subscriber& s) { return s.to == to; });
+    if (known != m_subscribers.end()) {
+        // Renewed: it knows the state; the answer tells it the panel is there.
+        known->until = until;
+        send(to, connectedFeedback(m_target.acceptsChanges()));
+        return;
+    }
+    if (m_subscribers.size() >= SubscriberLimit) {
+        refuse(from, address, reason::TooManySubscribers);
+        return;
+    }
+    m_subscribers.push_back({to, until});
+    m_target.subscribed(to.text(), true);
+    if (QCoreApplication::instance() && listening() && !m_lapseTimer.isActive())
+        m_lapseTimer.start(std::clamp<int>(static_cast<int>(m_lapse.count() / 4), 10, 1000));
+    sendState(to);
+}
+
+void RemoteControl::unsubscribe(const Endpoint& to, const std::string& why) {
+    std::erase_if(m_subscribers, [&](const Subscriber& s) { return s.to == to; });
+    std::erase_if(m_queue, [&](const auto& waiting) { return waiting.first == to; });
+    m_queued.erase(key(to));
+    if (why.empty())
+        m_target.subscribed(to.text(), false);
+    else
+        m_target.subscriptionEnded(to.text(), why);
+    if (m_subscribers.empty())
+        m_lapseTimer.stop();
+}
+
+void RemoteControl::dropLapsed() {
+    const auto now = Clock::now();
+    std::vector<Endpoint> lapsed;
+    for (const Subscriber& s : m_subscribers)
+        if (s.until <= now)
+            lapsed.push_back(s.to);
+    for (const Endpoint& to : lapsed)
+        unsubscribe(to, "lapsed");
+}
+
+void RemoteControl::sendState(const Endpoint& to) {
+    std::vector<OscMessage> state{connectedFeedback(m_target.acceptsChanges())};
+    if (const std::optional<MatrixSetting> now = m_target.state()) {
+        MatrixSetting nothing;
+        nothing.gains.fill(-1); // every gain is told
+        for (OscMessage& m : changeFeedback(nothing, *now))
+            state.push_back(std::move(m));
+    }
+    if (const std::string selected = m_target.selectedScene(); !selected.empty())
+        state.push_back(selectedFeedback(selected));
+    if (!reachable(to))
+        return;
+    // A whole routing at once would overflow a controller's socket: the
+    // first step now, the rest a step at a time.
+    for (std::size_t n = 0; n < state.size(); ++n) {
+        if (n < static_cast<std::size_t>(StateStep) && !m_queued.contains(key(to)))
+            m_socket.sendTo(to, encodeOsc(state[n]));
+        else
+            enqueue(to, encodeOsc(state[n]));
+    }
 }
 
 void RemoteControl::refuse(const Endpoint& to, const std::string& address, const std::string& why) {
+    if (!mayAnswer(to))
+        return;
     m_target.refused(to.text(), address, why);
     send(to, errorReply(address, why));
 }
 
+bool RemoteControl::mayAnswer(const Endpoint& to) {
+    if (m_limit.allow(to, nowMs()))
+        return true;
+    if (QCoreApplication::instance() && !m_countTimer.isActive())
+        m_countTimer.start();
+    return false;
+}
+
+void RemoteControl::tellCounted() {
+    m_countTimer.stop();
+    for (const auto& [from, count] : m_limit.takeCounted())
+        m_target.refusalsCounted(from.port == 0 ? std::string("others") : from.text(), count);
+}
+
+bool RemoteControl::reachable(const Endpoint& to) const {
+    return m_address != ThisComputer || isLoopback(to);
+}
+
 void RemoteControl::send(const Endpoint& to, const OscMessage& message) {
-    m_socket.sendTo(to, encodeOsc(message));
+    sendBytes(to, encodeOsc(message));
+}
+
+void RemoteControl::sendBytes(const Endpoint& to, const std::vector<char>& bytes) {
+    if (!reachable(to))
+        return;
+    // Behind what still waits for it, in order.
+    if (m_queued.contains(key(to)))
+        enqueue(to, bytes);
+    else
+        m_socket.sendTo(to, bytes);
+}
+
+void RemoteControl::enqueue(const Endpoint& to, const std::vector<char>& bytes) {
+    // Nothing would drain it without an event loop.
+    if (!QCoreApplication::instance() || !listening())
+        return;
+    m_queue.emplace_back(to, bytes);
+    ++m_queued[key(to)];
+    if (!m_queueTimer.isActive())
+        m_queueTimer.start();
+}
+
+void RemoteControl::drainQueue() {
+    std::map<std::pair<std::uint32_t, std::uint16_t>, int> sent;
+    std::deque<std::pair<Endpoint, std::vector<char>>> kept;
+    for (auto& waiting : m_queue) {
+        int& n = sent[key(waiting.first)];
+        if (n < StateStep) {
+            ++n;
+            m_socket.sendTo(waiting.first, waiting.second);
+            if (--m_queued[key(waiting.first)] == 0)
+                m_queued.erase(key(waiting.first));
+        } else {
+            kept.push_back(std::move(waiting));
+        }
+    }
+    m_queue = std::move(kept);
+    if (m_queue.empty())
+        m_queueTimer.stop();
 }
 
 void RemoteControl::broadcast(const OscMessage& message) {
     if (m_subscribers.empty())
         return;
     const std::vector<char> bytes = encodeOsc(message);
-    for (const Endpoint& to : m_subscribers)
-        m_socket.sendTo(to, bytes);
+    for (const Subscriber& s : m_subscribers)
+        sendBytes(s.to, bytes);
 }
 
 void RemoteControl::tellChange(const MatrixSetting& before, const MatrixSetting& after) {
@@ -104,6 +314,10 @@ void RemoteControl::tellConnected(bool connected) {
 
 void RemoteControl::tellScene(const std::string& name) {
     broadcast(sceneFeedback(name));
+}
+
+void RemoteControl::tellSelected(const std::string& name) {
+    broadcast(selectedFeedback(name));
 }
 
 } // namespace veskar::remote

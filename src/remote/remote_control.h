@@ -1,13 +1,18 @@
 #pragma once
 
 #include "protocol/matrix_setting.h"
+#include "remote/answer_limit.h"
 #include "remote/osc_message.h"
 #include "remote/osc_socket.h"
 #include "remote/remote_target.h"
 
 #include <QObject>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +29,11 @@ public:
     static constexpr const char* AllNetworks = "0.0.0.0";
     // A subscriber past this many is refused: each one costs a datagram per change.
     static constexpr std::size_t SubscriberLimit = 16;
+    // A subscription not renewed within this time lapses.
+    static constexpr std::chrono::milliseconds SubscriptionLapse{10000};
+    // The state a new subscriber hears goes out in steps this big, so its
+    // socket's buffer keeps up.
+    static constexpr int StateStep = 48;
 
     explicit RemoteControl(RemoteTarget& target, QObject* parent = nullptr);
 
@@ -33,7 +43,9 @@ public:
     bool listening() const { return m_socket.isOpen(); }
     std::uint16_t port() const { return m_socket.port(); }
     const std::string& address() const { return m_address; }
-    const std::vector<Endpoint>& subscribers() const { return m_subscribers; }
+    std::vector<Endpoint> subscribers() const;
+    // Tests shorten the lapse.
+    void setSubscriptionLapse(std::chrono::milliseconds lapse) { m_lapse = lapse; }
 
     // One datagram from a controller: the socket's road, which the fuzzer
     // and the benchmark take as well.
@@ -44,17 +56,45 @@ public:
     // Only a change is told; a new subscriber hears the state at once.
     void tellConnected(bool connected);
     void tellScene(const std::string& name);
+    // The scene list's selection moved.
+    void tellSelected(const std::string& name);
 
 private:
+    struct Subscriber {
+        Endpoint to;
+        std::chrono::steady_clock::time_point until;
+    };
+
+    void subscribe(const Endpoint& from, const RemoteCommand& command, const std::string& address);
+    void unsubscribe(const Endpoint& to, const std::string& why);
+    bool isSubscriber(const Endpoint& to) const;
+    void dropLapsed();
+    void sendState(const Endpoint& to);
     void send(const Endpoint& to, const OscMessage& message);
+    void sendBytes(const Endpoint& to, const std::vector<char>& bytes);
+    void enqueue(const Endpoint& to, const std::vector<char>& bytes);
+    void drainQueue();
     void broadcast(const OscMessage& message);
     void refuse(const Endpoint& to, const std::string& address, const std::string& why);
+    bool mayAnswer(const Endpoint& to);
+    // Whether `to` may be sent to at all: on loopback only to this computer.
+    bool reachable(const Endpoint& to) const;
+    void tellCounted();
 
     RemoteTarget& m_target;
     OscSocket m_socket;
     std::string m_address;
-    std::vector<Endpoint> m_subscribers;
+    std::vector<Subscriber> m_subscribers;
     std::optional<bool> m_toldConnected;
+    std::chrono::milliseconds m_lapse = SubscriptionLapse;
+    AnswerLimit m_limit;
+    QTimer m_countTimer;
+    QTimer m_lapseTimer;
+    // What waits to be sent, in order: a new subscriber's state, and what
+    // came after it.
+    std::deque<std::pair<Endpoint, std::vector<char>>> m_queue;
+    std::map<std::pair<std::uint32_t, std::uint16_t>, int> m_queued; // per endpoint
+    QTimer m_queueTimer;
 };
 
 } // namespace veskar::remote

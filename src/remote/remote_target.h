@@ -1,7 +1,9 @@
 #pragma once
 
+#include "protocol/matrix_setting.h"
 #include "remote/remote_command.h"
 
+#include <optional>
 #include <string>
 
 namespace veskar::remote {
@@ -32,6 +34,17 @@ public:
                          const std::string& why) = 0;
     // A controller subscribed (or stopped).
     virtual void subscribed(const std::string& sender, bool on) = 0;
+
+    // What a new subscriber is told: the routing and gains the device
+    // confirmed, when connected, and the scene list's selection.
+    virtual std::optional<MatrixSetting> state() const { return std::nullopt; }
+    virtual std::string selectedScene() const { return {}; }
+    // The route or gain already shows what `command` asks, with nothing owed.
+    virtual bool holds(const RemoteCommand&) const { return false; }
+    // `count` refusals of `sender` were neither answered nor logged one by one.
+    virtual void refusalsCounted(const std::string& /*sender*/, int /*count*/) {}
+    // A subscription ended without an unsubscribe: "lapsed", "refused".
+    virtual void subscriptionEnded(const std::string& /*sender*/, const std::string& /*why*/) {}
 };
 
 // Carries out a checked command other than (un)subscribe: empty when it was

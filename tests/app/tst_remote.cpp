@@ -396,6 +396,27 @@ private Q_SLOTS:
         QSettings().remove(QStringLiteral("Scenes"));
     }
 
+    // A flood of refusals is answered and logged a few times a second and
+    // counted in one line: the log keeps what came before it.
+    void refusalFloodKeepsTheLog() {
+        const QString earlier = QStringLiteral("before the flood");
+        f->window->eventLog().write(earlier);
+        const qsizetype before = f->window->eventLog().lines().size();
+        Controller flood;
+        const std::vector<char> bad{'x', 0, 0, 0};
+        for (int n = 0; n < 20000; ++n)
+            flood.sendBytes(port, bad);
+        QTRY_VERIFY(logHas(*f->window, QStringLiteral(" more refused from ") + flood.address()));
+        QTest::qWait(1200); // the next second's count, if any was left
+        const QStringList& lines = f->window->eventLog().lines();
+        QVERIFY2(lines.size() - before < 20, qPrintable(QString::number(lines.size() - before)));
+        QVERIFY(logHas(*f->window, earlier));
+        QFile file(f->window->eventLog().filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains(earlier.toUtf8()));
+        QVERIFY(flood.heard().size() <= std::size_t{2 * AnswerLimit::PerSender});
+    }
+
     // A controller's burst, as fast as a fader sends, arrives whole and in order.
     void burstArrivesInOrder() {
         constexpr int Count = 1000;

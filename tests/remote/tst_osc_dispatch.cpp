@@ -4,6 +4,7 @@
 #include "remote/remote_control.h"
 #include "support/osc_words.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <arpa/inet.h>
@@ -62,8 +63,12 @@ public:
     int protectedOutput = 0;
     std::string sceneAnswer;
     std::string undoAnswer;
+    std::optional<MatrixSetting> setting; // connected with this routing
+    std::string selected;
     QStringList done;
     QStringList refusals;
+    QStringList ended;
+    int counted = 0;
 
     bool acceptsChanges() const override { return accepts; }
     bool busy() const override { return isBusy; }
@@ -89,6 +94,17 @@ public:
         refusals << QString::fromStdString(address + " " + why);
     }
     void subscribed(const std::string&, bool) override {}
+    std::optional<MatrixSetting> state() const override { return setting; }
+    std::string selectedScene() const override { return selected; }
+    bool holds(const RemoteCommand& c) const override {
+        return setting && c.kind == RemoteCommand::Kind::Route &&
+               setting->crosspoints[static_cast<std::size_t>(crosspointIndex(c.input, c.output))] ==
+                   (c.on ? 1 : 0);
+    }
+    void refusalsCounted(const std::string&, int count) override { counted += count; }
+    void subscriptionEnded(const std::string& sender, const std::string& why) override {
+        ended << QString::fromStdString(sender + " " + why);
+    }
 };
 
 // A controller's socket on 127.0.0.1.
@@ -100,8 +116,17 @@ public:
         at.sin_family = AF_INET;
         at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        socklen_t length = sizeof at;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&at), &length);
+        m_port = ntohs(at.sin_port);
     }
-    ~Controller() { ::close(m_fd); }
+    ~Controller() { close(); }
+    void close() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    Endpoint endpoint() const { return {INADDR_LOOPBACK, m_port}; }
     Controller(const Controller&) = delete;
     Controller& operator=(const Controller&) = delete;
 
@@ -124,9 +149,29 @@ public:
         return out;
     }
 
+    // Everything heard since forget(), oldest first: a QTRY reads it twice.
+    const std::vector<OscMessage>& heard() {
+        for (OscMessage& m : received())
+            m_heard.push_back(std::move(m));
+        return m_heard;
+    }
+    void forget() { m_heard.clear(); }
+
 private:
     int m_fd = -1;
+    quint16 m_port = 0;
+    std::vector<OscMessage> m_heard;
 };
+
+OscMessage route(const char* input, const char* output, int on) {
+    return {"/veskar24/route",
+            {OscArgument::string(input), OscArgument::string(output), OscArgument::integer(on)}};
+}
+
+void deliver(RemoteControl& control, const OscMessage& message, const Endpoint& from) {
+    const std::vector<char> bytes = encodeOsc(message);
+    control.handleDatagram(bytes.data(), bytes.size(), from);
+}
 
 } // namespace
 
@@ -382,6 +427,140 @@ private Q_SLOTS:
         control.tellScene("Act 2");
         QCOMPARE(controllers[2]->received(), std::vector<OscMessage>{sceneFeedback("Act 2")});
         QVERIFY(controllers[1]->received().empty());
+    }
+
+    // A refusal that reaches another remote control is a reply: never
+    // answered, so one forged datagram cannot start an endless exchange.
+    // Nor is a datagram from the panel's own address and port.
+    void repliesAreNeverAnswered() {
+        RecordingTarget targetA;
+        RecordingTarget targetB;
+        RemoteControl a(targetA);
+        RemoteControl b(targetB);
+        QCOMPARE(a.start(RemoteControl::ThisComputer, 0), std::string());
+        QCOMPARE(b.start(RemoteControl::ThisComputer, 0), std::string());
+        // As if B had sent A an unknown address: A refuses, to B.
+        deliver(a, {"/veskar24/mute", {}}, {INADDR_LOOPBACK, b.port()});
+        QCOMPARE(targetA.refusals, QStringList{"/veskar24/mute unknown address"});
+        QTest::qWait(100);
+        QVERIFY(targetB.refusals.isEmpty());
+        QCOMPARE(targetA.refusals.size(), 1);
+        // From its own address, nothing is answered or logged.
+        deliver(a, {"/veskar24/mute", {}}, {INADDR_LOOPBACK, a.port()});
+        QCOMPARE(targetA.refusals.size(), 1);
+        for (const char* reply : {"/veskar24/error", "/veskar24/connected", "/veskar24/scene",
+                                  "/veskar24/scene/selected"}) {
+            Controller controller;
+            controller.send(a.port(), {reply, {OscArgument::string("x")}});
+            controller.send(a.port(), {reply, {}});
+            QTest::qWait(20);
+            QVERIFY(controller.received().empty());
+        }
+        QCOMPARE(targetA.refusals.size(), 1);
+    }
+
+    // Each sender is answered a few times a second; the rest is counted.
+    void refusalsAreLimitedPerSender() {
+        RecordingTarget target;
+        RemoteControl control(target);
+        QCOMPARE(control.start(RemoteControl::ThisComputer, 0), std::string());
+        Controller flood;
+        Controller other;
+        for (int n = 0; n < 2000; ++n)
+            deliver(control, {"/veskar24/mute", {}}, flood.endpoint());
+        deliver(control, {"/veskar24/mute", {}}, other.endpoint());
+        QCOMPARE(target.refusals.size(), AnswerLimit::PerSender + 1);
+        QCOMPARE(flood.received().size(), std::size_t{AnswerLimit::PerSender});
+        QCOMPARE(other.received().size(), std::size_t{1});
+        QTRY_COMPARE(target.counted, 2000 - AnswerLimit::PerSender);
+    }
+
+    // A new subscriber hears the whole state: connected, every route on,
+    // every gain, the selected scene; a renewal only that the panel is there.
+    void subscriberHearsTheState() {
+        RecordingTarget target;
+        target.setting = MatrixSetting{};
+        target.setting->gains.fill(NeutralGainEntry);
+        target.setting->crosspoints[443] = 1;
+        target.setting->gains[40] = 6;
+        target.selected = "Act 2";
+        RemoteControl control(target);
+        QCOMPARE(control.start(RemoteControl::ThisComputer, 0), std::string());
+        Controller listener;
+        Controller sender;
+        // ,i PORT: the feedback goes to another port of the sender's computer.
+        sender.send(control.port(),
+                    {"/veskar24/subscribe", {OscArgument::integer(listener.endpoint().port)}});
+        QTRY_VERIFY_WITH_TIMEOUT(listener.heard().size() >= 51, 1000);
+        const std::vector<OscMessage> heard = listener.heard();
+        listener.forget();
+        QCOMPARE(heard.size(), std::size_t{51});
+        QCOMPARE(heard.front(), connectedFeedback(true));
+        QCOMPARE(heard[1], route("d12", "a3", 1));
+        QCOMPARE(heard[2], (OscMessage{"/veskar24/gain/input",
+                                       {OscArgument::string("d1"), OscArgument::integer(0)}}));
+        QVERIFY(std::find(heard.begin(), heard.end(),
+                          OscMessage{"/veskar24/gain/output",
+                                     {OscArgument::string("a1"), OscArgument::integer(6)}}) !=
+                heard.end());
+        QCOMPARE(heard.back(), selectedFeedback("Act 2"));
+        QVERIFY(sender.received().empty());
+
+        sender.send(control.port(),
+                    {"/veskar24/subscribe", {OscArgument::integer(listener.endpoint().port)}});
+        QTRY_COMPARE(listener.heard(), std::vector<OscMessage>{connectedFeedback(true)});
+        listener.forget();
+        QCOMPARE(control.subscribers().size(), std::size_t{1});
+
+        // A route already set answers with its feedback; Next tells the selection.
+        deliver(control, route("d12", "a3", 1), listener.endpoint());
+        QVERIFY(target.done.contains("route 12>19 on"));
+        QTRY_COMPARE(listener.heard(), std::vector<OscMessage>{route("d12", "a3", 1)});
+        listener.forget();
+        target.selected = "Act 3";
+        deliver(control, {"/veskar24/scene/next", {}}, sender.endpoint());
+        QTRY_COMPARE(listener.heard(), std::vector<OscMessage>{selectedFeedback("Act 3")});
+        QTRY_COMPARE(sender.heard(), std::vector<OscMessage>{selectedFeedback("Act 3")});
+    }
+
+    // A subscription not renewed lapses; one whose port refuses ends at once.
+    void subscriptionsEnd() {
+        RecordingTarget target;
+        RemoteControl control(target);
+        QCOMPARE(control.start(RemoteControl::ThisComputer, 0), std::string());
+        control.setSubscriptionLapse(std::chrono::milliseconds(200));
+        Controller renewing;
+        Controller quiet;
+        renewing.send(control.port(), {"/veskar24/subscribe", {}});
+        quiet.send(control.port(), {"/veskar24/subscribe", {}});
+        QTRY_COMPARE(control.subscribers().size(), std::size_t{2});
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 600) {
+            renewing.send(control.port(), {"/veskar24/subscribe", {}});
+            QTest::qWait(50);
+        }
+        QCOMPARE(control.subscribers(), std::vector<Endpoint>{renewing.endpoint()});
+        QCOMPARE(target.ended, QStringList{QString::fromStdString(quiet.endpoint().text()) +
+                                           QStringLiteral(" lapsed")});
+
+        control.setSubscriptionLapse(RemoteControl::SubscriptionLapse);
+        renewing.close(); // gone: its port refuses the next feedback
+        control.tellScene("Act 1");
+        QTRY_VERIFY(control.subscribers().empty());
+        QCOMPARE(target.ended.last(),
+                 QString::fromStdString(renewing.endpoint().text()) + QStringLiteral(" refused"));
+    }
+
+    // Listening on this computer only, a subscriber elsewhere is refused and
+    // sent nothing.
+    void loopbackTakesOnlyLoopbackSubscribers() {
+        RecordingTarget target;
+        RemoteControl control(target);
+        QCOMPARE(control.start(RemoteControl::ThisComputer, 0), std::string());
+        deliver(control, {"/veskar24/subscribe", {}}, {0xC0000201, 5000}); // 192.0.2.1
+        QVERIFY(control.subscribers().empty());
+        QCOMPARE(target.refusals, QStringList{"/veskar24/subscribe not on this computer"});
     }
 
     void portInUseIsReported() {
