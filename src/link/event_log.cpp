@@ -70,9 +70,19 @@ QString EventLog::stamp(const QDateTime& when) {
 
 void EventLog::writeAt(const QDateTime& when, const QString& text) {
     QString line = stamp(when) + QLatin1Char(' ');
-    // One event, one line: a name or a reply may hold a line break.
-    for (QChar c : text)
-        line += (c == QLatin1Char('\r') || c == QLatin1Char('\n')) ? QLatin1Char(' ') : c;
+    // One event, one line: a name or a reply may hold a line break. Other
+    // control characters from outside (an escape sequence in an OSC address)
+    // are shown, not obeyed by the terminal that reads the log.
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            line += QLatin1Char(' ');
+        else if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            line +=
+                QStringLiteral("\\x") + QString::number(u, 16).rightJustified(2, u'0').toUpper();
+        else
+            line += c;
+    }
     m_lines << line;
     if (m_lines.size() > MemoryLines)
         m_lines.remove(0, m_lines.size() - MemoryLines);

@@ -31,6 +31,15 @@ private Q_SLOTS:
         QCOMPARE(readAll(log.filePath()), expected.toUtf8() + '\n');
     }
 
+    // What came from outside cannot drive the terminal that shows the log.
+    void controlCharactersAreEscaped() {
+        EventLog log;
+        log.write(QStringLiteral("refused /\x1b[2J\x07x\tz\x7f") + QChar(0x9b) +
+                  QStringLiteral("\u00e9"));
+        QVERIFY(log.lines().front().endsWith(
+            QStringLiteral(" refused /\\x1B[2J\\x07x\\x09z\\x7F\\x9B\u00e9")));
+    }
+
     // The stamp's date and time are kept for a second; a line from a moment
     // ago, or across a second's or a day's turn, still reads right.
     void stampsAcrossTurns() {
