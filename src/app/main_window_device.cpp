@@ -3,6 +3,7 @@
 
 #include "app/device_options.h"
 #include "app/restore_bar.h"
+#include "app/setting_flag.h"
 #include "presets/loading_notice.h"
 #include "presets/preset_diff.h"
 #include "presets/recall.h"
@@ -97,8 +98,8 @@ void VESKAR24form::wireDeviceOptions() {
         m_log.write(Origin::Window, on ? QStringLiteral("Reconnect Automatically on")
                                        : QStringLiteral("Reconnect Automatically off"));
     });
-    FollowAction->setChecked(settings.value(FollowKey, false).toBool());
-    ReconnectAction->setChecked(settings.value(ReconnectKey, false).toBool());
+    FollowAction->setChecked(settingFlag(settings, FollowKey, &m_log));
+    ReconnectAction->setChecked(settingFlag(settings, ReconnectKey, &m_log));
 
     // A new address is the operator taking over from the tries.
     connect(txtHost, &QLineEdit::textChanged, this, [this] { m_link.stopReconnecting(); });

@@ -3,6 +3,7 @@
 
 #include "app/scene_dock.h"
 #include "app/screen_fit.h"
+#include "app/setting_flag.h"
 #include "presets/presets_folder.h"
 #include "presets/recall.h"
 #include "presets/scene_save.h"
@@ -34,7 +35,7 @@ SceneDock* VESKAR24form::loadedScenes() {
 }
 
 void VESKAR24form::restoreScenes() {
-    if (!m_scenesForRun && QSettings().value(OpenKey, false).toBool())
+    if (!m_scenesForRun && settingFlag(QSettings(), OpenKey, &m_log))
         QTimer::singleShot(0, this, [this] {
             if (!m_sceneDock->isVisible())
                 setScenesOpen(true);

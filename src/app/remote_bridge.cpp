@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/remote_dialog.h"
 #include "app/scene_dock.h"
+#include "app/setting_flag.h"
 #include "link/pending_changes.h"
 #include "remote/osc_dispatch.h"
 
@@ -36,14 +37,14 @@ std::string sceneReason(const QString& error) {
 
 } // namespace
 
-RemoteBridge::Settings RemoteBridge::savedSettings() {
+RemoteBridge::Settings RemoteBridge::savedSettings(EventLog* log) {
     const QSettings settings;
     Settings s;
-    s.enabled = settings.value(EnabledKey, false).toBool();
+    s.enabled = settingFlag(settings, EnabledKey, log);
     const int port = settings.value(PortKey, remote::RemoteControl::DefaultPort).toInt();
     if (port >= 1 && port <= 65535)
         s.port = static_cast<quint16>(port);
-    s.allNetworks = settings.value(AllNetworksKey, false).toBool();
+    s.allNetworks = settingFlag(settings, AllNetworksKey, log);
     return s;
 }
 
@@ -131,7 +132,7 @@ QString RemoteBridge::apply(const Settings& s) {
 }
 
 void RemoteBridge::startAtLaunch(std::optional<quint16> commandLinePort) {
-    Settings s = savedSettings();
+    Settings s = savedSettings(&m_window.eventLog());
     if (commandLinePort) {
         s.enabled = true;
         s.port = *commandLinePort;
@@ -150,7 +151,7 @@ void RemoteBridge::showDialog() {
         m_dialog->activateWindow();
         return;
     }
-    Settings shown = savedSettings();
+    Settings shown = savedSettings(&m_window.eventLog());
     // Turned on for this run from the command line: the dialog shows what runs.
     if (m_control.listening()) {
         shown.enabled = true;

@@ -13,6 +13,7 @@
 
 namespace veskar {
 
+class EventLog;
 class RemoteDialog;
 class VESKAR24form;
 
@@ -31,7 +32,8 @@ public:
 
         friend bool operator==(const Settings&, const Settings&) = default;
     };
-    static Settings savedSettings();
+    // A flag that is not exactly "true" is off; `log` hears of it.
+    static Settings savedSettings(EventLog* log = nullptr);
     static void saveSettings(const Settings& settings);
 
     explicit RemoteBridge(VESKAR24form& window);

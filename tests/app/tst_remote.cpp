@@ -544,6 +544,65 @@ private Q_SLOTS:
         QVERIFY(commandLineUsage().contains(QLatin1String("--remote-control[=PORT]")));
     }
 
+    // A flag is on only when it says "true": a hand edit that means off, or
+    // means nothing, never opens every network. What is not true or false
+    // is logged.
+    void settingsAreStrict_data() {
+        QTest::addColumn<QString>("enabled");
+        QTest::addColumn<QString>("allNetworks");
+        QTest::addColumn<QString>("listens"); // the address, or empty when off
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("true") << "true"
+                              << "true"
+                              << "0.0.0.0" << false;
+        QTest::newRow("false") << "true"
+                               << "false"
+                               << "127.0.0.1" << false;
+        QTest::newRow("no") << "true"
+                            << "no"
+                            << "127.0.0.1" << true;
+        QTest::newRow("off") << "true"
+                             << "off"
+                             << "127.0.0.1" << true;
+        QTest::newRow("1") << "true"
+                           << "1"
+                           << "127.0.0.1" << true;
+        QTest::newRow("false with a space") << "true"
+                                            << "false "
+                                            << "127.0.0.1" << true;
+        QTest::newRow("garbage") << "true"
+                                 << "\u00fe%x"
+                                 << "127.0.0.1" << true;
+        QTest::newRow("enabled no") << "no"
+                                    << "false"
+                                    << "" << true;
+        QTest::newRow("enabled off") << "off"
+                                     << "false"
+                                     << "" << true;
+        QTest::newRow("enabled TRUE") << "TRUE"
+                                      << "false"
+                                      << "" << true;
+    }
+    void settingsAreStrict() {
+        QFETCH(QString, enabled);
+        QFETCH(QString, allNetworks);
+        QFETCH(QString, listens);
+        QFETCH(bool, logged);
+        const quint16 chosen = freePort();
+        {
+            QSettings settings;
+            settings.setValue(QStringLiteral("RemoteControl/Enabled"), enabled);
+            settings.setValue(QStringLiteral("RemoteControl/AllNetworks"), allNetworks);
+            settings.setValue(QStringLiteral("RemoteControl/Port"), chosen);
+        }
+        PanelFixture f;
+        f.window->remote().startAtLaunch(std::nullopt);
+        QCOMPARE(f.window->remote().listenText(),
+                 listens.isEmpty() ? QString() : QStringLiteral("%1:%2").arg(listens).arg(chosen));
+        QCOMPARE(logHas(*f.window, QStringLiteral("neither true nor false: taken as false")),
+                 logged);
+    }
+
     void portInUseIsToldNotFatal() {
         const Controller holder; // holds its port on 127.0.0.1
         const quint16 taken = holder.address().section(u':', 1).toUShort();
