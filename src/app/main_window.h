@@ -8,11 +8,13 @@
 #include "panel/panel.h"
 #include "presets/preset_file.h"
 #include "presets/preset_slot.h"
+#include "presets/protection_store.h"
 #include "presets/undo_history.h"
 #include "protocol/channels.h"
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <array>
@@ -140,6 +142,11 @@ public:
     void redo();
     // Protects an output (1..24), or stops protecting it.
     void toggleProtection(int output);
+    // The protections of the device in the address box were damaged and the
+    // operator has not yet said they were checked: no remote change is taken.
+    bool protectionsUnchecked() const { return m_uncheckedHosts.contains(m_protectionHost); }
+    // Edit > Protections Checked.
+    void protectionsChecked();
     // Device: Follow Device and Reconnect Automatically, kept in the settings.
     void setFollowDevice(bool on);
     void setReconnectAutomatically(bool on);
@@ -222,6 +229,7 @@ public:
     QAction* UndoAction = nullptr;
     QAction* RedoAction = nullptr;
     QAction* ProtectAction = nullptr;
+    QAction* ProtectionsCheckedAction = nullptr;
     QMenu* Device = nullptr;
     QMenu* View = nullptr;
     QAction* EventLogAction = nullptr;
@@ -321,6 +329,9 @@ private:
     QString m_lastNote;
     // The address the protections were read for.
     QString m_protectionHost;
+    ProtectionStore m_protectionStore;
+    // Addresses whose protections file was damaged, until checked.
+    QSet<QString> m_uncheckedHosts;
     // Follow, reconnect and the last known setting; main_window_device.cpp.
     DeviceOptions* m_device = nullptr;
     void wireDeviceOptions();

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +25,19 @@ QString settingsKey(const QString& host) {
     QString key = host.trimmed();
     key.replace(u'/', u'_').replace(u'\\', u'_');
     return QStringLiteral("ProtectedOutputs/") + (key.isEmpty() ? QStringLiteral("_") : key);
+}
+
+// Earlier versions kept protections in the settings, where one stray
+// character elsewhere in the file lost them: moved to the store once.
+void migrateProtection(const ProtectionStore& store, const QString& host) {
+    QSettings settings;
+    const QString key = settingsKey(host);
+    if (!settings.contains(key))
+        return;
+    if (store.load(host, false).state == ProtectionStore::Read::State::None &&
+        !store.save(host, ProtectedOutputs::fromText(settings.value(key).toString().toStdString())))
+        return;
+    settings.remove(key);
 }
 
 } // namespace
@@ -44,6 +58,11 @@ void VESKAR24form::buildEditMenu() {
     ProtectAction->setObjectName(QStringLiteral("ProtectOutput"));
     ProtectAction->setCheckable(true);
     ProtectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    // Shown only while a damaged protections file holds back remote changes.
+    ProtectionsCheckedAction = Edit->addAction(QStringLiteral("Protections &Checked"));
+    ProtectionsCheckedAction->setObjectName(QStringLiteral("ProtectionsChecked"));
+    ProtectionsCheckedAction->setVisible(false);
+    connect(ProtectionsCheckedAction, &QAction::triggered, this, &VESKAR24form::protectionsChecked);
     // Shortcuts work with the menu closed.
     addActions({UndoAction, RedoAction, ProtectAction});
 
@@ -224,29 +243,54 @@ void VESKAR24form::toggleProtection(int output) {
     m_protection.set(output, !m_protection.contains(output));
     showProtection(output);
     // Kept for the device they were read for, whatever the box shows now.
-    QSettings settings;
-    settings.setValue(settingsKey(m_protectionHost.isNull() ? hostText() : m_protectionHost),
-                      QString::fromStdString(m_protection.text()));
+    const QString host = m_protectionHost.isNull() ? hostText() : m_protectionHost;
+    const bool kept = m_protectionStore.save(host, m_protection);
     ProtectAction->setChecked(m_protection.contains(output));
-    const QString note =
+    QString note =
         QStringLiteral("Output %1 %2.")
             .arg(QString::fromStdString(channelText(output, ChannelStyle::Label)),
                  m_protection.contains(output) ? QStringLiteral("is protected")
                                                : QStringLiteral("is no longer protected"));
+    if (!kept)
+        note += QStringLiteral(" It could not be kept in %1: it lasts until the panel closes.")
+                    .arg(QDir::toNativeSeparators(m_protectionStore.pathFor(host)));
     logStep(note);
     showNote(note);
+    // Setting a protection by hand is looking at them.
+    if (m_uncheckedHosts.remove(host))
+        ProtectionsCheckedAction->setVisible(false);
     updateEditMenu();
+}
+
+void VESKAR24form::protectionsChecked() {
+    m_uncheckedHosts.remove(m_protectionHost);
+    ProtectionsCheckedAction->setVisible(false);
+    m_log.write(Origin::Window,
+                QStringLiteral("Protections of %1 checked: remote changes are taken again")
+                    .arg(m_protectionHost));
 }
 
 void VESKAR24form::loadProtection() {
     m_protectionHost = hostText();
-    const QSettings settings;
-    const ProtectedOutputs read = ProtectedOutputs::fromText(
-        settings.value(settingsKey(hostText())).toString().toStdString());
+    migrateProtection(m_protectionStore, m_protectionHost);
+    const ProtectionStore::Read read = m_protectionStore.load(m_protectionHost, true);
+    if (read.state == ProtectionStore::Read::State::Damaged) {
+        m_uncheckedHosts.insert(m_protectionHost);
+        const QString where = QDir::toNativeSeparators(
+            read.setAside.isEmpty() ? m_protectionStore.pathFor(m_protectionHost) : read.setAside);
+        const QString note =
+            QStringLiteral("The protected outputs of %1 could not be read: %2. The file is kept "
+                           "as %3. Remote changes are refused until you choose Edit > "
+                           "Protections Checked.")
+                .arg(m_protectionHost, read.problem, where);
+        m_log.write(Origin::Panel, note);
+        showNote(note);
+    }
+    ProtectionsCheckedAction->setVisible(protectionsUnchecked());
     const ProtectedOutputs old = m_protection;
-    m_protection = read;
+    m_protection = read.outputs;
     for (int output = 1; output <= ChannelsPerSide; ++output)
-        if (old.contains(output) != read.contains(output))
+        if (old.contains(output) != m_protection.contains(output))
             showProtection(output);
 }
 

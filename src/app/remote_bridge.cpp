@@ -195,7 +195,12 @@ bool RemoteBridge::busy() const {
 }
 
 bool RemoteBridge::isProtected(int output) const {
-    return m_window.protectedOutputs().contains(output);
+    // Protections that could not be read may have covered any output.
+    return m_window.protectionsUnchecked() || m_window.protectedOutputs().contains(output);
+}
+
+std::string RemoteBridge::changesHeld() const {
+    return m_window.protectionsUnchecked() ? remote::reason::ProtectionsUnread : std::string();
 }
 
 void RemoteBridge::change(int item, int value, const std::string& sender) {

@@ -10,9 +10,7 @@
 
 namespace veskar {
 
-namespace {
-
-QString fileNamePart(QString text) {
+QString deviceFileNamePart(QString text) {
     // Only what is safe in a file name on every system; an address is left as it is.
     for (QChar& c : text)
         if (!(c.isLetterOrNumber() || c == u'.' || c == u'-' || c == u':'))
@@ -23,16 +21,14 @@ QString fileNamePart(QString text) {
     return text.isEmpty() ? QStringLiteral("_") : text;
 }
 
-} // namespace
-
 QString LastKnownStore::defaultFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
            QStringLiteral("/devices");
 }
 
 QString LastKnownStore::pathFor(const QString& host, const QString& port) const {
-    return m_folder + QLatin1Char('/') + fileNamePart(host.trimmed()) + QLatin1Char('_') +
-           fileNamePart(port.trimmed()) + QStringLiteral(".vsk");
+    return m_folder + QLatin1Char('/') + deviceFileNamePart(host.trimmed()) + QLatin1Char('_') +
+           deviceFileNamePart(port.trimmed()) + QStringLiteral(".vsk");
 }
 
 bool LastKnownStore::save(const QString& host, const QString& port,

@@ -10,6 +10,10 @@
 
 namespace veskar {
 
+// A device address as part of a file name: only what is safe in a file name
+// on every system, never hidden, never "..".
+QString deviceFileNamePart(QString text);
+
 // The last setting the panel confirmed at each device address, kept in the
 // user's data folder as a preset file ("<folder>/<host>_<port>.vsk"), so a
 // device that restarted empty can be given it back.

@@ -48,6 +48,7 @@ inline constexpr const char* NothingToUndo = "nothing to undo";
 inline constexpr const char* NoScenes = "scenes not available";
 inline constexpr const char* TooManySubscribers = "too many subscribers";
 inline constexpr const char* NotThisComputer = "not on this computer";
+inline constexpr const char* ProtectionsUnread = "protections not checked";
 } // namespace reason
 
 // A checked command, or the reason it was refused.

@@ -12,6 +12,9 @@ std::string perform(RemoteTarget& target, const RemoteCommand& c, const std::str
     const bool needsDevice = c.kind != Kind::SceneNext && c.kind != Kind::ScenePrevious;
     if (needsDevice && !target.acceptsChanges())
         return reason::NotConnected;
+    if (const std::string held = target.changesHeld();
+        !held.empty() && needsDevice && c.kind != Kind::Refresh)
+        return held;
     switch (c.kind) {
     case Kind::Route:
         if (target.isProtected(c.output))

@@ -35,6 +35,9 @@ public:
     // A controller subscribed (or stopped).
     virtual void subscribed(const std::string& sender, bool on) = 0;
 
+    // Why no change is taken from any controller now (the protections could
+    // not be read), or empty.
+    virtual std::string changesHeld() const { return {}; }
     // What a new subscriber is told: the routing and gains the device
     // confirmed, when connected, and the scene list's selection.
     virtual std::optional<MatrixSetting> state() const { return std::nullopt; }

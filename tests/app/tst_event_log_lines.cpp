@@ -1,10 +1,12 @@
 #include "app/event_log_window.h"
 #include "presets/preset_file.h"
+#include "presets/protection_store.h"
 #include "presets/save_preset.h"
 #include "support/panel_fixture.h"
 #include "support/preset_files.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
@@ -47,7 +49,10 @@ class TestEventLogLines : public QObject {
     QTemporaryDir m_dir;
 
 private Q_SLOTS:
-    void initTestCase() { QSettings().clear(); }
+    void initTestCase() {
+        QSettings().clear();
+        QDir(ProtectionStore::defaultFolder()).removeRecursively();
+    }
 
     void aScenarioLeavesALinePerEvent() {
         PanelFixture f;

@@ -2,6 +2,7 @@
 #include "app/remote_dialog.h"
 #include "link/pending_changes.h"
 #include "presets/preset_file.h"
+#include "presets/protection_store.h"
 #include "presets/save_preset.h"
 #include "protocol/commands.h"
 #include "remote/feedback.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -143,6 +145,7 @@ class TestRemote : public QObject {
 private Q_SLOTS:
     void init() {
         QSettings().remove(QStringLiteral("ProtectedOutputs"));
+        QDir(ProtectionStore::defaultFolder()).removeRecursively();
         f = std::make_unique<PanelFixture>();
         QVERIFY(f->connectAndLoad());
         f->device.clearReceived();
@@ -394,6 +397,69 @@ private Q_SLOTS:
         QTRY_VERIFY(!f->device.state().crosspoints[7]);
         QVERIFY(f->prompts.messages.isEmpty());
         QSettings().remove(QStringLiteral("Scenes"));
+    }
+
+    // A protections file that cannot be read whole may have protected any
+    // output: every remote change is refused until the operator says the
+    // protections were checked, and the file is kept aside, never rewritten.
+    void damagedProtectionsRefuseRemoteChanges_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("cut short") << QByteArray("VESKAR24 protected outputs\n3 1");
+        QTest::newRow("garbage") << QByteArray("x=\"unterminated\n");
+        QTest::newRow("out of range") << QByteArray("VESKAR24 protected outputs\n3 25\n");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void damagedProtectionsRefuseRemoteChanges() {
+        QFETCH(QByteArray, bytes);
+        f.reset();
+        const ProtectionStore store;
+        const QString path = store.pathFor(QStringLiteral("127.0.0.1"));
+        QVERIFY(QDir().mkpath(store.folder()));
+        QVERIFY(writeFile(path, bytes));
+        f = std::make_unique<PanelFixture>();
+        QVERIFY(f->connectAndLoad());
+        QCOMPARE(f->window->remote().apply({true, 0, false}), QString());
+        port = f->window->remote().port();
+        f->device.clearReceived();
+
+        QVERIFY(!QFile::exists(path));
+        QFile aside(path + QStringLiteral(".damaged"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), bytes);
+        QVERIFY(f->window->lastNote().contains(QStringLiteral("could not be read")));
+        QVERIFY(logHas(*f->window, QStringLiteral("The protected outputs of 127.0.0.1 could not "
+                                                  "be read")));
+        QVERIFY(f->window->ProtectionsCheckedAction->isVisible());
+
+        // Each from its own port: a sender is answered a few times a second.
+        std::vector<std::pair<QString, QString>> sent;
+        for (int output = 1; output <= ChannelsPerSide; output += 4)
+            sent.emplace_back(QStringLiteral("/veskar24/route"),
+                              QStringLiteral("s:d1 s:%1 i:1").arg(output));
+        sent.emplace_back(QStringLiteral("/veskar24/gain/input"), QStringLiteral("s:d1 i:3"));
+        sent.emplace_back(QStringLiteral("/veskar24/undo"), QString());
+        std::vector<std::unique_ptr<Controller>> controllers;
+        for (const auto& [address, args] : sent) {
+            controllers.push_back(std::make_unique<Controller>());
+            controllers.back()->send(port, address, args);
+        }
+        for (const auto& c : controllers) {
+            QTRY_COMPARE(c->heard().size(), std::size_t{1});
+            QCOMPARE(c->heard().front().args.at(1).s, std::string(reason::ProtectionsUnread));
+        }
+        QVERIFY(f->sentLines().isEmpty());
+
+        Controller controller;
+        // Said, the protections it shows are the ones that count.
+        f->window->ProtectionsCheckedAction->trigger();
+        QVERIFY(!f->window->ProtectionsCheckedAction->isVisible());
+        controller.send(port, "/veskar24/route", "s:d1 s:d1 i:1");
+        QTRY_COMPARE(f->sentLines(), QStringList{"D 1>D 1On"});
+        f->window->toggleProtection(3);
+        QFile kept(path + QStringLiteral(".damaged"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+        QCOMPARE(store.load(QStringLiteral("127.0.0.1"), false).outputs.text(), std::string("3"));
     }
 
     // A flood of refusals is answered and logged a few times a second and

@@ -1,4 +1,5 @@
 #include "presets/preset_file.h"
+#include "presets/protection_store.h"
 #include "presets/save_preset.h"
 #include "support/panel_fixture.h"
 #include "support/preset_files.h"
@@ -6,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,6 +45,7 @@ private Q_SLOTS:
     }
     void init() {
         QSettings().clear();
+        QDir(ProtectionStore::defaultFolder()).removeRecursively();
         f = std::make_unique<PanelFixture>();
         QVERIFY(f->connectAndLoad());
         f->device.clearReceived();
@@ -372,6 +375,21 @@ private Q_SLOTS:
         f = std::make_unique<PanelFixture>();
         QVERIFY(f->connectAndLoad());
         QVERIFY(!f->window->protectedOutputs().any());
+    }
+
+    // Protections an earlier version kept in the settings move to their
+    // file once.
+    void protectionsInTheSettingsMoveToTheirFile() {
+        f.reset();
+        QSettings().setValue(QStringLiteral("ProtectedOutputs/127.0.0.1"), QStringLiteral("5 9"));
+        f = std::make_unique<PanelFixture>();
+        QVERIFY(f->connectAndLoad());
+        QVERIFY(f->window->protectedOutputs().contains(5));
+        QVERIFY(f->window->protectedOutputs().contains(9));
+        QCOMPARE(f->window->protectedOutputs().count(), std::size_t{2});
+        QVERIFY(!QSettings().contains(QStringLiteral("ProtectedOutputs/127.0.0.1")));
+        QCOMPARE(ProtectionStore().load(QStringLiteral("127.0.0.1"), false).outputs.text(),
+                 std::string("5 9"));
     }
 
 private:

@@ -1,0 +1,118 @@
+// The protected outputs of a device address: read whole or not at all, a
+// damaged file set aside and never written over.
+#include "presets/protection_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace veskar;
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestProtectionStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void decode_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("outputs"); // "damaged" when refused
+        const QByteArray head = "VESKAR24 protected outputs\n";
+        QTest::newRow("none") << head + "\n"
+                              << "";
+        QTest::newRow("some") << head + "1 3 24\n"
+                              << "1 3 24";
+        QTest::newRow("cut short") << head + "1 3 2"
+                                   << "damaged";
+        QTest::newRow("no list") << head << "damaged";
+        QTest::newRow("no header") << QByteArray("1 3\n") << "damaged";
+        QTest::newRow("out of range") << head + "25\n"
+                                      << "damaged";
+        QTest::newRow("zero") << head + "0\n"
+                              << "damaged";
+        QTest::newRow("twice") << head + "3 3\n"
+                               << "damaged";
+        QTest::newRow("out of order") << head + "5 3\n"
+                                      << "damaged";
+        QTest::newRow("leading zero") << head + "03\n"
+                                      << "damaged";
+        QTest::newRow("sign") << head + "+3\n"
+                              << "damaged";
+        QTest::newRow("double space") << head + "3  5\n"
+                                      << "damaged";
+        QTest::newRow("CR LF") << head + "3\r\n"
+                               << "damaged";
+        QTest::newRow("second list") << head + "3\n4\n"
+                                     << "damaged";
+        QTest::newRow("settings line") << QByteArray("x=\"unterminated\n") << "damaged";
+    }
+    void decode() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, outputs);
+        QString problem;
+        const auto read = ProtectionStore::decode(bytes, &problem);
+        if (outputs == QLatin1String("damaged")) {
+            QVERIFY(!read);
+            QVERIFY(!problem.isEmpty());
+            return;
+        }
+        QVERIFY(read);
+        QCOMPARE(QString::fromStdString(read->text()), outputs);
+        QCOMPARE(ProtectionStore::encode(*read), bytes);
+    }
+
+    void keptPerAddress() {
+        QTemporaryDir dir;
+        const ProtectionStore store(dir.path() + QStringLiteral("/protections"));
+        QCOMPARE(store.load(QStringLiteral("10.0.0.5"), true).state,
+                 ProtectionStore::Read::State::None);
+        ProtectedOutputs outputs;
+        outputs.set(7, true);
+        QVERIFY(store.save(QStringLiteral("10.0.0.5"), outputs));
+        const auto read = store.load(QStringLiteral("10.0.0.5"), true);
+        QCOMPARE(read.state, ProtectionStore::Read::State::Read);
+        QCOMPARE(read.outputs, outputs);
+        QCOMPARE(store.load(QStringLiteral("10.0.0.6"), true).outputs, ProtectedOutputs{});
+        QVERIFY(store.pathFor(QStringLiteral("../../x")).startsWith(store.folder() + u'/'));
+        QVERIFY(!store.pathFor(QStringLiteral("../../x")).contains(QStringLiteral("/../")));
+    }
+
+    // Set aside under a name not yet taken; never written over, not even
+    // by a save that comes before the set-aside.
+    void damagedFileIsSetAside() {
+        QTemporaryDir dir;
+        const ProtectionStore store(dir.path());
+        const QString path = store.pathFor(QStringLiteral("h"));
+        QVERIFY(writeFile(path, "first damage"));
+        QVERIFY(!store.save(QStringLiteral("h"), ProtectedOutputs{}));
+        QCOMPARE(readFile(path), QByteArray("first damage"));
+        auto read = store.load(QStringLiteral("h"), false); // as veskar24ctl reads
+        QCOMPARE(read.state, ProtectionStore::Read::State::Damaged);
+        QVERIFY(read.setAside.isEmpty());
+        QCOMPARE(readFile(path), QByteArray("first damage"));
+        read = store.load(QStringLiteral("h"), true);
+        QCOMPARE(read.setAside, path + QStringLiteral(".damaged"));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(writeFile(path, "second damage"));
+        read = store.load(QStringLiteral("h"), true);
+        QCOMPARE(read.setAside, path + QStringLiteral(".damaged-2"));
+        QCOMPARE(readFile(path + QStringLiteral(".damaged")), QByteArray("first damage"));
+        QCOMPARE(readFile(path + QStringLiteral(".damaged-2")), QByteArray("second damage"));
+        QVERIFY(store.save(QStringLiteral("h"), ProtectedOutputs{}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProtectionStore)
+#include "tst_protection_store.moc"
