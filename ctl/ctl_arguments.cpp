@@ -36,6 +36,9 @@ bool allowed(Command command, const QString& flag) {
         return command == Command::Recall;
     if (flag == QLatin1String("--keep-going"))
         return command == Command::Batch;
+    if (flag == QLatin1String("--ignore-protection"))
+        return command == Command::Route || command == Command::Gain ||
+               command == Command::Recall || command == Command::Batch;
     return false;
 }
 
@@ -159,7 +162,8 @@ CtlParse parseCtlArguments(const QStringList& arguments, const QString& environm
             flags << argument;
         } else if (argument == QLatin1String("--json") ||
                    argument == QLatin1String("--changes-only") ||
-                   argument == QLatin1String("--keep-going")) {
+                   argument == QLatin1String("--keep-going") ||
+                   argument == QLatin1String("--ignore-protection")) {
             flags << argument;
         } else if (argument == QLatin1String("-") && command == Command::Batch) {
             words << argument; // the batch comes from stdin
@@ -198,6 +202,7 @@ CtlParse parseCtlArguments(const QStringList& arguments, const QString& environm
     options.json = flags.contains(QStringLiteral("--json"));
     options.changesOnly = flags.contains(QStringLiteral("--changes-only"));
     options.keepGoing = flags.contains(QStringLiteral("--keep-going"));
+    options.ignoreProtection = flags.contains(QStringLiteral("--ignore-protection"));
     if (options.host.isEmpty())
         return failure(QStringLiteral("no device address: give --host or set VESKAR24_HOST"));
     CtlParse parse;
@@ -226,6 +231,7 @@ CtlParse parseBatchLine(const QStringList& words, const CtlOptions& batch) {
     if (parse.options.command == Command::Batch)
         return failure(QStringLiteral("a batch cannot run another batch"));
     parse.options.port = batch.port;
+    parse.options.ignoreProtection = parse.options.ignoreProtection || batch.ignoreProtection;
     return parse;
 }
 
@@ -249,13 +255,18 @@ QString ctlUsage() {
         "with --keep-going it runs every line and exits with the first failure's\n"
         "status, but a device that stops answering or drops the link ends it.\n"
         "\n"
+        "Outputs the panel protects at the device's address are honoured: a route\n"
+        "or gain that would change one is refused (status 5), a recall skips and\n"
+        "counts their differences; --ignore-protection (route, gain, recall,\n"
+        "batch) sends them all the same.\n"
+        "\n"
         "Channels are d1..d16, a1..a8 or 1..24. The address may also come from\n"
         "VESKAR24_HOST; the port is 10001 unless --port says otherwise.\n"
         "\n"
         "Exit status: 0 done (diff: no differences), 1 diff found differences or a\n"
         "recall left the device different, 2 bad arguments, 3 the device did not\n"
         "answer, refused or dropped the connection, 4 a file could not be read or\n"
-        "written.\n");
+        "written, 5 a protected output refused the command.\n");
 }
 
 } // namespace veskar::ctl

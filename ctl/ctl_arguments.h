@@ -28,6 +28,8 @@ struct CtlOptions {
     bool changesOnly = false; // recall
     QString batchFile;        // batch: empty or "-" for stdin
     bool keepGoing = false;   // batch
+    // route, gain, recall, batch: send to protected outputs too
+    bool ignoreProtection = false;
 };
 
 struct CtlParse {

@@ -2,6 +2,7 @@
 
 #include "ctl/ctl_batch.h"
 #include "ctl/ctl_client.h"
+#include "ctl/ctl_protection.h"
 #include "ctl/status_output.h"
 #include "presets/load_commands.h"
 #include "presets/preset_diff.h"
@@ -41,10 +42,20 @@ std::optional<PresetSetting> deviceSetting(CtlClient& client) {
     return settingFromReport(ParseStatusReport(*report));
 }
 
+// The routes and gains in which `now` still differs from the preset, but
+// for what protections kept as it was on `before`.
+std::vector<PresetDifference> leftDifferences(const PresetSetting& preset, const PresetSetting& now,
+                                              const ProtectedOutputs& protection,
+                                              const MatrixSetting& before) {
+    return withoutProtected(deviceDifferences(comparePreset(preset, now)), protection, before,
+                            nullptr);
+}
+
 // The routes and gains in which `now` still differs from the preset, one line each.
-int reportDifferences(const PresetSetting& preset, PresetSetting now, QTextStream& out) {
+int reportDifferences(const PresetSetting& preset, PresetSetting now, QTextStream& out,
+                      const ProtectedOutputs& protection = {}, const MatrixSetting& before = {}) {
     now.names = preset.names; // the operator reads the channels by the preset's names
-    const auto left = deviceDifferences(comparePreset(preset, now));
+    const auto left = leftDifferences(preset, now, protection, before);
     for (const PresetDifference& d : left)
         out << describe(d, now) << '\n';
     out.flush();
@@ -54,13 +65,14 @@ int reportDifferences(const PresetSetting& preset, PresetSetting now, QTextStrea
 // How a load or recall ended: `what`, then whether the device now matches the
 // preset or, if not, what still differs.
 int reportEnd(const QString& what, const PresetSetting& preset, const PresetSetting& now,
-              QTextStream& out) {
-    if (deviceDifferences(comparePreset(preset, now)).empty()) {
+              QTextStream& out, const ProtectedOutputs& protection = {},
+              const MatrixSetting& before = {}) {
+    if (leftDifferences(preset, now, protection, before).empty()) {
         out << what << ", the device matches" << Qt::endl;
         return ExitDone;
     }
     out << what << ", but the device still differs:\n";
-    return reportDifferences(preset, now, out);
+    return reportDifferences(preset, now, out, protection, before);
 }
 
 int recallFull(CtlClient& client, const PresetSetting& preset, CtlStreams& streams) {
@@ -75,28 +87,45 @@ int recallFull(CtlClient& client, const PresetSetting& preset, CtlStreams& strea
                      settingFromReport(ParseStatusReport(*report)), streams.out);
 }
 
-int recallChanges(CtlClient& client, const PresetSetting& preset, CtlStreams& streams) {
+int recallChanges(CtlClient& client, const PresetSetting& preset,
+                  const ProtectedOutputs& protection, CtlStreams& streams) {
     auto now = deviceSetting(client);
     if (!now)
         return deviceFailure(client, streams);
-    const auto changes = recallOrder(comparePreset(preset, *now));
+    std::size_t skipped = 0;
+    const auto changes = withoutProtected(recallOrder(comparePreset(preset, *now)), protection,
+                                          matrixOf(*now), &skipped);
+    const auto sayEnd = [&](int result) {
+        if (skipped > 0)
+            streams.out << skippedText(skipped) << Qt::endl;
+        return result;
+    };
     if (changes.empty()) {
         streams.out << recalledText(0) << ", the device matches" << Qt::endl;
-        return ExitDone;
+        return sayEnd(ExitDone);
     }
     for (const std::string& line : recallCommands(changes))
         if (!client.command(line))
             return deviceFailure(client, streams);
+    const auto before = matrixOf(*now);
     now = deviceSetting(client);
     if (!now)
         return deviceFailure(client, streams);
-    return reportEnd(recalledText(changes.size()), preset, *now, streams.out);
+    return sayEnd(
+        reportEnd(recalledText(changes.size()), preset, *now, streams.out, protection, before));
 }
 
 } // namespace
 
 std::optional<CtlFiles> readCtlFiles(const CtlOptions& options, CtlStreams& streams) {
     CtlFiles files;
+    QString problem;
+    const auto protection = readProtection(options, problem);
+    if (!protection) {
+        streams.err << streams.prefix << problem << Qt::endl;
+        return std::nullopt;
+    }
+    files.protection = *protection;
     if (options.command == Command::Recall || options.command == Command::Diff) {
         files.preset = presetFromFile(options.preset, streams);
         if (!files.preset)
@@ -121,6 +150,12 @@ int runCtl(const CtlOptions& options, QTextStream& out, QTextStream& err) {
     const auto files = readCtlFiles(options, streams);
     if (!files)
         return ExitFile;
+    // A route or output gain refused needs no connection.
+    if (const QString refused = protectionRefusal(options, files->protection, nullptr);
+        !refused.isEmpty()) {
+        streams.err << streams.prefix << refused << Qt::endl;
+        return ExitProtected;
+    }
     CtlClient client;
     if (!client.open(options.host, options.port))
         return deviceFailure(client, streams);
@@ -130,6 +165,17 @@ int runCtl(const CtlOptions& options, QTextStream& out, QTextStream& err) {
 int runOnClient(CtlClient& client, const CtlOptions& options, const CtlFiles& files,
                 CtlStreams& streams) {
     QTextStream& out = streams.out;
+    // Refused before anything is sent; an input gain needs the routing first.
+    std::optional<PresetSetting> routing;
+    if (needsRouting(options, files.protection) && !(routing = deviceSetting(client)))
+        return deviceFailure(client, streams);
+    const MatrixSetting matrix = routing ? matrixOf(*routing) : MatrixSetting{};
+    if (const QString refused =
+            protectionRefusal(options, files.protection, routing ? &matrix : nullptr);
+        !refused.isEmpty()) {
+        streams.err << streams.prefix << refused << Qt::endl;
+        return ExitProtected;
+    }
     switch (options.command) {
     case Command::Route: {
         const int k = crosspointIndex(options.input, options.output);
@@ -174,8 +220,15 @@ int runOnClient(CtlClient& client, const CtlOptions& options, const CtlFiles& fi
         return result;
     }
     case Command::Recall:
-        return options.changesOnly ? recallChanges(client, *files.preset, streams)
-                                   : recallFull(client, *files.preset, streams);
+        // A full load starts with "All Off": with any output protected it
+        // runs as the changes only, as the window's does.
+        if (!options.changesOnly && files.protection.any())
+            out << "Outputs are protected, so the preset was recalled as changes only, "
+                   "without \"All Off\"."
+                << Qt::endl;
+        return options.changesOnly || files.protection.any()
+                   ? recallChanges(client, *files.preset, files.protection, streams)
+                   : recallFull(client, *files.preset, streams);
     case Command::Batch:
         break;
     }

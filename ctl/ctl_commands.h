@@ -2,6 +2,7 @@
 
 #include "ctl/ctl_arguments.h"
 #include "presets/preset_file.h"
+#include "protocol/protected_outputs.h"
 
 #include <QTextStream>
 
@@ -18,6 +19,7 @@ enum ExitCode : int {
     ExitUsage = 2,
     ExitDevice = 3, // no answer, refused or dropped
     ExitFile = 4,
+    ExitProtected = 5, // a route or gain to a protected output: nothing sent
 };
 
 // Where a command reports: its results go to `out`, each problem is one line
@@ -32,6 +34,7 @@ struct CtlStreams {
 struct CtlFiles {
     std::optional<PresetSetting> preset; // recall, diff
     std::array<QString, NameCount> names;
+    ProtectedOutputs protection; // route, gain, recall: what the panel protects
 };
 
 // Reads the files `options` names; nothing, with the reason on stderr, when

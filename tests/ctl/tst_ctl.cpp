@@ -1,8 +1,12 @@
 #include "presets/load_commands.h"
 #include "presets/preset_reader.h"
+#include "presets/preset_write.h"
+#include "presets/protection_store.h"
+#include "presets/report_setting.h"
 #include "protocol/channels.h"
 #include "sim/device_simulator.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -244,6 +248,90 @@ private Q_SLOTS:
             QCOMPARE(device->received(),
                      QStringList{"ackon"} + withoutLineEnds(fullLoadCommands(*preset.setting)));
             QVERIFY2(run.ms >= 2000, "the load ends with the device's settling pause");
+        }
+    }
+
+    // The outputs the panel protects at the address are honoured: refused
+    // or skipped and counted, unless --ignore-protection says otherwise; a
+    // protections file that cannot be read sends nothing and stays as it is.
+    void protectionsAreHonoured_data() {
+        QTest::addColumn<QByteArray>("protections");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("wire");
+        QTest::addColumn<QString>("said");
+        const QByteArray a3 = "VESKAR24 protected outputs\n19\n";
+        // The device as it starts below, but D1 to A3 off, D5 to D5 on and
+        // input D1 at +6.
+        PresetSetting preset;
+        preset.names = defaultNames();
+        preset.gains.fill(NeutralGainEntry);
+        preset.crosspoints[crosspointIndex(5, 5)] = 1;
+        preset.gains[0] = 6;
+        const QString recalled = file("protected.vsk", encodePreset(preset));
+        QTest::newRow("route") << a3 << QStringList{"route", "d2", "a3", "on"} << 5 << QStringList{}
+                               << "Output A3 is protected";
+        QTest::newRow("route overridden")
+            << a3 << QStringList{"route", "d2", "a3", "on", "--ignore-protection"} << 0
+            << QStringList{"ackon", "D 2>A 3On"} << "";
+        QTest::newRow("route elsewhere") << a3 << QStringList{"route", "d2", "a2", "on"} << 0
+                                         << QStringList{"ackon", "D 2>A 2On"} << "";
+        QTest::newRow("output gain") << a3 << QStringList{"gain", "out", "a3", "-3"} << 5
+                                     << QStringList{} << "Output A3 is protected";
+        QTest::newRow("input gain up")
+            << a3 << QStringList{"gain", "in", "d1", "+3"} << 5 << QStringList{"ackon", "status"}
+            << "Input D1 feeds Output A3, which is protected";
+        QTest::newRow("input gain down") << a3 << QStringList{"gain", "in", "d1", "-3"} << 0
+                                         << QStringList{"ackon", "status", "I D 1=-3"} << "";
+        QTest::newRow("other input up") << a3 << QStringList{"gain", "in", "d2", "+3"} << 0
+                                        << QStringList{"ackon", "status", "I D 2=+3"} << "";
+        QTest::newRow("recall skips") << a3 << QStringList{"recall", recalled, "--changes-only"}
+                                      << 0 << QStringList{"ackon", "status", "D 5>D 5On", "status"}
+                                      << "2 differences on protected outputs were skipped.";
+        QTest::newRow("full load as changes")
+            << a3 << QStringList{"recall", recalled} << 0
+            << QStringList{"ackon", "status", "D 5>D 5On", "status"}
+            << "recalled as changes only, without \"All Off\"";
+        QTest::newRow("batch") << a3 << QStringList{"batch", file("cue.txt", "route d2 a3 on\n")}
+                               << 5 << QStringList{"ackon"} << "line 1: Output A3 is protected";
+        QTest::newRow("damaged") << QByteArray("VESKAR24 protected outputs\n19 2")
+                                 << QStringList{"route", "d2", "a2", "on"} << 4 << QStringList{}
+                                 << "cannot be read";
+        QTest::newRow("damaged overridden")
+            << QByteArray("x") << QStringList{"route", "d2", "a3", "on", "--ignore-protection"} << 0
+            << QStringList{"ackon", "D 2>A 3On"} << "";
+    }
+
+    void protectionsAreHonoured() {
+        QFETCH(QByteArray, protections);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, wire);
+        QFETCH(QString, said);
+        const ProtectionStore store;
+        const QString path = store.pathFor(QStringLiteral("127.0.0.1"));
+        QVERIFY(QDir().mkpath(store.folder()));
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write(protections) == protections.size());
+        kept.close();
+        const auto device = startDevice();
+        device->state().crosspoints[crosspointIndex(1, 19)] = true; // D1 to A3
+        const sim::DeviceState before = device->state();
+        const Run run = ctl(at(*device, arguments));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), protections); // read, never written or moved
+        kept.close();
+        QFile::remove(path);
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.out + run.err));
+        QCOMPARE(device->received(), wire);
+        QVERIFY2((run.out + run.err).contains(said), qPrintable(run.out + run.err));
+        if (!arguments.contains(QStringLiteral("--ignore-protection"))) {
+            for (int input = 1; input <= ChannelsPerSide; ++input) {
+                const auto k = static_cast<std::size_t>(crosspointIndex(input, 19));
+                QCOMPARE(device->state().crosspoints[k], before.crosspoints[k]);
+            }
+            if (exitCode != 0 || arguments.contains(QStringLiteral("recall")))
+                QCOMPARE(device->state().gains[0], before.gains[0]);
         }
     }
 
