@@ -3,9 +3,12 @@
 #include "app/device_change_look.h"
 #include "presets/last_known_store.h"
 
+#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+#include <memory>
 
 namespace veskar {
 
@@ -35,6 +38,12 @@ struct DeviceOptions : QObject {
     QString port;
     // Set while the command line turns options on: not saved.
     bool forRunOnly = false;
+    // Held while this panel keeps the device's last known setting: a second
+    // panel on the same home folder must not write it too.
+    std::unique_ptr<QLockFile> lock;
+    QString lockPath;
+    // Another panel keeps it: this one neither writes it nor offers it.
+    bool lockedOut = false;
 };
 
 } // namespace veskar

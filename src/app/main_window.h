@@ -338,6 +338,10 @@ private:
     void showChangedOnDevice(const std::vector<int>& items, const MatrixSetting& after);
     void deviceReported(bool first);
     void saveLastKnown();
+    // One panel keeps a device's last known setting: false when another does.
+    bool holdLastKnownLock();
+    void releaseLastKnownLock();
+    bool showsDefaultNames() const;
     // Keeps what the panel last confirmed before it closes.
     void deviceOptionsClosing();
     // Made last, destroyed first: it listens on the link's hooks.

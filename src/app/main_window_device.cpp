@@ -7,9 +7,11 @@
 #include "presets/loading_notice.h"
 #include "presets/preset_diff.h"
 #include "presets/recall.h"
+#include "presets/report_setting.h"
 #include "presets/undo_history.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -117,6 +119,8 @@ void VESKAR24form::wireDeviceOptions() {
     m_link.onConnectionReset = [this] {
         if (m_device->saveTimer.isActive())
             saveLastKnown();
+        releaseLastKnownLock();
+        m_device->lockedOut = false;
         m_device->reported = false;
         m_device->holding = false;
         m_device->bar->hide();
@@ -164,6 +168,28 @@ void VESKAR24form::showChangedOnDevice(const std::vector<int>& items, const Matr
     }
 }
 
+bool VESKAR24form::holdLastKnownLock() {
+    const QString path =
+        m_device->store.pathFor(m_device->host, m_device->port) + QStringLiteral(".lock");
+    if (m_device->lock && m_device->lockPath == path)
+        return true;
+    m_device->lock.reset();
+    QDir().mkpath(m_device->store.folder());
+    auto lock = std::make_unique<QLockFile>(path);
+    // Only a lock whose panel has ended is taken over, however old it is.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return false;
+    m_device->lock = std::move(lock);
+    m_device->lockPath = path;
+    return true;
+}
+
+void VESKAR24form::releaseLastKnownLock() {
+    m_device->lock.reset();
+    m_device->lockPath.clear();
+}
+
 void VESKAR24form::deviceReported(bool first) {
     if (m_link.following())
         ReadLabel->setText(QStringLiteral("read ") + QTime::currentTime().toString(u"HH:mm:ss"));
@@ -173,11 +199,38 @@ void VESKAR24form::deviceReported(bool first) {
     m_device->port = m_link.port();
     m_device->reported = true;
     QSettings().setValue(LastHostKey, m_device->host);
+    const QString where = m_device->host + QLatin1Char(':') + m_device->port;
+    m_device->lockedOut = !holdLastKnownLock();
+    if (m_device->lockedOut) {
+        const QString note = QStringLiteral("Another panel keeps the last known setting of %1: "
+                                            "this one does not write it.")
+                                 .arg(where);
+        m_log.write(Origin::Panel, note);
+        showNote(note);
+        return;
+    }
+    const LastKnownStore::Kept kept = m_device->store.take(m_device->host, m_device->port);
+    if (kept.damaged) {
+        const QString note =
+            QStringLiteral("The last known setting of %1 could not be read: %2. The file is kept "
+                           "as %3; the device's setting is kept from now on.")
+                .arg(where, kept.problem,
+                     QDir::toNativeSeparators(
+                         kept.setAside.isEmpty()
+                             ? m_device->store.pathFor(m_device->host, m_device->port)
+                             : kept.setAside));
+        m_log.write(Origin::Panel, note);
+        showNote(note);
+    }
     // Only a connect of its own: a start from the command line goes on to its
     // preset, which decides what the device holds.
-    const auto known =
-        m_link.inProcedure() ? std::nullopt : m_device->store.load(m_device->host, m_device->port);
+    const auto known = m_link.inProcedure() ? std::nullopt : kept.setting;
     const std::size_t differences = known ? lastKnownDifferences(*known, m_link.confirmed()) : 0;
+    // The names are the operator's: kept where the device matches, or where
+    // the window has no names of its own yet.
+    if (known && (differences == 0 || showsDefaultNames()))
+        for (int n = 0; n < NameCount; ++n)
+            setChannelName(n, known->names[static_cast<std::size_t>(n)]);
     if (differences == 0) {
         m_device->saveTimer.start();
         return;
@@ -187,8 +240,16 @@ void VESKAR24form::deviceReported(bool first) {
     m_device->bar->offer(differences);
     m_log.write(Origin::Panel,
                 QStringLiteral("%1 differs from the last known setting: %2 differences")
-                    .arg(m_device->host + QLatin1Char(':') + m_device->port)
+                    .arg(where)
                     .arg(differences));
+}
+
+bool VESKAR24form::showsDefaultNames() const {
+    const auto defaults = defaultNames();
+    for (int n = 0; n < NameCount; ++n)
+        if (channelName(n) != defaults[static_cast<std::size_t>(n)])
+            return false;
+    return true;
 }
 
 void VESKAR24form::restoreLastKnown() {
@@ -240,7 +301,7 @@ void VESKAR24form::keepDeviceSetting() {
 
 void VESKAR24form::saveLastKnown() {
     m_device->saveTimer.stop();
-    if (!m_device->reported || m_device->holding)
+    if (!m_device->reported || m_device->holding || m_device->lockedOut)
         return;
     PresetSetting setting;
     for (int n = 0; n < NameCount; ++n)
@@ -257,6 +318,7 @@ void VESKAR24form::deviceOptionsClosing() {
         return;
     if (m_device->saveTimer.isActive() || (m_device->reported && !m_device->holding))
         saveLastKnown();
+    releaseLastKnownLock();
     m_device->reported = false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "presets/preset_diff.h"
 #include "presets/preset_reader.h"
+#include "presets/set_aside.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,6 +56,19 @@ std::optional<PresetSetting> LastKnownStore::load(const QString& host, const QSt
         return std::nullopt;
     QString problem;
     return readPresetFile(path, problem);
+}
+
+LastKnownStore::Kept LastKnownStore::take(const QString& host, const QString& port) const {
+    Kept kept;
+    const QString path = pathFor(host, port);
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return kept;
+    kept.setting = readPresetFile(path, kept.problem);
+    if (kept.setting)
+        return kept;
+    kept.damaged = true;
+    kept.setAside = setAsideDamaged(path);
+    return kept;
 }
 
 std::size_t lastKnownDifferences(const PresetSetting& known, const MatrixSetting& device) {

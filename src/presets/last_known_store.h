@@ -31,6 +31,16 @@ public:
     // Nothing when none was kept or the file is not a whole preset.
     std::optional<PresetSetting> load(const QString& host, const QString& port) const;
 
+    struct Kept {
+        std::optional<PresetSetting> setting;
+        bool damaged = false;
+        QString problem;  // damaged: what is wrong with it
+        QString setAside; // damaged: where it was moved, empty if it stayed
+    };
+    // What was kept for the address. A file that is not a whole preset is
+    // damaged and set aside, so the next save cannot write over it.
+    Kept take(const QString& host, const QString& port) const;
+
 private:
     QString m_folder;
 };

@@ -1,6 +1,7 @@
 #include "presets/protection_store.h"
 
 #include "presets/last_known_store.h"
+#include "presets/set_aside.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,19 +84,9 @@ ProtectionStore::Read ProtectionStore::load(const QString& host, bool setAside) 
         }
     }
     read.state = Read::State::Damaged;
-    if (!setAside || !info.isFile())
+    if (!setAside)
         return read;
-    // Kept for whoever wants to see what it held; a name already taken is
-    // never overwritten.
-    for (int n = 1; n <= 100; ++n) {
-        const QString aside =
-            path + (n == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(n));
-        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
-            continue;
-        if (QFile::rename(path, aside))
-            read.setAside = aside;
-        break;
-    }
+    read.setAside = setAsideDamaged(path);
     return read;
 }
 

@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -213,6 +215,104 @@ private Q_SLOTS:
         QVERIFY(f.connectAndLoad());
         QVERIFY(f.window->restoreBar()->isHidden());
         QTRY_VERIFY(f.device.state().crosspoints[7]);
+    }
+
+    // The names kept with the last known setting are the operator's: back on
+    // the window when the device matches it, or when the window shows only
+    // the default names, and never written over by them.
+    void storedNamesSurviveAConnect_data() {
+        QTest::addColumn<bool>("deviceMatches");
+        QTest::newRow("device matches") << true;
+        QTest::newRow("device differs") << false;
+    }
+    void storedNamesSurviveAConnect() {
+        QFETCH(bool, deviceMatches);
+        PanelFixture f;
+        PresetSetting known;
+        known.gains.fill(NeutralGainEntry);
+        for (int n = 0; n < NameCount; ++n)
+            known.names[static_cast<std::size_t>(n)] = QStringLiteral("Name %1").arg(n + 1);
+        if (!deviceMatches)
+            known.crosspoints[RouteA] = 1;
+        const QString port = QString::number(f.device.port());
+        const LastKnownStore store;
+        QVERIFY(store.save(QStringLiteral("127.0.0.1"), port, known));
+        QVERIFY(f.connectAndLoad());
+        QCOMPARE(f.window->channelName(0), QStringLiteral("Name 1"));
+        QCOMPARE(f.window->channelName(NameCount - 1), QStringLiteral("Name %1").arg(NameCount));
+        QCOMPARE(f.window->restoreBar()->isHidden(), deviceMatches);
+        if (!deviceMatches)
+            f.window->restoreBar()->keepButton()->click();
+        f.window.reset(); // closing writes the last known setting at once
+        const auto kept = store.load(QStringLiteral("127.0.0.1"), port);
+        QVERIFY(kept);
+        QCOMPARE(kept->names[0], QStringLiteral("Name 1"));
+        QCOMPARE(kept->crosspoints[RouteA], 0);
+    }
+
+    // A last known file that cannot be read whole is set aside and said,
+    // never written over by the device's setting.
+    void damagedLastKnownIsSetAside_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("garbage") << QByteArray("\x7f\x01garbage\r\n");
+        PresetSetting whole;
+        whole.gains.fill(NeutralGainEntry);
+        const QByteArray full = encodePreset(whole);
+        QTest::newRow("truncated") << full.left(full.size() / 2);
+        QByteArray loud = full;
+        const qsizetype last = loud.lastIndexOf(" 12\r\n");
+        QVERIFY(last > 0);
+        loud.replace(last, 6, " 99\r\n");
+        QTest::newRow("gain of 99") << loud;
+    }
+    void damagedLastKnownIsSetAside() {
+        QFETCH(QByteArray, bytes);
+        PanelFixture f;
+        const LastKnownStore store;
+        const QString path =
+            store.pathFor(QStringLiteral("127.0.0.1"), QString::number(f.device.port()));
+        QVERIFY(QDir().mkpath(store.folder()));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        QVERIFY(f.connectAndLoad());
+        QVERIFY(f.window->lastNote().contains(QStringLiteral("could not be read")));
+        QVERIFY(f.window->restoreBar()->isHidden());
+        f.window.reset();
+        QFile aside(path + QStringLiteral(".damaged"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), bytes);
+        QVERIFY(store.load(QStringLiteral("127.0.0.1"), QString::number(f.device.port())));
+    }
+
+    // One panel keeps a device's last known setting at a time: a second one
+    // on the same home folder says so and writes nothing, and offers nothing.
+    void onePanelKeepsTheLastKnownSetting() {
+        PanelFixture first;
+        QVERIFY(first.connectAndLoad());
+        QVERIFY(makeASetting(first));
+        QTRY_VERIFY(QFile::exists(
+            LastKnownStore().pathFor("127.0.0.1", QString::number(first.device.port()))));
+        PanelFixture second;
+        QVERIFY(second.connectAndLoad(first.device.port(), 3000));
+        QVERIFY(second.window->lastNote().contains(QStringLiteral("Another panel keeps")));
+        QVERIFY(second.window->restoreBar()->isHidden());
+        // The second panel's change is not written by it; the first one writes
+        // what it confirmed.
+        const QString path =
+            LastKnownStore().pathFor("127.0.0.1", QString::number(first.device.port()));
+        const QDateTime written = QFileInfo(path).lastModified();
+        second.window->controls().box(crosspointIndex(7, 7))->click();
+        QTRY_VERIFY(!second.window->link().pending().anyPending());
+        second.window.reset();
+        QCOMPARE(QFileInfo(path).lastModified(), written);
+        // Once the first panel has gone, the next one keeps it.
+        first.window.reset();
+        PanelFixture third;
+        QVERIFY(third.connectAndLoad(first.device.port(), 3000));
+        QVERIFY(!third.window->lastNote().contains(QStringLiteral("Another panel keeps")));
     }
 };
 
