@@ -1,3 +1,4 @@
+#include "app/close_on_signal.h"
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/panel_fonts.h"
@@ -70,6 +71,7 @@ int main(int argc, char* argv[]) {
     // On the stack: closing it during any wait must end the program cleanly.
     veskar::VESKAR24form window(prompts);
     prompts.setParentWindow(&window);
+    const veskar::CloseOnSignal closeOnSignal(window);
     window.applyRunOptions(line);
     window.show();
     if (!line.scenesFolder.isEmpty())

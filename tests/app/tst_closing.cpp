@@ -1,10 +1,15 @@
+#include "app/close_on_signal.h"
+#include "presets/last_known_store.h"
 #include "support/panel_fixture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
 
 using namespace veskar;
 using test::PanelFixture;
@@ -34,6 +39,31 @@ private Q_SLOTS:
         QVERIFY(f.prompts.messages.isEmpty());
         QVERIFY(!f.window->link().Timer1().isActive());
         QVERIFY(!f.window->link().isConnected());
+    }
+
+    // SIGTERM and SIGHUP close the panel as its close box does: the link
+    // ends and the last known setting is kept.
+    void signalsCloseAsTheCloseBox_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void signalsCloseAsTheCloseBox() {
+        QFETCH(int, signal);
+        PanelFixture f;
+        const CloseOnSignal closeOnSignal(*f.window);
+        f.window->show();
+        QVERIFY(f.connectAndLoad());
+        const QString kept =
+            LastKnownStore().pathFor("127.0.0.1", QString::number(f.device.port()));
+        QFile::remove(kept);
+        f.window->controls().box(5)->click();
+        QTRY_VERIFY(!f.window->link().pending().anyPending());
+        ::raise(signal);
+        QTRY_VERIFY(!f.window->isVisible());
+        QVERIFY(!f.window->link().isConnected());
+        const auto read = LastKnownStore().load("127.0.0.1", QString::number(f.device.port()));
+        QVERIFY(read && read->crosspoints[5]);
     }
 
     void closeDuringPause() {
