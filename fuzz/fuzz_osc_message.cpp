@@ -1,4 +1,5 @@
 #include "protocol/channels.h"
+#include "remote/feedback.h"
 #include "remote/osc_codec.h"
 #include "remote/osc_dispatch.h"
 #include "remote/remote_control.h"
@@ -18,6 +19,7 @@ public:
     bool accepts = true;
     int protectedOutput = 0;
     int changes = 0;
+    int refusals = 0;
 
     bool acceptsChanges() const override { return accepts; }
     bool busy() const override { return false; }
@@ -46,6 +48,7 @@ public:
     void refused(const std::string&, const std::string&, const std::string& why) override {
         if (why.empty())
             std::abort();
+        ++refusals;
     }
     void subscribed(const std::string&, bool) override {}
 };
@@ -85,6 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RemoteControl control(target);
     control.handleDatagram(datagram, length, {0x7F000001, 5000});
     if (target.changes > (mayChange ? 1 : 0))
+        std::abort();
+    // A reply is never answered, or two programs would answer each other.
+    if (isReplyAddress(decoded.address) && (target.refusals > 0 || target.changes > 0))
         std::abort();
     return 0;
 }

@@ -355,6 +355,30 @@ private Q_SLOTS:
         QVERIFY(subscriber.heard().empty());
     }
 
+    // A new subscriber hears the whole state within a second: connected,
+    // every route on, every gain; a route already set answers with its
+    // feedback.
+    void subscriberHearsTheWholeState() {
+        f->device.state().crosspoints[443] = true; // D12 to A3
+        f->device.state().gains[40] = 6;           // output A1 at +6
+        f->window->refreshFromDevice();
+        QTRY_VERIFY(f->window->link().confirmed().gains[40] == 6);
+        Controller subscriber;
+        subscriber.send(port, "/veskar24/subscribe");
+        QTRY_VERIFY_WITH_TIMEOUT(subscriber.heard().size() >= std::size_t{2 + GainCount}, 1000);
+        const auto& heard = subscriber.heard();
+        QCOMPARE(heard.size(), std::size_t{2 + GainCount});
+        QCOMPARE(heard.front(), connectedFeedback(true));
+        QCOMPARE(heard[1], route("d12", "a3", 1));
+        QVERIFY(subscriber.hasHeard(
+            {"/veskar24/gain/output", {OscArgument::string("a1"), OscArgument::integer(6)}}));
+        subscriber.forget();
+        f->device.clearReceived();
+        subscriber.send(port, "/veskar24/route", "s:d12 s:a3 i:1");
+        QTRY_VERIFY(subscriber.hasHeard(route("d12", "a3", 1)));
+        QVERIFY(f->sentLines().isEmpty());
+    }
+
     // The scene addresses run the window's Go, Next, Previous and recall;
     // subscribers hear which scene was recalled.
     void scenesFromTheController() {
