@@ -46,9 +46,11 @@ QString describe(const Checked& checked) {
     case Kind::Undo:
         return QStringLiteral("undo");
     case Kind::Subscribe:
-        return QStringLiteral("subscribe");
+        return c.replyPort ? QStringLiteral("subscribe %1").arg(c.replyPort)
+                           : QStringLiteral("subscribe");
     case Kind::Unsubscribe:
-        return QStringLiteral("unsubscribe");
+        return c.replyPort ? QStringLiteral("unsubscribe %1").arg(c.replyPort)
+                           : QStringLiteral("unsubscribe");
     case Kind::Released:
         return QStringLiteral("released");
     }
@@ -253,6 +255,11 @@ private Q_SLOTS:
         row("undo with argument", "/veskar24/undo", "s:x", "wrong argument types");
         row("subscribe", "/veskar24/subscribe", "", "subscribe");
         row("unsubscribe", "/veskar24/unsubscribe", "", "unsubscribe");
+        row("subscribe to a port", "/veskar24/subscribe", "i:9100", "subscribe 9100");
+        row("unsubscribe a port", "/veskar24/unsubscribe", "i:65535", "unsubscribe 65535");
+        row("subscribe port too big", "/veskar24/subscribe", "i:65536", "value out of range");
+        row("subscribe negative port", "/veskar24/subscribe", "i:-5", "value out of range");
+        row("port for another address", "/veskar24/refresh", "i:9100", "value out of range");
         row("unknown", "/veskar24/mute", "", "unknown address");
         row("other program", "/foo/bar", "i:1", "unknown address");
         row("wrong case", "/VESKAR24/refresh", "", "unknown address");
