@@ -5,6 +5,8 @@
 #include "app/scene_dock.h"
 #include "app/setting_flag.h"
 #include "link/pending_changes.h"
+#include "presets/preset_diff.h"
+#include "presets/save_preset.h"
 #include "remote/osc_dispatch.h"
 
 #include <QAction>
@@ -201,6 +203,14 @@ bool RemoteBridge::isProtected(int output) const {
 
 std::string RemoteBridge::changesHeld() const {
     return m_window.protectionsUnchecked() ? remote::reason::ProtectionsUnread : std::string();
+}
+
+bool RemoteBridge::isProtectedGain(int selector, int entry) const {
+    // The routes the device holds and those the window shows on their way.
+    const MatrixSetting& device = m_window.link().confirmed();
+    return m_window.protectedOutputs().keepsChange(
+        CrosspointCount + selector, device.gains[static_cast<std::size_t>(selector)], entry, device,
+        matrixOf(settingOnPanel(m_window)));
 }
 
 void RemoteBridge::change(int item, int value, const std::string& sender) {

@@ -60,6 +60,7 @@ public:
     bool busy() const override;
     bool isProtected(int output) const override;
     std::string changesHeld() const override;
+    bool isProtectedGain(int selector, int entry) const override;
     void setRoute(int input, int output, bool on, const std::string& sender) override;
     void setGain(int selector, int entry, const std::string& sender) override;
     void refresh(const std::string& sender) override;

@@ -41,9 +41,12 @@ std::vector<PresetDifference> within(std::vector<PresetDifference> differences,
 
 // The differences a protected output keeps: never sent, and counted.
 std::vector<PresetDifference> unprotected(std::vector<PresetDifference> differences,
-                                          const ProtectedOutputs& protect, std::size_t* skipped) {
-    const auto kept = std::remove_if(differences.begin(), differences.end(),
-                                     [&](const auto& d) { return protect.covers(itemOf(d)); });
+                                          const ProtectedOutputs& protect, const MatrixSetting& now,
+                                          const MatrixSetting& target, std::size_t* skipped) {
+    const auto kept =
+        std::remove_if(differences.begin(), differences.end(), [&](const PresetDifference& d) {
+            return protect.keepsChange(itemOf(d), d.from, d.to, now, target);
+        });
     if (skipped)
         *skipped = static_cast<std::size_t>(differences.end() - kept);
     differences.erase(kept, differences.end());
@@ -66,7 +69,7 @@ DifferenceOutcome sendDifference(Panel& panel, DeviceChannel& link, const Matrix
     PresetSetting now = settingOnPanel(panel);
     const auto changes =
         unprotected(within(recallOrder(comparePreset(withMatrix(now, target), now)), scope),
-                    protect, &outcome.skipped);
+                    protect, matrixOf(now), target, &outcome.skipped);
     if (changes.empty()) {
         outcome.finished = true;
         return outcome;
@@ -82,7 +85,7 @@ DifferenceOutcome sendDifference(Panel& panel, DeviceChannel& link, const Matrix
     now = settingOnPanel(panel);
     outcome.left =
         unprotected(within(deviceDifferences(comparePreset(withMatrix(now, target), now)), scope),
-                    protect, nullptr);
+                    protect, matrixOf(now), target, nullptr);
     outcome.now = now;
     return outcome;
 }

@@ -14,6 +14,25 @@ std::string ProtectedOutputs::text() const {
     return out;
 }
 
+bool ProtectedOutputs::keepsChange(int item, int from, int to, const MatrixSetting& before,
+                                   const MatrixSetting& after) const {
+    if (covers(item))
+        return true;
+    const int g = item - CrosspointCount;
+    if (!isGainSelector(g) || gainSide(g) != Side::Input || !any())
+        return false;
+    const bool rises = isGainEntry(to) && (!isGainEntry(from) || to < from);
+    if (!rises)
+        return false;
+    const int input = gainChannel(g);
+    for (int output = 1; output <= ChannelsPerSide; ++output) {
+        const auto k = static_cast<std::size_t>(crosspointIndex(input, output));
+        if (contains(output) && (before.crosspoints[k] == 1 || after.crosspoints[k] == 1))
+            return true;
+    }
+    return false;
+}
+
 ProtectedOutputs ProtectedOutputs::fromText(std::string_view text) {
     ProtectedOutputs outputs;
     int number = 0;

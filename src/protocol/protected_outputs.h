@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/channels.h"
+#include "protocol/matrix_setting.h"
 
 #include <bitset>
 #include <string>
@@ -31,6 +32,14 @@ public:
         const int g = item - CrosspointCount;
         return isGainSelector(g) && gainSide(g) == Side::Output && contains(gainChannel(g));
     }
+    // The one rule of what a protected output keeps from whatever sends a
+    // change (a recall, an undo, a restore, a scene, a remote controller): a
+    // control of its own, and a rise of an input gain (to a lower entry) that
+    // feeds it, a route from that input to it being on in `before` or in
+    // `after`. A gain not known before may be anything: any change of it
+    // counts as a rise. `from` and `to` are the gain entries of a gain item.
+    bool keepsChange(int item, int from, int to, const MatrixSetting& before,
+                     const MatrixSetting& after) const;
     // "3 17 24": the protected outputs, for the settings file.
     std::string text() const;
     // Reads text(); numbers outside 1..24 and other words are ignored.

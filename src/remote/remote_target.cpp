@@ -22,8 +22,7 @@ std::string perform(RemoteTarget& target, const RemoteCommand& c, const std::str
         target.setRoute(c.input, c.output, c.on, sender);
         return {};
     case Kind::Gain:
-        if (gainSide(c.gainSelector) == Side::Output &&
-            target.isProtected(gainChannel(c.gainSelector)))
+        if (target.isProtectedGain(c.gainSelector, c.gainEntry))
             return reason::Protected;
         target.setGain(c.gainSelector, c.gainEntry, sender);
         return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/channels.h"
 #include "protocol/matrix_setting.h"
 #include "remote/remote_command.h"
 
@@ -19,6 +20,12 @@ public:
     // A load, a recall or an undo is under way.
     virtual bool busy() const = 0;
     virtual bool isProtected(int output) const = 0;
+    // Whether a gain change is kept from a protected output: by default its
+    // own gain only; the window also keeps the rise of an input feeding it.
+    virtual bool isProtectedGain(int selector, int entry) const {
+        (void)entry;
+        return gainSide(selector) == Side::Output && isProtected(gainChannel(selector));
+    }
 
     // The control set as a click sets it; the window sends it.
     virtual void setRoute(int input, int output, bool on, const std::string& sender) = 0;

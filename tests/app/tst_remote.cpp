@@ -296,6 +296,23 @@ private Q_SLOTS:
         QVERIFY(f->prompts.messages.isEmpty());
     }
 
+    // An input routed to a protected output may not rise: the output would
+    // get louder. Falling, or feeding only free outputs, it may.
+    void inputRisingIntoAProtectedOutputIsRefused() {
+        Controller controller;
+        controller.send(port, "/veskar24/route", "s:d12 s:a3 i:1");
+        QTRY_VERIFY(f->device.state().crosspoints[443]);
+        QTRY_VERIFY(!f->window->link().Timer1().isActive());
+        f->window->toggleProtection(19); // A3
+        f->device.clearReceived();
+        controller.send(port, "/veskar24/gain/input", "s:d12 i:3");
+        QTRY_VERIFY(controller.hasHeard(errorReply("/veskar24/gain/input", reason::Protected)));
+        QCOMPARE(f->window->gainEntry(11), NeutralGainEntry);
+        controller.send(port, "/veskar24/gain/input", "s:d12 i:-3");
+        controller.send(port, "/veskar24/gain/input", "s:d1 i:3");
+        QTRY_COMPARE(f->sentLines(), (QStringList{"I D 12=-3", "I D 1=+3"}));
+    }
+
     void withoutTheDeviceNothingIsSent() {
         Controller controller;
         f->device.dropConnections();

@@ -279,6 +279,44 @@ private Q_SLOTS:
         }
     }
 
+    // Output D1 protected, D1 to D1 on: raising input D1 would make the
+    // output louder, so it is skipped and counted with the output's own
+    // gain; input D2, which feeds only a free output, rises.
+    void inputRisingIntoAProtectedOutputIsSkipped_data() {
+        QTest::addColumn<QString>("procedure");
+        QTest::newRow("recall") << "recall";
+        QTest::newRow("full load") << "load";
+        QTest::newRow("undo") << "undo";
+    }
+    void inputRisingIntoAProtectedOutputIsSkipped() {
+        QFETCH(QString, procedure);
+        const Routes routes{crosspointIndex(1, 1), crosspointIndex(2, 2)};
+        const PresetSetting target = setting(routes, {{gainSelector(Side::Input, 1), 0},
+                                                      {gainSelector(Side::Output, 1), 24},
+                                                      {gainSelector(Side::Input, 2), 0}});
+        Scene s;
+        s.panel.protection.set(1, true);
+        setDevice(s.channel.device, routes, {});
+        if (procedure == QStringLiteral("recall")) {
+            QVERIFY(recallPreset(s.panel, s.channel, target));
+        } else if (procedure == QStringLiteral("load")) {
+            LoadPresetFile(s.panel, s.channel, s.slot, write(QStringLiteral("p.vsk"), target));
+        } else {
+            const auto outcome =
+                sendDifference(s.panel, s.channel, matrixOf(target), {}, s.panel.protection);
+            QVERIFY(outcome.finished);
+            QCOMPARE(outcome.skipped, std::size_t{2});
+            QVERIFY(outcome.left.empty());
+        }
+        QCOMPARE(s.channel.received, (QStringList{"status", "I D 2=+12", "status"}));
+        QCOMPARE(s.channel.device.gains[0], NeutralGainEntry);
+        QCOMPARE(s.channel.device.gains[24], NeutralGainEntry);
+        if (procedure != QStringLiteral("undo"))
+            QVERIFY2(s.panel.scriptedPrompts.messages.value(0).endsWith(
+                         QStringLiteral("2 differences on protected outputs were skipped.")),
+                     qPrintable(s.panel.scriptedPrompts.messages.value(0)));
+    }
+
     void historyKeepsTheLastHundredAndForgetsRedo() {
         UndoHistory history;
         for (int i = 0; i < 130; ++i)

@@ -41,6 +41,46 @@ private Q_SLOTS:
         outputs.set(19, false);
         QVERIFY(!outputs.any());
     }
+
+    // An input gain is kept only when it rises into a protected output, a
+    // route from it to one being on before or after.
+    void keepsAnInputRisingIntoAProtectedOutput_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("routedBefore");
+        QTest::addColumn<bool>("routedAfter");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("rises, routed") << 12 << 0 << true << true << true;
+        QTest::newRow("rises, routed only after") << 12 << 11 << false << true << true;
+        QTest::newRow("rises, routed only before") << 12 << 11 << true << false << true;
+        QTest::newRow("rises, not routed") << 12 << 0 << false << false << false;
+        QTest::newRow("falls, routed") << 0 << 12 << true << true << false;
+        QTest::newRow("unchanged") << 5 << 5 << true << true << false;
+        QTest::newRow("from no entry, routed") << -1 << 24 << true << true << true;
+    }
+    void keepsAnInputRisingIntoAProtectedOutput() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, routedBefore);
+        QFETCH(bool, routedAfter);
+        QFETCH(bool, kept);
+        ProtectedOutputs outputs;
+        outputs.set(19, true); // A3
+        MatrixSetting before;
+        MatrixSetting after;
+        before.crosspoints[crosspointIndex(5, 19)] = routedBefore ? 1 : 0;
+        after.crosspoints[crosspointIndex(5, 19)] = routedAfter ? 1 : 0;
+        before.crosspoints[crosspointIndex(5, 20)] = 1; // a free output fed too
+        const int input = CrosspointCount + gainSelector(Side::Input, 5);
+        QCOMPARE(outputs.keepsChange(input, from, to, before, after), kept);
+        // The output's own gain and row are kept whatever they do; another
+        // input is free.
+        QVERIFY(outputs.keepsChange(CrosspointCount + gainSelector(Side::Output, 19), 12, 24,
+                                    before, after));
+        QVERIFY(outputs.keepsChange(crosspointIndex(5, 19), 0, 0, before, after));
+        QVERIFY(!outputs.keepsChange(CrosspointCount + gainSelector(Side::Input, 6), 12, 0, before,
+                                     after));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestProtectedOutputs)
