@@ -8,7 +8,7 @@
 namespace veskar {
 
 // One step of a full preset load, in order: "All Off", "All Zero", every
-// crosspoint, every gain list, then "status". A crosspoint or gain step
+// gain list, every crosspoint, then "status". A crosspoint or gain step
 // always sets its control; it sends only when `sends` says so.
 struct LoadStep {
     enum class Kind { Command, Crosspoint, Gain };

@@ -315,7 +315,7 @@ private Q_SLOTS:
         QByteArrayList lines = presetLines();
         lines[FirstCrosspointLine] = " 1";
         lines[FirstGainLine] = " 7";
-        const QStringList loaded{"All Off", "All Zero", "D 1>D 1On", "I D 1=+5", "status"};
+        const QStringList loaded{"All Off", "All Zero", "I D 1=+5", "D 1>D 1On", "status"};
         const QStringList none;
         const QByteArray good = join(lines);
         const auto with = [&](int index, const QByteArray& line) {

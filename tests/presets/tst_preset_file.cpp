@@ -234,8 +234,9 @@ private Q_SLOTS:
         setting.crosspoints[443] = 1;
         setting.gains[0] = 7;
         setting.gains[1] = -1;
-        const std::vector<std::string> expected{"All Off\r\n", "All Zero\r\n", "D 12>A 3On\r\n",
-                                                "I D 1=+5\r\n", "status\r\n"};
+        // The gains before the routes: no route goes on at "0" on the way.
+        const std::vector<std::string> expected{"All Off\r\n", "All Zero\r\n", "I D 1=+5\r\n",
+                                                "D 12>A 3On\r\n", "status\r\n"};
         QCOMPARE(fullLoadCommands(setting), expected);
     }
 
