@@ -60,6 +60,8 @@ bool ScriptedChannel::send(std::string_view command) {
         line.remove_suffix(1);
     received << QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
     device.apply(line);
+    if (onCommand)
+        onCommand(received.last());
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 namespace veskar::test {
 
@@ -81,6 +82,8 @@ public:
     sim::DeviceState device;
     QStringList received;
     double paused = 0;
+    // Told each command line once the device has applied it.
+    std::function<void(const QString& line)> onCommand;
 
 private:
     Panel* m_panel = nullptr;
