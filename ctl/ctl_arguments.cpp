@@ -32,7 +32,7 @@ bool allowed(Command command, const QString& flag) {
         return command == Command::Status;
     if (flag == QLatin1String("--names"))
         return command == Command::Status || command == Command::Save;
-    if (flag == QLatin1String("--changes-only"))
+    if (flag == QLatin1String("--changes-only") || flag == QLatin1String("--full-load"))
         return command == Command::Recall;
     if (flag == QLatin1String("--keep-going"))
         return command == Command::Batch;
@@ -162,6 +162,7 @@ CtlParse parseCtlArguments(const QStringList& arguments, const QString& environm
             flags << argument;
         } else if (argument == QLatin1String("--json") ||
                    argument == QLatin1String("--changes-only") ||
+                   argument == QLatin1String("--full-load") ||
                    argument == QLatin1String("--keep-going") ||
                    argument == QLatin1String("--ignore-protection")) {
             flags << argument;
@@ -200,7 +201,10 @@ CtlParse parseCtlArguments(const QStringList& arguments, const QString& environm
     if (const auto problem = readPositionals(options, words))
         return failure(*problem);
     options.json = flags.contains(QStringLiteral("--json"));
-    options.changesOnly = flags.contains(QStringLiteral("--changes-only"));
+    // The changes only are the default: a script's bare recall never silences the show.
+    options.fullLoad = flags.contains(QStringLiteral("--full-load"));
+    if (options.fullLoad && flags.contains(QStringLiteral("--changes-only")))
+        return failure(QStringLiteral("recall takes --changes-only or --full-load, not both"));
     options.keepGoing = flags.contains(QStringLiteral("--keep-going"));
     options.ignoreProtection = flags.contains(QStringLiteral("--ignore-protection"));
     if (options.host.isEmpty())
@@ -243,7 +247,9 @@ QString ctlUsage() {
         "  status [--json] [--names PRESET]   show the routing and gains\n"
         "  route INPUT OUTPUT on|off          switch one crosspoint\n"
         "  gain in|out CHANNEL VALUE          set a gain, VALUE from -12 to +12\n"
-        "  recall PRESET [--changes-only]     bring the device to a preset\n"
+        "  recall PRESET [--full-load]        bring the device to a preset: only what\n"
+        "                                     differs, or with --full-load all of it\n"
+        "                                     after \"All Off\" and \"All Zero\"\n"
         "  diff PRESET                        list what differs from a preset\n"
         "  save PRESET [--names PRESET]       write the device's state as a preset\n"
         "  batch [FILE|-] [--keep-going]      run the commands in FILE (or stdin), one\n"

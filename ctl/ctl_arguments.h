@@ -25,7 +25,7 @@ struct CtlOptions {
     int gainSelector = 0;     // gain: 0..47
     int gainEntry = 0;        // gain: the list entry, 12 is "0"
     QString preset;           // recall, diff, save
-    bool changesOnly = false; // recall
+    bool fullLoad = false; // recall: "All Off", "All Zero" and everything, not the changes
     QString batchFile;        // batch: empty or "-" for stdin
     bool keepGoing = false;   // batch
     // route, gain, recall, batch: send to protected outputs too

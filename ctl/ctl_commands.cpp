@@ -222,13 +222,13 @@ int runOnClient(CtlClient& client, const CtlOptions& options, const CtlFiles& fi
     case Command::Recall:
         // A full load starts with "All Off": with any output protected it
         // runs as the changes only, as the window's does.
-        if (!options.changesOnly && files.protection.any())
+        if (options.fullLoad && files.protection.any())
             out << "Outputs are protected, so the preset was recalled as changes only, "
                    "without \"All Off\"."
                 << Qt::endl;
-        return options.changesOnly || files.protection.any()
-                   ? recallChanges(client, *files.preset, files.protection, streams)
-                   : recallFull(client, *files.preset, streams);
+        return options.fullLoad && !files.protection.any()
+                   ? recallFull(client, *files.preset, streams)
+                   : recallChanges(client, *files.preset, files.protection, streams);
     case Command::Batch:
         break;
     }

@@ -235,8 +235,8 @@ private Q_SLOTS:
         device->state().crosspoints[crosspointIndex(9, 2)] = true;
         device->state().gains[gainSelector(Side::Output, 3)] = 20;
         device->clearReceived();
-        const Run run = ctl(at(*device, changesOnly ? QStringList{"recall", saved, "--changes-only"}
-                                                    : QStringList{"recall", saved}));
+        const Run run = ctl(at(*device, changesOnly ? QStringList{"recall", saved}
+                                                    : QStringList{"recall", saved, "--full-load"}));
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.contains(QStringLiteral("the device matches")), qPrintable(run.out));
         QVERIFY(device->state().crosspoints == before.crosspoints);

@@ -18,7 +18,7 @@ QString summary(const CtlOptions& o) {
     case CtlOptions::Command::Gain:
         return text + QStringLiteral("gain %1=%2").arg(o.gainSelector).arg(o.gainEntry);
     case CtlOptions::Command::Recall:
-        return text + QStringLiteral("recall %1%2").arg(o.preset, o.changesOnly ? " changes" : "");
+        return text + QStringLiteral("recall %1%2").arg(o.preset, o.fullLoad ? " full" : "");
     case CtlOptions::Command::Diff:
         return text + QStringLiteral("diff %1").arg(o.preset);
     case CtlOptions::Command::Save:
@@ -63,8 +63,15 @@ private Q_SLOTS:
             "127.0.0.1:10001 gain 24=0");
         row("recall", {"--host", h, "recall", "show.vsk"}, {}, Outcome::Run,
             "127.0.0.1:10001 recall show.vsk");
-        row("recall changes only", {"recall", "--changes-only", "show.vsk", "--host", h}, {},
-            Outcome::Run, "127.0.0.1:10001 recall show.vsk changes");
+        row("recall changes only, as by default",
+            {"recall", "--changes-only", "show.vsk", "--host", h}, {}, Outcome::Run,
+            "127.0.0.1:10001 recall show.vsk");
+        row("recall full load", {"--host", h, "recall", "show.vsk", "--full-load"}, {},
+            Outcome::Run, "127.0.0.1:10001 recall show.vsk full");
+        row("recall both ways", {"--host", h, "recall", "a.vsk", "--full-load", "--changes-only"},
+            {}, Outcome::Error, "not both");
+        row("full load on diff", {"--host", h, "diff", "a.vsk", "--full-load"}, {}, Outcome::Error,
+            "diff does not take --full-load");
         row("diff", {"--host", h, "diff", "show.vsk"}, {}, Outcome::Run,
             "127.0.0.1:10001 diff show.vsk");
         row("save with names", {"--host", h, "save", "out.vsk", "--names", "n.vsk"}, {},
@@ -178,8 +185,8 @@ private Q_SLOTS:
         };
         row("route on the batch's connection", {"route", "d12", "a3", "on"}, true,
             "127.0.0.1:4000 route 12>19 1");
-        row("recall with its flag", {"recall", "--changes-only", "show.vsk"}, true,
-            "127.0.0.1:4000 recall show.vsk changes");
+        row("recall with its flag", {"recall", "--full-load", "show.vsk"}, true,
+            "127.0.0.1:4000 recall show.vsk full");
         row("status json", {"status", "--json"}, true, "127.0.0.1:4000 status json names=");
         row("--host", {"route", "1", "1", "on", "--host", "10.0.0.9"}, false,
             "--host is not allowed in a batch line");
