@@ -83,9 +83,9 @@ std::optional<QString> choosePresetFile(Panel& panel) {
 }
 
 std::optional<PresetSetting> readCheckedPreset(Panel& panel, const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        panel.prompts().message(presetUnreadable(path, file.errorString()));
+    QFile file;
+    if (QString reason; !openPresetFile(file, path, reason)) {
+        panel.prompts().message(presetUnreadable(path, reason));
         return std::nullopt;
     }
     PresetRead read = readPreset(file);

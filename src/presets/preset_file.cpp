@@ -64,12 +64,14 @@ std::optional<QByteArray> PresetLineReader::next() {
     QByteArray line;
     char c = 0;
     bool any = false;
+    m_ended = false;
     while (m_device->getChar(&c)) {
         any = true;
         if (c == m_lineEnd) {
             char after = 0;
             if (c == '\r' && m_device->getChar(&after) && after != '\n')
                 m_device->ungetChar(after);
+            m_ended = true;
             return line;
         }
         line.append(c);

@@ -39,6 +39,9 @@ class PresetLineReader {
 public:
     explicit PresetLineReader(QIODevice& device) : m_device(&device) {}
     std::optional<QByteArray> next();
+    // Whether the line next() gave last had its line end: the last line of a
+    // file cut short has none.
+    bool lineEnded() const { return m_ended; }
     // An address or name line as text, in the file's encoding.
     QString text(const QByteArray& line) const;
 
@@ -51,6 +54,7 @@ private:
     QBuffer m_copy;
     bool m_started = false;
     bool m_utf8 = false;
+    bool m_ended = false;
     char m_lineEnd = '\n';
 };
 

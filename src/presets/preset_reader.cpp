@@ -4,6 +4,13 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace veskar {
 
 namespace {
@@ -69,7 +76,31 @@ std::optional<int> gainLineValue(const QByteArray& line) {
     return value;
 }
 
-PresetRead readPreset(QIODevice& device) {
+namespace {
+
+// After the 673 lines: later versions may add lines, but never numbers. A
+// number there is a crosspoint or gain line pushed down by a line added
+// above, so every line below that one is shifted. And the file's last line
+// must end as every other does: a file cut short ends in the middle of one.
+PresetProblem tailProblem(PresetLineReader& reader) {
+    int lineNumber = PresetLineCount;
+    bool ended = reader.lineEnded();
+    while (const auto line = reader.next()) {
+        ++lineNumber;
+        if (crosspointLineValue(*line))
+            return {lineNumber, QStringLiteral("a preset has %1 lines, and this one reads as one "
+                                               "more crosspoint or gain line: a line was added "
+                                               "above it, and the lines after that are shifted")
+                                    .arg(PresetLineCount)};
+        ended = reader.lineEnded();
+    }
+    if (!ended)
+        return {lineNumber, QStringLiteral("the last line has no line end, though every other "
+                                           "line has one: the file was cut short")};
+    return {};
+}
+
+PresetRead readLines(QIODevice& device) {
     PresetRead result;
     PresetSetting setting;
     PresetLineReader reader(device);
@@ -114,15 +145,102 @@ PresetRead readPreset(QIODevice& device) {
                 *value;
         }
     }
-    result.setting = std::move(setting);
+    result.problem = tailProblem(reader);
+    if (result.problem.line == 0)
+        result.setting = std::move(setting);
     return result;
 }
 
+QString errnoText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// What a path names when it is not a regular file, in the operator's words.
+QString notRegular(mode_t mode) {
+    const char* what = S_ISDIR(mode)                    ? "a folder"
+                       : S_ISFIFO(mode)                 ? "a FIFO"
+                       : S_ISSOCK(mode)                 ? "a socket"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                                                        : "something else";
+    return QStringLiteral("Not a regular file but %1").arg(QLatin1String(what));
+}
+
+QString tooLarge() {
+    return QStringLiteral("the file is larger than a preset can be (more than %1 KB)")
+        .arg(MaxPresetBytes / 1024);
+}
+
+} // namespace
+
+PresetRead readPreset(QIODevice& device) {
+    // Read whole, but never more than a preset can hold: the lines after
+    // line 673 are checked too.
+    QByteArray bytes;
+    for (QByteArray chunk; bytes.size() <= MaxPresetBytes &&
+                           !(chunk = device.read(MaxPresetBytes + 1 - bytes.size())).isEmpty();)
+        bytes += chunk;
+    if (bytes.size() > MaxPresetBytes) {
+        PresetRead result;
+        result.problem = {0, tooLarge()};
+        return result;
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readLines(buffer);
+}
+
+QString problemText(const PresetProblem& problem) {
+    if (problem.line > 0)
+        return QStringLiteral("Line %1: %2").arg(problem.line).arg(problem.what);
+    return problem.what.left(1).toUpper() + problem.what.mid(1);
+}
+
+std::optional<QString> notARegularFile(const QString& path, bool mayBeNew) {
+    // The system would read the path only up to the NUL: another file.
+    if (path.contains(QChar(u'\0')))
+        return QStringLiteral("The path holds a NUL character");
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (mayBeNew && errno == ENOENT)
+            return std::nullopt;
+        return errnoText(errno);
+    }
+    if (!S_ISREG(info.st_mode))
+        return notRegular(info.st_mode);
+    return std::nullopt;
+}
+
+bool openPresetFile(QFile& file, const QString& path, QString& reason) {
+    // Looked at before it is opened: opening a device may do something.
+    if (const auto why = notARegularFile(path, false)) {
+        reason = *why;
+        return false;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    // Not blocking, and looked at again once open: a FIFO put in its place
+    // meanwhile is refused rather than waited on.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = errnoText(errno);
+        return false;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MaxPresetBytes) {
+        reason = S_ISREG(info.st_mode) ? problemText({0, tooLarge()}) : notRegular(info.st_mode);
+        ::close(fd);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        reason = file.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 QString presetRefusal(const QString& path, const PresetProblem& problem) {
-    return QStringLiteral("Cannot load %1\r\nLine %2: %3.\r\nNothing was sent to the device.")
-        .arg(QDir::toNativeSeparators(path))
-        .arg(problem.line)
-        .arg(problem.what);
+    return QStringLiteral("Cannot load %1\r\n%2.\r\nNothing was sent to the device.")
+        .arg(QDir::toNativeSeparators(path), problemText(problem));
 }
 
 QString presetUnreadable(const QString& path, const QString& reason) {
@@ -131,17 +249,19 @@ QString presetUnreadable(const QString& path, const QString& reason) {
 }
 
 std::optional<PresetSetting> readPresetFile(const QString& path, QString& problem) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+    QFile file;
+    QString reason;
+    if (!openPresetFile(file, path, reason)) {
+        problem = QStringLiteral("cannot read %1: %2").arg(path, reason);
         return std::nullopt;
     }
     PresetRead read = readPreset(file);
     if (!read)
-        problem = QStringLiteral("%1: line %2: %3")
-                      .arg(path)
-                      .arg(read.problem.line)
-                      .arg(read.problem.what);
+        problem = read.problem.line > 0 ? QStringLiteral("%1: line %2: %3")
+                                              .arg(path)
+                                              .arg(read.problem.line)
+                                              .arg(read.problem.what)
+                                        : QStringLiteral("%1: %2").arg(path, read.problem.what);
     return std::move(read.setting);
 }
 

@@ -61,20 +61,20 @@ bool SceneList::naturalLess(const QString& a, const QString& b) {
 }
 
 std::optional<QString> SceneList::checkFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Cannot read the file: %1.").arg(file.errorString());
+    QFile file;
+    if (QString reason; !openPresetFile(file, path, reason))
+        return QStringLiteral("Cannot read the file: %1.").arg(reason);
     const PresetRead read = readPreset(file);
     if (read)
         return std::nullopt;
     // The refusal's own words, without the path the list already shows.
-    return QStringLiteral("Line %1: %2.").arg(read.problem.line).arg(read.problem.what);
+    return problemText(read.problem) + u'.';
 }
 
 std::optional<QString> SceneList::refusalText(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return presetUnreadable(path, file.errorString());
+    QFile file;
+    if (QString reason; !openPresetFile(file, path, reason))
+        return presetUnreadable(path, reason);
     const PresetRead read = readPreset(file);
     if (read)
         return std::nullopt;

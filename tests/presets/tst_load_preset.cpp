@@ -350,6 +350,15 @@ private Q_SLOTS:
         QTest::newRow("gain 7.5") << with(FirstGainLine + 1, " 7.5") << none << 627;
         QTest::newRow("gain empty") << with(FirstGainLine + 47, "") << none << 673;
         QTest::newRow("random bytes") << noise << none << 50;
+        // Cut short in its last line, or shifted by a line added above: a
+        // value would go out changed.
+        QTest::newRow("cut 3 bytes short, \" 24\" read as \" 2\"")
+            << with(FirstGainLine + 47, " 24").chopped(3) << none << 673;
+        QTest::newRow("last line without its line end") << good.chopped(2) << none << 673;
+        QByteArrayList shifted = lines;
+        shifted.insert(FirstGainLine, " 0");
+        QTest::newRow("one crosspoint line too many") << join(shifted) << none << 674;
+        QTest::newRow("one gain line too many") << good + " 12\r\n" << none << 674;
     }
     void checkedBeforeSending() {
         QFETCH(QByteArray, file);

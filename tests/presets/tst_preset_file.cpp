@@ -228,6 +228,58 @@ private Q_SLOTS:
         QCOMPARE(read.setting->gains, setting.gains);
     }
 
+    // A file cut short or shifted by an added line is refused at the line
+    // that shows it; the whole file is read, within a bound.
+    void cutAndShiftedFiles_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("badLine"); // 0: read; -1: refused as a whole
+        PresetSetting setting;
+        setting.gains.fill(NeutralGainEntry);
+        setting.gains[47] = 24; // "-12", the last line " 24"
+        setting.crosspoints[575] = 1;
+        const QByteArray whole = encodePreset(setting);
+        const QByteArray lfOnly = QByteArray(whole).replace("\r\n", "\n");
+        QByteArray extraCrosspoint = whole;
+        const qsizetype firstGain = whole.indexOf(" 12\r\n");
+        extraCrosspoint.insert(firstGain, " 0\r\n");
+        QByteArray extraName = whole;
+        extraName.insert(whole.indexOf("\r\n") + 2, "Vox\r\n");
+
+        QTest::newRow("whole, CR LF") << whole << 0;
+        QTest::newRow("whole, LF only") << lfOnly << 0;
+        QTest::newRow("whole, CR alone") << QByteArray(whole).replace("\r\n", "\r") << 0;
+        QTest::newRow("blank lines after the last") << whole + "\r\n\r\n" << 0;
+        QTest::newRow("a later version's line after the last") << whole + "Scene=Act 2\r\n" << 0;
+        QTest::newRow("cut in the CR LF, the line still ended") << whole.chopped(1) << 0;
+        QTest::newRow("cut 3 bytes short: \" 24\" turns \" 2\"") << whole.chopped(3) << 673;
+        QTest::newRow("cut 2 bytes short") << whole.chopped(2) << 673;
+        QTest::newRow("LF only, cut 1 byte short") << lfOnly.chopped(1) << 673;
+        QTest::newRow("a later version's line cut short") << whole + "Scene=Act" << 674;
+        QTest::newRow("one crosspoint line too many") << extraCrosspoint << 674;
+        QTest::newRow("one gain line too many") << whole + " 12\r\n" << 674;
+        QTest::newRow("a number after a blank line") << whole + "\r\n 3\r\n" << 675;
+        QTest::newRow("one name line too many") << extraName << 50;
+        QTest::newRow("larger than a preset can be")
+            << whole + QByteArray(MaxPresetBytes, 'x') + "\r\n"
+            << -1;
+    }
+    void cutAndShiftedFiles() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, badLine);
+        const PresetRead read = readPreset(file);
+        QCOMPARE(bool(read), badLine == 0);
+        if (badLine == 0) {
+            QCOMPARE(read.setting->gains[47], 24);
+            QCOMPARE(read.setting->crosspoints[575], 1);
+            return;
+        }
+        QCOMPARE(read.problem.line, std::max(badLine, 0));
+        const QString text = problemText(read.problem);
+        QVERIFY2(text.startsWith(badLine > 0 ? QStringLiteral("Line %1: ").arg(badLine)
+                                             : QStringLiteral("The file is larger")),
+                 qPrintable(text));
+    }
+
     void fullLoadSendsOnlyWhatDiffersFromAllOffAllZero() {
         PresetSetting setting;
         setting.gains.fill(NeutralGainEntry);

@@ -9,6 +9,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+
 using namespace veskar;
 
 namespace {
@@ -184,6 +191,41 @@ private Q_SLOTS:
         // A folder that is not there lists nothing.
         list.setFolder(dir->filePath("gone"));
         QCOMPARE(list.size(), 0);
+    }
+
+    // A FIFO in the folder, or a link to one, would block whoever opens it
+    // until something writes to it: the scan refuses it without opening it
+    // for good, and lists it with the reason.
+    void aFifoNeverBlocksTheScan() {
+        const QByteArray fifo = QFile::encodeName(dir->filePath("pipe"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(dir->filePath("raw.vsk")).constData(), 0600), 0);
+        QVERIFY(QFile::link(dir->filePath("pipe"), dir->filePath("Stuck.vsk")));
+        writeFile(dir->filePath("good.vsk"), encodePreset(setting(0)));
+        SceneList list;
+        auto scan = std::async(std::launch::async, [&] {
+            list.setFolder(dir->path());
+            list.rescan();
+        });
+        if (scan.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let the blocked open go, so the test can end and say so.
+            for (const QByteArray& path : {fifo, QFile::encodeName(dir->filePath("raw.vsk"))})
+                ::close(::open(path.constData(), O_WRONLY | O_NONBLOCK));
+            scan.wait();
+            QFAIL("the scan blocked on a FIFO");
+        }
+        // A FIFO itself is a system file the folder's listing leaves out; a
+        // link to one is listed.
+        QVERIFY(names(list).contains(QStringLiteral("Stuck")));
+        for (const Scene& scene : list.scenes()) {
+            if (scene.name == QStringLiteral("good")) {
+                QVERIFY(scene.valid());
+                continue;
+            }
+            QCOMPARE(scene.problem.value_or(QString()),
+                     QStringLiteral("Cannot read the file: Not a regular file but a FIFO."));
+            QVERIFY(SceneList::refusalText(scene.path)->startsWith(QStringLiteral("Cannot load ")));
+        }
     }
 
     void namesThatCannotBeFiles_data() {
