@@ -127,6 +127,9 @@ CtlParse parseCtlArguments(const QStringList& arguments, const QString& environm
     QStringList flags;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
+        // The system would take a path only up to the NUL: another file.
+        if (argument.contains(QChar(u'\0')))
+            return failure(QStringLiteral("an argument holds a NUL character"));
         const auto value = [&]() -> std::optional<QString> {
             if (i + 1 >= arguments.size())
                 return std::nullopt;

@@ -119,6 +119,15 @@ int recallChanges(CtlClient& client, const PresetSetting& preset,
 
 std::optional<CtlFiles> readCtlFiles(const CtlOptions& options, CtlStreams& streams) {
     CtlFiles files;
+    // Said before the device is asked anything: a save never replaces a
+    // device or a FIFO.
+    if (options.command == Command::Save) {
+        if (const auto why = notARegularFile(options.preset, true)) {
+            streams.err << streams.prefix << "cannot write " << options.preset << ": " << *why
+                        << Qt::endl;
+            return std::nullopt;
+        }
+    }
     QString problem;
     const auto protection = readProtection(options, problem);
     if (!protection) {

@@ -37,8 +37,9 @@ struct CtlFiles {
     ProtectedOutputs protection; // route, gain, recall: what the panel protects
 };
 
-// Reads the files `options` names; nothing, with the reason on stderr, when
-// one cannot be read (ExitFile).
+// Reads the files `options` names, and checks that a save's file is new or a
+// regular one; nothing, with the reason on stderr, when one cannot be read or
+// written (ExitFile).
 std::optional<CtlFiles> readCtlFiles(const CtlOptions& options, CtlStreams& streams);
 
 // Runs one checked command, not a batch, over a connection already open.

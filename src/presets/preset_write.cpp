@@ -1,6 +1,7 @@
 #include "presets/preset_write.h"
 
 #include "presets/code_page.h"
+#include "presets/preset_reader.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -71,6 +72,10 @@ SaveResult writeInPlace(const QString& path, const QByteArray& bytes) {
 } // namespace
 
 SaveResult writePresetFile(const QString& path, const QByteArray& bytes) {
+    // A new file or a regular one: a device or a FIFO by that name is never
+    // replaced, nor written into.
+    if (const auto why = notARegularFile(path, true))
+        return {false, *why, OldFile::None};
     const OldFile old = QFileInfo(path).isFile() ? OldFile::Intact : OldFile::None;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

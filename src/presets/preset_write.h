@@ -17,7 +17,8 @@ struct SaveResult {
     QString reason; // why it failed, as the system says it
     OldFile old = OldFile::None;
 };
-// The write itself. A new file replaces the old one only once it is whole on
+// The write itself, to a new file or over a regular one (anything else is
+// refused and left as it is). A new file replaces the old one only once it is whole on
 // disk. Where the folder allows no new file, the old one is overwritten in
 // place, and only with room on the disk for the new one; its bytes are kept
 // and written back if the write fails, which can fail too (Damaged).

@@ -18,6 +18,11 @@
 #include <QTest>
 
 #include <memory>
+#include <random>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace veskar;
 using veskar::sim::DeviceSimulator;
@@ -34,16 +39,20 @@ struct Run {
 
 // Runs the client as a script would, while this thread serves the simulator;
 // `input` is its whole stdin.
-Run ctl(const QStringList& arguments, const QByteArray& input = {}) {
+Run ctl(const QStringList& arguments, const QByteArray& input = {}, const QString& inputFile = {}) {
     QProcess process;
+    if (!inputFile.isEmpty())
+        process.setStandardInputFile(inputFile);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("VESKAR24_HOST"));
     process.setProcessEnvironment(environment);
     QElapsedTimer clock;
     clock.start();
     process.start(QStringLiteral(VESKAR24CTL), arguments);
-    process.write(input);
-    process.closeWriteChannel();
+    if (inputFile.isEmpty()) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
     Run run;
     if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
         process.kill();
@@ -528,6 +537,82 @@ private Q_SLOTS:
                  (QStringList{"veskar24ctl: line 2: the device dropped the connection",
                               "veskar24ctl: the batch ends at line 2: the link to the device is "
                               "lost"}));
+    }
+
+    // Only regular files are read or written: a device, a FIFO (also behind
+    // a link) or a file larger than a preset can be is a clean error, and
+    // nothing is sent or replaced.
+    void onlyRegularFiles_data() {
+        QTest::addColumn<QStringList>("arguments"); // "TMP/" is the temporary folder
+        QTest::addColumn<QString>("input");         // stdin from this file
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<QString>("kept"); // a path that must still be what it was
+        const QString device = QStringLiteral("Not a regular file but a device");
+        const QString fifo = QStringLiteral("Not a regular file but a FIFO");
+        QTest::newRow("recall /dev/zero")
+            << QStringList{"recall", "/dev/zero"} << QString() << 4 << device << QString();
+        QTest::newRow("diff /dev/urandom")
+            << QStringList{"diff", "/dev/urandom"} << QString() << 4 << device << QString();
+        QTest::newRow("status --names /dev/zero") << QStringList{"status", "--names", "/dev/zero"}
+                                                  << QString() << 4 << device << QString();
+        QTest::newRow("recall a FIFO")
+            << QStringList{"recall", "TMP/fifo"} << QString() << 4 << fifo << QString();
+        QTest::newRow("diff a link to a FIFO")
+            << QStringList{"diff", "TMP/fifo-link.vsk"} << QString() << 4 << fifo << QString();
+        QTest::newRow("recall a file too large")
+            << QStringList{"recall", "TMP/large.vsk"} << QString() << 4
+            << "The file is larger than a preset can be" << QString();
+        QTest::newRow("save onto a FIFO")
+            << QStringList{"save", "TMP/fifo"} << QString() << 4 << fifo << "TMP/fifo";
+        QTest::newRow("save onto a device node")
+            << QStringList{"save", "TMP/node"} << QString() << 4 << device << "TMP/node";
+        QTest::newRow("save through a link to a device")
+            << QStringList{"save", "TMP/null-link"} << QString() << 4 << device << "TMP/null-link";
+        QTest::newRow("batch from a FIFO")
+            << QStringList{"batch", "TMP/fifo"} << QString() << 4 << fifo << QString();
+        QTest::newRow("batch from /dev/zero on stdin")
+            << QStringList{"batch"} << "/dev/zero" << 2 << "line 1: the line is longer than"
+            << QString();
+    }
+    void onlyRegularFiles() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, input);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        QFETCH(QString, kept);
+        QTemporaryDir dir;
+        const QByteArray fifoPath = QFile::encodeName(dir.filePath("fifo"));
+        QCOMPARE(::mkfifo(fifoPath.constData(), 0600), 0);
+        QVERIFY(QFile::link(dir.filePath("fifo"), dir.filePath("fifo-link.vsk")));
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), dir.filePath("null-link")));
+        // A device node where one can be made (as root); else a link to one.
+        const QByteArray node = QFile::encodeName(dir.filePath("node"));
+        if (::mknod(node.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), dir.filePath("node")));
+        QFile large(dir.filePath("large.vsk"));
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.resize(MaxPresetBytes + 1));
+        large.close();
+        const auto stat = [](const QString& path) {
+            struct stat info {};
+            ::lstat(QFile::encodeName(path).constData(), &info);
+            return std::pair(info.st_mode, info.st_rdev);
+        };
+        kept.replace(QStringLiteral("TMP/"), dir.path() + u'/');
+        const auto before = kept.isEmpty() ? std::pair<mode_t, dev_t>() : stat(kept);
+
+        const auto sim = startDevice();
+        arguments.replaceInStrings(QStringLiteral("TMP/"), dir.path() + u'/');
+        const Run run = ctl(at(*sim, arguments), {}, input);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.startsWith(QStringLiteral("veskar24ctl: ")) && run.err.contains(says),
+                 qPrintable(run.err));
+        QCOMPARE(run.err.count(u'\n'), 1);
+        if (!kept.isEmpty())
+            QVERIFY(stat(kept) == before);
+        // Refused before the device was asked anything.
+        QVERIFY(sim->received().isEmpty());
     }
 
     void refusedConnection() {

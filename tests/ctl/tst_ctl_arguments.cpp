@@ -113,6 +113,8 @@ private Q_SLOTS:
             "recall takes 1 argument");
         row("two files", {"--host", h, "diff", "a.vsk", "b.vsk"}, {}, Outcome::Error,
             "diff takes 1 argument");
+        row("a NUL in a path", {"--host", h, "save", QStringLiteral("a.vsk%1b").arg(QChar(0))}, {},
+            Outcome::Error, "NUL");
 
         row("batch from stdin", {"--host", h, "batch"}, {}, Outcome::Run, "127.0.0.1:10001 batch ");
         row("batch from -, keep going", {"batch", "-", "--keep-going"}, h, Outcome::Run,
