@@ -3,14 +3,18 @@
 #include "ctl/batch_line.h"
 #include "ctl/ctl_client.h"
 #include "ctl/ctl_commands.h"
+#include "presets/preset_reader.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace veskar::ctl {
 
@@ -18,6 +22,8 @@ namespace {
 
 // No command needs more; a longer line is a mistake, not something to hold.
 constexpr int MaxLineBytes = 16 * 1024;
+// A batch is read whole before anything is sent: this many lines at most.
+constexpr int MaxBatchLines = 10000;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -28,8 +34,8 @@ struct ReadLine {
     bool tooLong = false;
 };
 
-// Reads with stdio so that a line from a pipe is handed on as soon as its
-// line end comes, never held for a fuller buffer.
+// One line, without its line end; a line longer than MaxLineBytes is read
+// no further (it fails the batch, and /dev/zero has no line end).
 std::optional<ReadLine> readLine(std::FILE* file) {
     QByteArray bytes;
     ReadLine line;
@@ -37,16 +43,62 @@ std::optional<ReadLine> readLine(std::FILE* file) {
     if (c == EOF)
         return std::nullopt;
     for (; c != EOF && c != '\n'; c = std::getc(file)) {
-        if (bytes.size() < MaxLineBytes)
-            bytes += static_cast<char>(c);
-        else
-            line.tooLong = true; // the rest of it is read, never taken as more lines
+        if (bytes.size() == MaxLineBytes) {
+            line.tooLong = true;
+            return line;
+        }
+        bytes += static_cast<char>(c);
     }
     if (bytes.endsWith('\r'))
         bytes.chop(1);
-    if (!line.tooLong)
-        line.text = QString::fromUtf8(bytes);
+    line.text = QString::fromUtf8(bytes);
     return line;
+}
+
+QString linePrefix(int number) {
+    return QStringLiteral("veskar24ctl: line %1: ").arg(number);
+}
+
+// A line of the batch, checked: its command, or why it cannot run.
+struct CheckedLine {
+    int number = 0;
+    CtlOptions options;
+};
+
+QString absolute(const QString& path) {
+    return QFileInfo(path).absoluteFilePath();
+}
+
+// Checks one line as the command line would be checked, with the preset
+// files it names read and checked too, unless an earlier line saves them.
+// ExitDone with nothing to run for a blank line or a comment.
+int check(const ReadLine& line, const CtlOptions& batch, CtlStreams& streams,
+          std::optional<CtlOptions>& command, QSet<QString>& saved) {
+    const auto usage = [&](const QString& problem) {
+        streams.err << streams.prefix << problem << Qt::endl;
+        return ExitUsage;
+    };
+    if (line.tooLong)
+        return usage(QStringLiteral("the line is longer than %1 bytes").arg(MaxLineBytes));
+    const BatchLine split = splitBatchLine(line.text);
+    if (!split.error.isEmpty())
+        return usage(split.error);
+    if (split.words.isEmpty())
+        return ExitDone;
+    const CtlParse parse = parseBatchLine(split.words, batch);
+    if (parse.outcome != CtlParse::Outcome::Run)
+        return usage(parse.error);
+    const CtlOptions& options = parse.options;
+    const bool savedEarlier =
+        (!options.preset.isEmpty() && options.command != CtlOptions::Command::Save &&
+         saved.contains(absolute(options.preset))) ||
+        (!options.namesPreset.isEmpty() && saved.contains(absolute(options.namesPreset)));
+    if (!savedEarlier && !readCtlFiles(options, streams))
+        return ExitFile;
+    if (options.command == CtlOptions::Command::Save)
+        saved.insert(absolute(options.preset));
+    command = options;
+    return ExitDone;
 }
 
 class BatchRun {
@@ -57,19 +109,9 @@ public:
             m_client.close();
     }
 
-    int line(const ReadLine& line, CtlStreams& streams) {
-        if (line.tooLong)
-            return usage(streams,
-                         QStringLiteral("the line is longer than %1 bytes").arg(MaxLineBytes));
-        const BatchLine split = splitBatchLine(line.text);
-        if (!split.error.isEmpty())
-            return usage(streams, split.error);
-        if (split.words.isEmpty())
-            return ExitDone; // blank or a comment
-        const CtlParse parse = parseBatchLine(split.words, m_batch);
-        if (parse.outcome != CtlParse::Outcome::Run)
-            return usage(streams, parse.error);
-        const auto files = readCtlFiles(parse.options, streams);
+    int line(const CtlOptions& options, CtlStreams& streams) {
+        // Read again: the check kept no file, only that it was good.
+        const auto files = readCtlFiles(options, streams);
         if (!files)
             return ExitFile;
         if (!m_open) {
@@ -79,19 +121,14 @@ public:
             }
             m_open = true;
         }
-        const int result = runOnClient(m_client, parse.options, *files, streams);
+        const int result = runOnClient(m_client, options, *files, streams);
         if (result == ExitDiffers)
-            streams.err << streams.prefix << "the device differs from " << parse.options.preset
+            streams.err << streams.prefix << "the device differs from " << options.preset
                         << Qt::endl;
         return result;
     }
 
 private:
-    static int usage(CtlStreams& streams, const QString& problem) {
-        streams.err << streams.prefix << problem << Qt::endl;
-        return ExitUsage;
-    }
-
     const CtlOptions& m_batch;
     CtlClient m_client;
     bool m_open = false;
@@ -105,6 +142,10 @@ int runBatch(const CtlOptions& batch, QTextStream& out, QTextStream& err) {
     std::unique_ptr<std::FILE, FileCloser> opened;
     std::FILE* file = stdin;
     if (!fromStdin) {
+        if (const auto why = notARegularFile(batch.batchFile, false)) {
+            err << "veskar24ctl: cannot read " << name << ": " << *why << Qt::endl;
+            return ExitFile;
+        }
         opened.reset(std::fopen(QFile::encodeName(batch.batchFile).constData(), "rb"));
         if (!opened) {
             err << "veskar24ctl: cannot read " << name << ": " << std::strerror(errno) << Qt::endl;
@@ -113,30 +154,52 @@ int runBatch(const CtlOptions& batch, QTextStream& out, QTextStream& err) {
         file = opened.get();
     }
 
-    BatchRun run(batch);
+    // Every line is checked before any is sent: a typo in line 3 must not
+    // leave a cue half done.
+    std::vector<CheckedLine> commands;
+    QSet<QString> saved; // presets an earlier line writes: read when their line runs
     int first = ExitDone;
     int number = 0;
     while (const auto line = readLine(file)) {
-        ++number;
-        CtlStreams streams{out, err, QStringLiteral("veskar24ctl: line %1: ").arg(number)};
-        const int result = run.line(*line, streams);
+        if (++number > MaxBatchLines) {
+            err << "veskar24ctl: " << name << " has more than " << MaxBatchLines
+                << " lines; nothing was sent" << Qt::endl;
+            return ExitUsage;
+        }
+        CtlStreams streams{out, err, linePrefix(number)};
+        std::optional<CtlOptions> command;
+        const int result = check(*line, batch, streams, command, saved);
+        if (first == ExitDone)
+            first = result;
+        if (command)
+            commands.push_back({number, *command});
+        if (line->tooLong)
+            return first; // the rest of it may never end: read no further
+    }
+    if (std::ferror(file)) {
+        err << "veskar24ctl: cannot read " << name << " after line " << number << ": "
+            << std::strerror(errno) << Qt::endl;
+        return first == ExitDone ? ExitFile : first;
+    }
+    if (first != ExitDone)
+        return first;
+
+    BatchRun run(batch);
+    for (const CheckedLine& command : commands) {
+        CtlStreams streams{out, err, linePrefix(command.number)};
+        const int result = run.line(command.options, streams);
         if (result == ExitDone)
             continue;
         if (first == ExitDone)
             first = result;
         if (result == ExitDevice) {
             if (batch.keepGoing)
-                err << "veskar24ctl: the batch ends at line " << number
+                err << "veskar24ctl: the batch ends at line " << command.number
                     << ": the link to the device is lost" << Qt::endl;
             return first;
         }
         if (!batch.keepGoing)
             return first;
-    }
-    if (std::ferror(file)) {
-        err << "veskar24ctl: cannot read " << name << " after line " << number << ": "
-            << std::strerror(errno) << Qt::endl;
-        return first == ExitDone ? ExitFile : first;
     }
     return first;
 }

@@ -6,12 +6,14 @@
 
 namespace veskar::ctl {
 
-// Runs the commands of a batch, options.batchFile or stdin, over one
-// connection opened when the first command runs. Each line is read, checked
-// and run before the next is read, so a pipe's lines run as they come. It
-// stops at the first line that fails, or with keepGoing runs the rest and
-// returns the first failure's status; a device failure always ends it, since
-// an answer that did not come may still come as the next command's.
+// Runs the commands of a batch, options.batchFile (a regular file) or stdin,
+// over one connection. The whole batch (at most 10000 lines) is read and
+// every line checked, with the preset files it names (but those an earlier
+// line saves, read when their line runs), before anything is
+// sent: a batch with a bad line sends nothing, and each bad line is named.
+// It then stops at the first line that fails, or with keepGoing runs the rest
+// and returns the first failure's status; a device failure always ends it,
+// since an answer that did not come may still come as the next command's.
 int runBatch(const CtlOptions& batch, QTextStream& out, QTextStream& err);
 
 } // namespace veskar::ctl

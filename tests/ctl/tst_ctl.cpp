@@ -431,25 +431,32 @@ private Q_SLOTS:
             << "save " + quoted + "\nrecall --changes-only " + quoted + "\n"
             << QStringList{"FILE"} << 0 << QStringList{"ackon", "status", "status"}
             << QStringList{};
-        QTest::newRow("stops at the first failure")
-            << stopsAtTwo << QStringList{"FILE"} << 2 << QStringList{"ackon", "D 1>A 3On"}
+        // Every line is checked before any is sent, with or without --keep-going.
+        QTest::newRow("a bad second line sends nothing")
+            << stopsAtTwo << QStringList{"FILE"} << 2 << QStringList{}
             << QStringList{"veskar24ctl: line 2: not an input channel: d17"};
-        QTest::newRow("keep going")
-            << stopsAtTwo << QStringList{"FILE", "--keep-going"} << 2
-            << QStringList{"ackon", "D 1>A 3On", "D 2>A 3On"}
+        QTest::newRow("a bad third line sends nothing")
+            << QByteArray("route d1 a3 on\nroute d2 a3 on\nroute d3 a3 maybe\n") << QStringList{}
+            << 2 << QStringList{} << QStringList{"veskar24ctl: line 3: route takes on or off"};
+        QTest::newRow("keep going sends nothing of a bad batch either")
+            << stopsAtTwo << QStringList{"FILE", "--keep-going"} << 2 << QStringList{}
             << QStringList{"veskar24ctl: line 2: not an input channel: d17"};
-        QTest::newRow("keep going ends with the first failure's status")
+        QTest::newRow("every bad line named, the first one's status")
             << "recall " + m_dir.filePath("none.vsk").toUtf8() +
                    "\nroute d1 a3 on\nroute 1 1 maybe\nroute d2 a3 on\n"
-            << QStringList{"--keep-going", "FILE"} << 4
-            << QStringList{"ackon", "D 1>A 3On", "D 2>A 3On"}
+            << QStringList{"--keep-going", "FILE"} << 4 << QStringList{}
             << QStringList{"veskar24ctl: line 1: ", "veskar24ctl: line 3: route takes on or off"};
+        QTest::newRow("keep going past a failure at run time")
+            << "route d1 d1 on\ndiff " + good + "\nroute d2 a3 on\n"
+            << QStringList{"FILE", "--keep-going"} << 1
+            << QStringList{"ackon", "D 1>D 1On", "status", "D 2>A 3On"}
+            << QStringList{"veskar24ctl: line 2: the device differs from " + QString(good)};
         QTest::newRow("a bad first line sends nothing")
             << QByteArray("route d1 \"a3 on\nroute d2 a3 on\n") << QStringList{"FILE"} << 2
             << QStringList{} << QStringList{"veskar24ctl: line 1: a double quote is not closed"};
         QTest::newRow("a line with --host")
             << QByteArray("route d1 a3 on\nroute d2 a3 on --host 127.0.0.1\nroute d3 a3 on\n")
-            << QStringList{"FILE"} << 2 << QStringList{"ackon", "D 1>A 3On"}
+            << QStringList{"FILE"} << 2 << QStringList{}
             << QStringList{"veskar24ctl: line 2: --host is not allowed in a batch line"};
         QTest::newRow("a line with --port")
             << QByteArray("status --port 10001\n") << QStringList{"FILE"} << 2 << QStringList{}
@@ -463,8 +470,19 @@ private Q_SLOTS:
             << QStringList{"veskar24ctl: line 2: the device differs from " + QString(good)};
         QTest::newRow("an over-long line is one failure")
             << QByteArray(40000, 'x') + "\nroute d1 a3 on\n"
-            << QStringList{"FILE", "--keep-going"} << 2 << QStringList{"ackon", "D 1>A 3On"}
+            << QStringList{"FILE", "--keep-going"} << 2 << QStringList{}
             << QStringList{"veskar24ctl: line 1: the line is longer than"};
+        QByteArray tooMany;
+        for (int i = 0; i < 10001; ++i)
+            tooMany += "# a comment\n";
+        QTest::newRow("standard input stops at the line limit")
+            << tooMany + "route d1 a3 on\n"
+            << QStringList{} << 2 << QStringList{}
+            << QStringList{"veskar24ctl: standard input has more than 10000 lines"};
+        QTest::newRow("a NUL in a path")
+            << "route d1 a3 on\nsave \"" + m_dir.filePath("nul").toUtf8() + '\0' + ".vsk\"\n"
+            << QStringList{"FILE"} << 2 << QStringList{}
+            << QStringList{"veskar24ctl: line 2: an argument holds a NUL character"};
         QTest::newRow("a batch file that is not there")
             << QByteArray() << QStringList{m_dir.filePath("no-batch.txt")} << 4 << QStringList{}
             << QStringList{"veskar24ctl: cannot read " + m_dir.filePath("no-batch.txt")};
@@ -509,19 +527,20 @@ private Q_SLOTS:
         QVERIFY(routes(reports[1]).contains(QJsonObject{{"input", 1}, {"output", 19}}));
     }
 
-    // A pipe's lines run as they come, not once the pipe closes.
-    void batchFromAPipeRunsEachLineAsItComes() {
+    // A pipe's lines are all checked before the first is sent: a bad line
+    // that comes late still stops the good one written before it.
+    void batchFromAPipeIsCheckedWhole() {
         const auto device = startDevice();
         QProcess process;
         process.start(QStringLiteral(VESKAR24CTL), at(*device, {"batch", "-"}));
+        QVERIFY(process.waitForStarted());
         process.write("route d1 a3 on\n");
-        QVERIFY(QTest::qWaitFor([&] { return device->received().size() == 2; }, 5000));
-        process.write("route d2 a3 on\n");
-        QVERIFY(QTest::qWaitFor([&] { return device->received().size() == 3; }, 5000));
+        QVERIFY(process.waitForBytesWritten(5000));
+        process.write("route d2 a3 sideways\n");
         process.closeWriteChannel();
         QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 5000));
-        QCOMPARE(process.exitCode(), 0);
-        QCOMPARE(device->received(), (QStringList{"ackon", "D 1>A 3On", "D 2>A 3On"}));
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY(device->received().isEmpty());
     }
 
     void lostConnectionEndsTheBatchEvenWhenKeepingGoing() {
