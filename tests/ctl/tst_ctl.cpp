@@ -1,10 +1,12 @@
 #include "presets/load_commands.h"
+#include "presets/preset_diff.h"
 #include "presets/preset_reader.h"
 #include "presets/preset_write.h"
 #include "presets/protection_store.h"
 #include "presets/report_setting.h"
 #include "protocol/channels.h"
 #include "sim/device_simulator.h"
+#include "support/loudness_watch.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -298,7 +300,7 @@ private Q_SLOTS:
                                       << 0 << QStringList{"ackon", "status", "D 5>D 5On", "status"}
                                       << "2 differences on protected outputs were skipped.";
         QTest::newRow("full load as changes")
-            << a3 << QStringList{"recall", recalled} << 0
+            << a3 << QStringList{"recall", recalled, "--full-load"} << 0
             << QStringList{"ackon", "status", "D 5>D 5On", "status"}
             << "recalled as changes only, without \"All Off\"";
         QTest::newRow("batch") << a3 << QStringList{"batch", file("cue.txt", "route d2 a3 on\n")}
@@ -341,6 +343,52 @@ private Q_SLOTS:
             }
             if (exitCode != 0 || arguments.contains(QStringLiteral("recall")))
                 QCOMPARE(device->state().gains[0], before.gains[0]);
+        }
+    }
+
+    // The loudness rule after every command the device takes, over seeded
+    // random pairs: the default recall (never "All Off"), the full load and a
+    // batch's recall. The device is looked at as each line comes, before it
+    // is applied, so the state after the last line is looked at last.
+    void everyCommandKeepsTheLoudnessRule_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("pairs");
+        QTest::newRow("recall") << "recall" << 10;
+        QTest::newRow("recall --full-load") << "full" << 2; // each ends in a 2 s pause
+        QTest::newRow("batch") << "batch" << 6;
+    }
+    void everyCommandKeepsTheLoudnessRule() {
+        QFETCH(QString, how);
+        QFETCH(int, pairs);
+        std::mt19937 random(31u + static_cast<unsigned>(pairs));
+        for (int pair = 0; pair < pairs; ++pair) {
+            const MatrixSetting start = test::randomSetting(random);
+            const MatrixSetting target = test::nextSetting(start, random);
+            const QString path = file("pair.vsk", encodePreset(withMatrix({}, target)));
+            const auto device = startDevice();
+            for (int k = 0; k < CrosspointCount; ++k)
+                device->state().crosspoints[static_cast<std::size_t>(k)] =
+                    start.crosspoints[static_cast<std::size_t>(k)] == 1;
+            device->state().gains = start.gains;
+            test::LoudnessWatch watch(start, target);
+            QString last = QStringLiteral("(start)");
+            connect(device.get(), &DeviceSimulator::lineReceived, this, [&](const QString& line) {
+                watch.look(device->state().crosspoints, device->state().gains, last);
+                last = line;
+            });
+            const Run run = how == QStringLiteral("batch")
+                                ? ctl(at(*device, {"batch"}), "recall \"" + path.toUtf8() + "\"\n")
+                                : ctl(at(*device, how == QStringLiteral("full")
+                                                      ? QStringList{"recall", path, "--full-load"}
+                                                      : QStringList{"recall", path}));
+            watch.look(device->state().crosspoints, device->state().gains, last);
+            QCOMPARE(run.exitCode, 0);
+            QVERIFY2(watch.breaks().isEmpty(),
+                     qPrintable(QStringLiteral("pair %1: ").arg(pair) +
+                                watch.breaks().join(QStringLiteral("; "))));
+            QCOMPARE(device->received().contains(QStringLiteral("All Off")),
+                     how == QStringLiteral("full"));
+            QVERIFY(device->state().gains == target.gains);
         }
     }
 
