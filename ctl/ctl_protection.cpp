@@ -17,12 +17,13 @@ QString outputName(int output) {
            QString::fromStdString(channelText(output, ChannelStyle::Label));
 }
 
-// The protected output an input gain's rise from `from` to `to` would make
-// louder, or 0. A lower entry is louder; the routes of a protected output
-// stay as they are, so `now` tells what the input feeds.
+// The protected output an input gain's change from `from` to `to` would
+// make louder, or 0: the panel's own rule decides. The routes of a protected
+// output stay as they are, so `now` tells what the input feeds.
 int outputMadeLouder(const ProtectedOutputs& protection, const MatrixSetting& now, int selector,
                      int from, int to) {
-    if (gainSide(selector) != Side::Input || (isGainEntry(from) && to >= from))
+    if (gainSide(selector) != Side::Input ||
+        !protection.keepsChange(CrosspointCount + selector, from, to, now, now))
         return 0;
     for (int output = 1; output <= ChannelsPerSide; ++output)
         if (protection.contains(output) && now.crosspoints[static_cast<std::size_t>(
