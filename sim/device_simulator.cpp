@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -209,27 +210,45 @@ void DeviceSimulator::handleLine(QTcpSocket* socket, const QByteArray& line) {
     }
 }
 
-void DeviceSimulator::sendReport(QTcpSocket* socket, const QByteArray& report) {
-    if (m_faults.reportSplitDelayMs <= 0 || report.size() < 2) {
+void DeviceSimulator::sendReport(QTcpSocket* socket, QByteArray report) {
+    if (m_faults.reportAnswerTwice)
+        report += Ack;
+    const bool split = m_faults.reportPieces > 1;
+    const int pieces = split ? m_faults.reportPieces : (m_faults.reportSplitDelayMs > 0 ? 2 : 1);
+    const int gapMs = split ? m_faults.reportPieceGapMs : m_faults.reportSplitDelayMs;
+    const int delayMs = std::max(0, m_faults.reportDelayMs);
+    Connection* connection = connectionOf(socket);
+    // A report asked for while one is still on its way follows it whole.
+    if (!connection || connection->splitting || (pieces < 2 && delayMs == 0) ||
+        report.size() < pieces) {
         reply(socket, report);
         return;
     }
-    const qsizetype half = report.size() / 2;
-    reply(socket, report.left(half));
-    Connection* connection = connectionOf(socket);
-    if (!connection)
-        return;
+    QList<QByteArray> parts;
+    const qsizetype size = report.size();
+    for (qsizetype i = 0; i < pieces; ++i)
+        parts << report.mid(i * size / pieces, (i + 1) * size / pieces - i * size / pieces);
+    if (delayMs == 0)
+        reply(socket, parts.takeFirst());
     // The device finishes the report before it answers anything after it.
     connection->splitting = true;
-    QPointer<QTcpSocket> target(socket);
-    QTimer::singleShot(m_faults.reportSplitDelayMs, this, [this, target, rest = report.mid(half)] {
-        Connection* later = connectionOf(target);
+    sendPieces(socket, std::move(parts), delayMs > 0 ? delayMs : gapMs, gapMs);
+}
+
+void DeviceSimulator::sendPieces(QPointer<QTcpSocket> socket, QList<QByteArray> pieces, int waitMs,
+                                 int gapMs) {
+    QTimer::singleShot(waitMs, Qt::PreciseTimer, this, [this, socket, pieces, gapMs]() mutable {
+        Connection* later = connectionOf(socket);
         if (!later)
             return;
+        QByteArray bytes = pieces.takeFirst();
+        if (!pieces.isEmpty()) {
+            writeNow(socket, bytes);
+            sendPieces(socket, std::move(pieces), gapMs, gapMs);
+            return;
+        }
         later->splitting = false;
-        const QByteArray bytes = rest + later->queued;
-        later->queued.clear();
-        writeNow(target, bytes);
+        writeNow(socket, bytes + std::exchange(later->queued, {}));
     });
 }
 

@@ -30,10 +30,14 @@ struct Faults {
     std::optional<std::string> reportText; // sent instead of the real report
     bool joinReplies = false;   // hold each reply (answer or report) back and send it with the next
     int reportSplitDelayMs = 0; // send a report in two pieces, the second this much later
+    int reportDelayMs = 0;      // send a report this long after "status"
+    int reportPieces = 0;       // send a report in this many pieces (0 or 1: whole)
+    int reportPieceGapMs = 150; // between them
     bool answerTwice = false;   // every answer is "OK" CR LF twice, in one piece
     // Every answer twice, the second on its own when the next line comes,
     // before that line's reply.
     bool answerTwiceApart = false;
+    bool reportAnswerTwice = false; // a report's closing "OK" twice
     int silentFromCommand = 0; // apply but never answer from the Nth command line on (0: never)
 };
 
@@ -85,7 +89,10 @@ private:
     void readFrom(QTcpSocket* socket);
     void handleLine(QTcpSocket* socket, const QByteArray& line);
     void acknowledge(QTcpSocket* socket);
-    void sendReport(QTcpSocket* socket, const QByteArray& report);
+    void sendReport(QTcpSocket* socket, QByteArray report);
+    // Sends the first piece `waitMs` from now and each next one a gap later;
+    // what the device answers meanwhile follows the last.
+    void sendPieces(QPointer<QTcpSocket> socket, QList<QByteArray> pieces, int waitMs, int gapMs);
     // Every reply goes out here; a held one goes with it.
     void reply(QTcpSocket* socket, const QByteArray& bytes);
     void writeNow(QTcpSocket* socket, const QByteArray& bytes);

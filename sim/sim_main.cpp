@@ -55,6 +55,18 @@ int main(int argc, char* argv[]) {
         QStringLiteral("split-reports"),
         QStringLiteral("Send each status report in two pieces, this many milliseconds apart."),
         QStringLiteral("ms"));
+    const QCommandLineOption reportDelay(
+        QStringLiteral("report-delay"),
+        QStringLiteral("Send each status report this many milliseconds after \"status\"."),
+        QStringLiteral("ms"));
+    const QCommandLineOption reportPieces(
+        QStringLiteral("report-pieces"),
+        QStringLiteral("Send each status report in this many pieces, --report-gap apart."),
+        QStringLiteral("n"));
+    const QCommandLineOption reportGap(
+        QStringLiteral("report-gap"),
+        QStringLiteral("Milliseconds between the pieces of a report (default 150)."),
+        QStringLiteral("ms"), QStringLiteral("150"));
     const QCommandLineOption answerTwice(
         QStringLiteral("answer-twice"),
         QStringLiteral("Answer every command twice, as one piece."));
@@ -62,14 +74,20 @@ int main(int argc, char* argv[]) {
         QStringLiteral("answer-twice-apart"),
         QStringLiteral("Answer every command twice, the second answer on its own just before the "
                        "next reply."));
+    const QCommandLineOption answerTwiceReport(
+        QStringLiteral("answer-twice-report"),
+        QStringLiteral("End each status report with \"OK\" twice; with --answer-twice, every "
+                       "\"OK\" comes twice."));
     const QCommandLineOption reportFile(QStringLiteral("report-file"),
                                         QStringLiteral("Answer \"status\" with this file's bytes."),
                                         QStringLiteral("file"));
     const QCommandLineOption demo(
         QStringLiteral("demo"), QStringLiteral("Start with a sample routing and a few gains set."));
-    parser.addOptions({port, bind, anyAddress, verbose, neverAck, ackDelay, acceptAfter, closeAfter,
-                       singleBytes, pairedAcks, joinReplies, splitReports, answerTwice,
-                       answerTwiceApart, reportFile, demo, version});
+    parser.addOptions(
+        {port,        bind,         anyAddress,  verbose,     neverAck,         ackDelay,
+         acceptAfter, closeAfter,   singleBytes, pairedAcks,  joinReplies,      splitReports,
+         reportDelay, reportPieces, reportGap,   answerTwice, answerTwiceApart, answerTwiceReport,
+         reportFile,  demo,         version});
     parser.process(app);
     if (parser.isSet(version)) {
         std::printf("veskar24-sim %s\n", VESKAR_VERSION);
@@ -105,6 +123,10 @@ int main(int argc, char* argv[]) {
     faults.reportSplitDelayMs = parser.value(splitReports).toInt();
     faults.answerTwice = parser.isSet(answerTwice);
     faults.answerTwiceApart = parser.isSet(answerTwiceApart);
+    faults.reportAnswerTwice = parser.isSet(answerTwiceReport);
+    faults.reportDelayMs = parser.value(reportDelay).toInt();
+    faults.reportPieces = parser.value(reportPieces).toInt();
+    faults.reportPieceGapMs = parser.value(reportGap).toInt();
     if (parser.isSet(reportFile)) {
         QFile file(parser.value(reportFile));
         if (!file.open(QIODevice::ReadOnly)) {

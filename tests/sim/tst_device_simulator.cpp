@@ -93,6 +93,55 @@ private Q_SLOTS:
         QVERIFY(client.pieces.size() <= expectedPieces.size());
     }
 
+    // What "status" then a command get back, piece by piece and when.
+    void reportFaults_data() {
+        QTest::addColumn<Faults>("faults");
+        QTest::addColumn<int>("pieces");       // the command's answer comes with the last
+        QTest::addColumn<int>("firstAfterMs"); // the first piece, at least
+        QTest::addColumn<int>("lastAfterMs");  // the last piece, at least
+        Faults late;
+        late.reportDelayMs = 400;
+        Faults pieces;
+        pieces.reportPieces = 4;
+        pieces.reportPieceGapMs = 100;
+        Faults lateInPieces = pieces;
+        lateInPieces.reportDelayMs = 300;
+        Faults twice;
+        twice.answerTwice = true;
+        twice.reportAnswerTwice = true;
+        QTest::newRow("late") << late << 1 << 400 << 400;
+        QTest::newRow("in pieces") << pieces << 4 << 0 << 300;
+        QTest::newRow("late, in pieces") << lateInPieces << 4 << 300 << 600;
+        QTest::newRow("every OK twice") << twice << 1 << 0 << 0;
+    }
+    void reportFaults() {
+        QFETCH(Faults, faults);
+        QFETCH(int, pieces);
+        QFETCH(int, firstAfterMs);
+        QFETCH(int, lastAfterMs);
+        const auto device = startDevice(faults);
+        device->state().crosspoints[0] = true;
+        const QByteArray ok("OK\r\n");
+        const QByteArray expected = QByteArray::fromStdString(device->state().statusReport()) +
+                                    (faults.reportAnswerTwice ? ok : QByteArray()) +
+                                    (faults.answerTwice ? ok + ok : ok);
+        Client client(device->port());
+        QVERIFY(client.connected());
+        QList<qint64> times;
+        QElapsedTimer clock;
+        QObject::connect(&client.socket, &QTcpSocket::readyRead, &client.socket,
+                         [&] { times << clock.elapsed(); });
+        clock.start();
+        client.send("status\r\nD 2>D 1On\r\n");
+        QTRY_VERIFY(client.all().size() >= expected.size());
+        veskar::test::expectQuiet(50);
+        // The report whole, and the command's answer only after it.
+        QCOMPARE(client.all(), expected);
+        QCOMPARE(client.pieces.size(), pieces);
+        QVERIFY2(times.first() >= firstAfterMs && times.last() >= lastAfterMs,
+                 qPrintable(QString::number(times.first()) + u' ' + QString::number(times.last())));
+    }
+
     void closesAfterTheNthCommand() {
         Faults faults;
         faults.closeAfterCommands = 2;
