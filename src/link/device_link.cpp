@@ -8,6 +8,7 @@
 #include "protocol/status_report.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace veskar {
@@ -21,7 +22,11 @@ QString latin1(std::string_view bytes) {
 DeviceLink::DeviceLink(Panel& panel, QObject* parent) : QObject(parent), m_panel(panel) {
     m_timer1.setInterval(WatchdogMs);
     m_timer1.setTimerType(Qt::PreciseTimer);
+    m_timer1.setSingleShot(true);
     connect(&m_timer1, &QTimer::timeout, this, &DeviceLink::WatchdogExpired);
+    m_reportWatch.setTimerType(Qt::PreciseTimer);
+    m_reportWatch.setSingleShot(true);
+    connect(&m_reportWatch, &QTimer::timeout, this, &DeviceLink::WatchdogExpired);
     connect(&m_sock, &SockMain::dataArrival, this, &DeviceLink::ReplyArrived);
     connect(&m_sock, &SockMain::dropped, this, &DeviceLink::LinkDropped);
     m_clock.start();
@@ -36,14 +41,14 @@ DeviceLink::DeviceLink(Panel& panel, QObject* parent) : QObject(parent), m_panel
 
 DeviceLink::~DeviceLink() {
     flushLog();
-    m_timer1.stop();
+    stopWatchdog();
     m_sock.detach();
 }
 
 void DeviceLink::shutdown() {
     m_up = false;
     m_wait.setClosing();
-    m_timer1.stop();
+    stopWatchdog();
     m_followTimer.stop();
     m_reconnect.stop();
     m_reconnectTimer.stop();
@@ -70,7 +75,11 @@ bool DeviceLink::send(std::string_view command) {
     else
         serial = m_pending.sent(PendingChanges::NoItem);
     logSent(serial, command);
-    startWatchdog();
+    // "status" owes a report, which has no one-second deadline.
+    m_watch.sent(command == StatusCommand ? ReplyWatchdog::Owed::Report
+                                          : ReplyWatchdog::Owed::Answer,
+                 nowMs());
+    rearmWatchdog();
     return true;
 }
 
@@ -82,14 +91,39 @@ bool DeviceLink::sendChange(int item, std::string_view command, int value) {
     if (m_procedures > 0)
         m_procedureChanged = true;
     logSent(m_pending.sent(item, value, m_procedures == 0), command);
-    startWatchdog();
+    m_watch.sent(ReplyWatchdog::Owed::Answer, nowMs());
+    rearmWatchdog();
     return true;
 }
 
 void DeviceLink::startWatchdog() {
-    // Not restarted by a later command: the oldest one owed sets the deadline.
-    if (!m_timer1.isActive())
-        m_timer1.start();
+    m_watch.arm(nowMs());
+    rearmWatchdog();
+}
+
+void DeviceLink::rearmWatchdog() {
+    const auto deadline = m_watch.deadline();
+    if (!deadline)
+        return stopWatchdog();
+    const bool report = m_watch.due() == ReplyWatchdog::Owed::Report;
+    QTimer& on = report ? m_reportWatch : m_timer1;
+    (report ? m_timer1 : m_reportWatch).stop();
+    const auto left = static_cast<int>(std::max<std::int64_t>(0, *deadline - nowMs()));
+    // Restarting on every arrival of a long load costs more than comparing.
+    if (!on.isActive() || std::abs(on.remainingTime() - left) > 1)
+        on.start(left);
+}
+
+void DeviceLink::stopWatchdog() {
+    m_timer1.stop();
+    m_reportWatch.stop();
+}
+
+void DeviceLink::forgetOwed() {
+    stopWatchdog();
+    m_watch.reset();
+    logSettled(UINT32_MAX, false);
+    m_pending.dropInFlight();
 }
 
 bool DeviceLink::refusedAsProtected(int item, int shownValue) {
@@ -226,9 +260,7 @@ void DeviceLink::connectSteps() {
     // Nothing the old link owed can be paid on the new one, and its watchdog
     // must not end the new one.
     ++m_connection;
-    m_timer1.stop();
-    logSettled(UINT32_MAX, false);
-    m_pending.dropInFlight();
+    forgetOwed();
     m_firstReport = true;
     m_panel.variables().ReplyBuffer.clear();
     m_received.clear();
@@ -300,42 +332,25 @@ void DeviceLink::ReplyArrived() {
         m_received.erase(0, m_received.size() - kept);
     m_panel.setReceivedText(latin1(m_received));
 
-    bool paid = false;
+    const unsigned connection = m_connection;
+    m_watch.arrived(nowMs());
     for (const Reply& reply : buffer.append(arrived)) {
-        if (reply.kind == Reply::Kind::Answer && m_pending.oldestStatus() != 0) {
-            // A bare "OK" where a report is owed is most often a command's
-            // second answer, late in a read of its own: the report may still
-            // come. If the watchdog runs out first, or a second bare "OK"
-            // comes, the first was the "status"'s answer.
-            if (m_heldAnswerFor == m_pending.oldestStatus())
-                paid |= settle(Reply{});
-            if (m_pending.oldestStatus() != 0) {
-                m_heldAnswerFor = m_pending.oldestStatus();
-                continue;
-            }
+        // The watch decides what each reply pays, a bare "OK" where a report
+        // is due included; the pending changes follow it debt for debt.
+        for (const ReplyWatchdog::Pay pay : m_watch.take(reply.kind, nowMs())) {
+            settle(pay == ReplyWatchdog::Pay::Report ? reply : Reply{});
+            if (connection != m_connection)
+                return; // a new link was begun from a listener
         }
-        paid |= settle(reply);
     }
-    if (paid)
-        rearmWatchdog();
-}
-
-void DeviceLink::rearmWatchdog() {
-    // A second more for the next reply owed, whatever was paid before it.
-    if (m_pending.owesAnything())
-        m_timer1.start();
-    else
-        m_timer1.stop();
+    rearmWatchdog();
 }
 
 bool DeviceLink::settle(const Reply& reply) {
-    if (reply.kind == Reply::Kind::Overflow)
-        return false; // what it owed stays owed: the watchdog tells
     const auto settled =
         reply.kind == Reply::Kind::Report ? m_pending.report() : m_pending.answer();
     if (!settled.settled)
         return false; // a second answer to one command, or a report nobody asked for
-    m_heldAnswerFor = 0;
     logSettled(settled.serial, true);
     // A followed device that never reports is told once a connection,
     // not in a new box every poll.
@@ -429,14 +444,18 @@ void DeviceLink::tellNoReport() {
 }
 
 void DeviceLink::WatchdogExpired() {
-    // The bare "OK" held back was the "status"'s answer after all: the
-    // device is there, it sent no report.
-    if (m_heldAnswerFor != 0 && m_heldAnswerFor == m_pending.oldestStatus()) {
+    switch (m_watch.expire(nowMs())) {
+    case ReplyWatchdog::Expiry::None:
+        // A timer a millisecond early; or a deadline moved while it ran.
+        return rearmWatchdog();
+    case ReplyWatchdog::Expiry::NoReport:
+        // The bare "OK" held back was the "status"'s answer after all: the
+        // device is there, it sent no report.
         settle(Reply{});
-        rearmWatchdog();
-        return;
+        return rearmWatchdog();
+    case ReplyWatchdog::Expiry::Lost:
+        return LoseConnection();
     }
-    LoseConnection();
 }
 
 void DeviceLink::LinkDropped() {
@@ -454,8 +473,7 @@ void DeviceLink::LoseConnection() {
     m_inExpiry = true;
     closeLink();
     // No answer will come now; what was in flight stays unconfirmed.
-    logSettled(UINT32_MAX, false);
-    m_pending.dropInFlight();
+    forgetOwed();
     if (onConnectionReset)
         onConnectionReset();
     logLine(QStringLiteral("lost the connection to %1").arg(m_address));
@@ -466,7 +484,7 @@ void DeviceLink::LoseConnection() {
         m_panel.setStatusCaption(QStringLiteral("Reconnecting\u2026"));
         if (!closing())
             m_panel.LockMatrix();
-        m_timer1.stop();
+        stopWatchdog();
         if (!m_trying)
             m_reconnectTimer.start(m_reconnect.waitMs(nowMs()));
         m_inExpiry = false;
@@ -482,7 +500,7 @@ void DeviceLink::LoseConnection() {
     m_panel.prompts().message(QStringLiteral("Lost connection to Remote\r\nPlease Re-connect"));
     if (!closing())
         m_panel.LockMatrix();
-    m_timer1.stop();
+    stopWatchdog();
     m_inExpiry = false;
 }
 

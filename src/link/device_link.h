@@ -8,6 +8,7 @@
 #include "panel/panel.h"
 #include "protocol/matrix_setting.h"
 #include "protocol/reply_assembler.h"
+#include "protocol/reply_watchdog.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -44,8 +45,9 @@ private:
 };
 
 // The connection to the device as the window uses it: the socket, the
-// one-second watchdog Timer1, the waits, the connect sequence and the reading
-// of everything the device sends.
+// watchdog (Timer1 while an answer is due, a longer watch while a report is),
+// the waits, the connect sequence and the reading of everything the device
+// sends.
 class DeviceLink : public QObject, public DeviceChannel {
     Q_OBJECT
 public:
@@ -57,11 +59,14 @@ public:
 
     SockMain& sockMain() { return m_sock; }
     QTimer& Timer1() { return m_timer1; }
+    // Runs while a status report is due and nothing else is.
+    const QTimer& reportWatch() const { return m_reportWatch; }
     SockMain::State linkState() const { return m_sock.state(); }
 
     bool isConnected() const override { return linkState() == SockMain::Connected; }
     // A command that changes no control. It owes its answer ("status" its
-    // report), and the watchdog runs until the device has paid.
+    // report, under the report's longer watch), and the watchdog runs until
+    // the device has paid.
     bool send(std::string_view command) override;
     // A command that changes the control `item` (PendingChanges numbering)
     // to `value`.
@@ -100,7 +105,8 @@ public:
         DeviceLink& m_link;
     };
     PendingChanges& pending() { return m_pending; }
-    // Runs the watchdog if it is not running already.
+    // A command is about to go out: its second runs from now, unless one
+    // runs already.
     void startWatchdog() override;
     // Until the last command sent so far is answered, or the link is lost.
     bool AckWait() override;
@@ -168,7 +174,11 @@ private:
     void ReplyArrived();
     // Settles the oldest debt with one reply; false when it paid nothing.
     bool settle(const Reply& reply);
+    // Times the watch's next deadline on Timer1 or the report watch.
     void rearmWatchdog();
+    void stopWatchdog();
+    // Nothing from an earlier link is owed, held or timed.
+    void forgetOwed();
     // The reconnect try under way was stopped by the operator: the link is
     // closed and true returned.
     bool tryAbandoned();
@@ -190,6 +200,8 @@ private:
     Panel& m_panel;
     SockMain m_sock;
     QTimer m_timer1;
+    QTimer m_reportWatch;
+    ReplyWatchdog m_watch;
     EventWait m_wait;
     PendingChanges m_pending;
     bool m_inExpiry = false;
@@ -224,9 +236,6 @@ private:
     EventLog* m_log = nullptr;
     // The connection on which a followed "status" without a report was told.
     unsigned m_followToldNoReport = ~0u;
-    // The "status" a bare "OK" came for, held back in case the report still
-    // comes (0: none).
-    std::uint32_t m_heldAnswerFor = 0;
     QString m_host;
     QString m_port;
     // "host:port" of the latest connect, for the log.

@@ -1,4 +1,6 @@
+#include "support/device_checks.h"
 #include "support/panel_fixture.h"
+#include "support/preset_files.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -7,11 +9,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 using namespace veskar;
+using test::gridAgainstDevice;
+using test::healthy;
 using test::PanelFixture;
+using test::seed;
 
 class TestConnect : public QObject {
     Q_OBJECT
@@ -97,6 +103,68 @@ private Q_SLOTS:
         QCOMPARE(f.sentLines(), (QStringList{"ackon", "status"}));
         QCOMPARE(f.device.openConnections(), 1);
         QVERIFY(f.prompts.messages.isEmpty());
+    }
+
+    // Connect pressed again, seconds later, whatever the old link left: a
+    // report still owed, half a report read, a bare "OK" held for a report,
+    // or the doubled answers of a full load. Nothing of it reaches the new
+    // link: no loss, and the new report is on the grid.
+    void secondConnectStartsClean_data() {
+        QTest::addColumn<sim::Faults>("faults");
+        QTest::addColumn<QString>("before");
+        sim::Faults late;
+        late.reportDelayMs = 2500;
+        sim::Faults halves;
+        halves.reportPieces = 2;
+        halves.reportPieceGapMs = 2500;
+        sim::Faults apartThenLate;
+        apartThenLate.answerTwiceApart = true;
+        apartThenLate.reportDelayMs = 2500;
+        sim::Faults twiceAndLate;
+        twiceAndLate.answerTwice = true;
+        twiceAndLate.acknowledgeDelayMs = 300;
+        QTest::newRow("a report still owed") << late << "refresh";
+        QTest::newRow("half a report read") << halves << "refresh";
+        QTest::newRow("a bare OK held for a report") << apartThenLate << "tick, refresh";
+        QTest::newRow("a full load answered twice, 0.3 s late") << twiceAndLate << "load";
+    }
+    void secondConnectStartsClean() {
+        QFETCH(sim::Faults, faults);
+        QFETCH(QString, before);
+        PanelFixture f;
+        seed(f);
+        f.device.setFaults(faults);
+        QVERIFY(f.connectAndLoad(f.device.port(), 6000));
+        QTemporaryDir dir;
+        for (const QString& step : before.split(QStringLiteral(", "))) {
+            if (step == QStringLiteral("tick")) {
+                f.window->controls().box(100)->click();
+                QTRY_VERIFY(!f.window->link().pending().owesAnything());
+            } else if (step == QStringLiteral("refresh")) {
+                f.window->refreshFromDevice();
+            } else {
+                PresetSetting preset;
+                preset.host = QStringLiteral("127.0.0.1");
+                preset.crosspoints[5] = 1;
+                preset.crosspoints[77] = 1;
+                preset.gains[3] = 4;
+                f.prompts.answers = {test::writePreset(dir, QStringLiteral("a.vsk"), preset)};
+                f.window->loadPresetWithoutAddress();
+                QVERIFY(f.device.state().crosspoints[77]);
+            }
+        }
+        // The operator looks at the grid a while before pressing Connect.
+        f.expectQuiet(before == QStringLiteral("load") ? 4000 : 1000);
+        QVERIFY2(f.prompts.messages.isEmpty(), qPrintable(f.prompts.messages.join(u'|')));
+        f.device.state().crosspoints[402] = true;
+        f.device.clearReceived();
+        f.window->setFileMenuEnabled(false);
+        QVERIFY(f.connectAndLoad(f.device.port(), 6000));
+        QCOMPARE(f.sentLines().mid(0, 2), (QStringList{"ackon", "status"}));
+        QTRY_VERIFY(!f.window->link().pending().owesAnything());
+        f.expectQuiet(1200);
+        QVERIFY2(healthy(f), qPrintable(f.prompts.messages.join(u'|')));
+        QCOMPARE(gridAgainstDevice(f), QString());
     }
 };
 

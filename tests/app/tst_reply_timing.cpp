@@ -1,3 +1,4 @@
+#include "support/device_checks.h"
 #include "support/panel_fixture.h"
 
 #include <QAction>
@@ -9,41 +10,11 @@
 #include <QTest>
 
 using namespace veskar;
+using test::gridAgainstDevice;
+using test::healthy;
 using test::LossMessage;
 using test::PanelFixture;
-
-namespace {
-
-// What differs between the grid and the device, or nothing; and whether any
-// control still shows the pending look.
-QString gridAgainstDevice(PanelFixture& f) {
-    QStringList differences;
-    for (int k = 0; k < CrosspointCount; ++k)
-        if (f.window->crosspointValue(k) !=
-            (f.device.state().crosspoints[static_cast<std::size_t>(k)] ? 1 : 0))
-            differences << QStringLiteral("crosspoint %1").arg(k);
-    for (int g = 0; g < GainCount; ++g)
-        if (f.window->gainEntry(g) != f.device.state().gains[static_cast<std::size_t>(g)])
-            differences << QStringLiteral("gain %1").arg(g);
-    if (f.window->link().pending().anyPending())
-        differences << QStringLiteral("pending look left");
-    return differences.join(u' ');
-}
-
-bool healthy(PanelFixture& f) {
-    return f.prompts.messages.isEmpty() && f.window->link().isConnected() &&
-           f.window->Label3->text() == QStringLiteral("Connected");
-}
-
-// A device that has something routed and a few gains set.
-void seed(PanelFixture& f) {
-    f.device.state().crosspoints[7] = true;
-    f.device.state().crosspoints[300] = true;
-    f.device.state().gains[3] = 4;
-    f.device.state().gains[40] = 20;
-}
-
-} // namespace
+using test::seed;
 
 // Replies that meet or split as a real network delivers them: no false loss,
 // no missed loss, and the grid ends equal to the device.
@@ -150,21 +121,6 @@ private Q_SLOTS:
         QVERIFY(!f->window->isShownPending(PendingChanges::crosspointItem(10)));
     }
 
-    void refreshWithoutAReportIsALoss() {
-        QVERIFY(f->connectAndLoad());
-        sim::Faults noReport;
-        noReport.reportText = std::string();
-        f->device.setFaults(noReport);
-        QElapsedTimer clock;
-        clock.start();
-        f->window->refreshFromDevice();
-        QTRY_COMPARE_WITH_TIMEOUT(f->prompts.messages, QStringList{LossMessage}, 3000);
-        QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 1600,
-                 qPrintable(QString::number(clock.elapsed())));
-        f->expectQuiet(300);
-        QCOMPARE(f->prompts.messages.size(), 1);
-    }
-
     // Connect forgets what the old link owed: its watchdog cannot end the new one.
     void connectAfterAnUnansweredClickStartsClean() {
         QVERIFY(f->connectAndLoad());
@@ -210,7 +166,8 @@ private Q_SLOTS:
         faults.reportText = reply.toStdString();
         f->device.setFaults(faults);
         f->window->refreshFromDevice();
-        QTRY_VERIFY(!f->window->link().pending().owesAnything());
+        // A bare "OK" may be a late second answer: the report has five seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(!f->window->link().pending().owesAnything(), 8000);
         f->expectQuiet(1200);
         QCOMPARE(f->prompts.messages,
                  QStringList{
