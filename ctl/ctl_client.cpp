@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -139,11 +140,18 @@ void CtlClient::drain() {
     m_read.clear();
 }
 
-bool CtlClient::write(std::string_view line) {
+std::int64_t CtlClient::nowMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool CtlClient::write(std::string_view line, ReplyWatchdog::Owed owed) {
     // Whatever came before this command (a second answer to the last one)
     // answers nothing of it.
     drain();
     m_reply.clear();
+    m_watch.reset();
     const QDeadlineTimer deadline(AnswerWaitMs);
     while (!line.empty() && m_fd >= 0 && !m_gone) {
         const ssize_t sent = ::send(m_fd, line.data(), line.size(), MSG_NOSIGNAL);
@@ -162,87 +170,96 @@ bool CtlClient::write(std::string_view line) {
         m_error = QStringLiteral("the device dropped the connection");
         return false;
     }
+    m_watch.sent(owed, nowMs());
     return true;
 }
 
 bool CtlClient::command(std::string_view line) {
-    if (!write(line))
+    if (!write(line, ReplyWatchdog::Owed::Answer))
         return false;
-    if (waitFor(Want::Answer, AnswerWaitMs))
+    if (waitFor(Want::Answer))
         return true;
     if (m_error.isEmpty())
         m_error = QStringLiteral("the device did not answer \"%1\" within 1 s").arg(shown(line));
     return false;
 }
 
+namespace {
+QString noReport() {
+    return QStringLiteral("the device sent no status report: nothing came for %1 s")
+        .arg(CtlClient::ReportSilenceMs / 1000);
+}
+} // namespace
+
 std::optional<std::string> CtlClient::status() {
-    if (!write(StatusCommand))
+    if (!write(StatusCommand, ReplyWatchdog::Owed::Report))
         return std::nullopt;
-    if (waitFor(Want::Report, AnswerWaitMs))
+    if (waitFor(Want::Report))
         return m_report;
     if (m_error.isEmpty())
-        m_error = QStringLiteral("the device sent no status report within 1 s");
+        m_error = noReport();
     return std::nullopt;
 }
 
 std::optional<std::string> CtlClient::statusAfterPause(int milliseconds) {
-    if (!write(StatusCommand))
+    if (!write(StatusCommand, ReplyWatchdog::Owed::Report))
         return std::nullopt;
     QDeadlineTimer deadline(milliseconds);
-    const bool got = waitFor(Want::Report, milliseconds);
+    const bool got = waitFor(Want::Report);
     // The pause is kept whole even when the report comes early: the device
     // settles after a load before anything else is sent.
-    while (!deadline.hasExpired() && readSome(remaining(deadline)))
+    while (got && !deadline.hasExpired() && readSome(remaining(deadline)))
         m_read.clear();
     if (got)
         return m_report;
     if (m_error.isEmpty())
-        m_error =
-            QStringLiteral("the device sent no status report within %1 s").arg(milliseconds / 1000);
+        m_error = noReport();
     return std::nullopt;
 }
 
-bool CtlClient::waitFor(Want want, int milliseconds) {
-    QDeadlineTimer deadline(milliseconds);
-    bool heldAnswer = false;
+bool CtlClient::waitFor(Want want) {
+    const QString withoutReport =
+        QStringLiteral("the device answered \"status\" without a status report");
     for (;;) {
         std::string bytes;
         bytes.swap(m_read);
-        // The first reply is this command's: the device answers in order and
-        // nothing else is owed.
+        if (!bytes.empty())
+            m_watch.arrived(nowMs());
+        // The first debt paid is this command's: the device answers in order
+        // and nothing else is owed. A bare "OK" where the report is due is
+        // held, as the panel holds it.
         for (Reply& reply : m_reply.append(bytes)) {
-            switch (reply.kind) {
-            case Reply::Kind::Overflow:
+            if (reply.kind == Reply::Kind::Overflow) {
                 m_error = QStringLiteral("the device sent too much without an answer");
                 return false;
-            case Reply::Kind::Report:
-                if (want == Want::Report)
-                    m_report = std::move(reply.text);
-                return true;
-            case Reply::Kind::Answer:
-                // Where a report is owed, a bare "OK" is most often the last
-                // command's second answer, late: the report may still come.
-                // A second one, or none before the deadline, says it will not.
-                if (want == Want::Report && !std::exchange(heldAnswer, true))
-                    continue;
-                [[fallthrough]];
-            case Reply::Kind::NotReport:
-                if (want == Want::Answer)
-                    return true;
-                m_error = QStringLiteral("the device answered \"status\" without a status report");
-                return false;
             }
+            const auto payment = m_watch.take(reply.kind, nowMs());
+            if (payment.count == 0)
+                continue;
+            if (want == Want::Answer)
+                return true;
+            if (payment.pays[0] == ReplyWatchdog::Pay::Report) {
+                m_report = std::move(reply.text);
+                return true;
+            }
+            m_error = withoutReport;
+            return false;
         }
         if (m_fd < 0 || m_gone) {
             m_error = QStringLiteral("the device dropped the connection");
             return false;
         }
-        if (deadline.hasExpired()) {
-            if (heldAnswer)
-                m_error = QStringLiteral("the device answered \"status\" without a status report");
+        switch (m_watch.expire(nowMs())) {
+        case ReplyWatchdog::Expiry::NoReport:
+            m_error = withoutReport;
             return false;
+        case ReplyWatchdog::Expiry::Lost:
+            return false;
+        case ReplyWatchdog::Expiry::None:
+            break;
         }
-        readSome(remaining(deadline));
+        const auto end = m_watch.deadline();
+        readSome(end ? static_cast<int>(std::max<std::int64_t>(0, *end - nowMs())) : 0);
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "protocol/reply_assembler.h"
+#include "protocol/reply_watchdog.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +24,10 @@ public:
     ~CtlClient() { close(); }
 
     static constexpr int ConnectWaitMs = 2000; // as long as the panel waits
-    static constexpr int AnswerWaitMs = 1000;  // the panel's watchdog
+    // Replies are waited for by the panel's own watchdog: an answer within a
+    // second, a report for as long as it keeps coming.
+    static constexpr auto AnswerWaitMs = ReplyWatchdog::AnswerSilenceMs;
+    static constexpr auto ReportSilenceMs = ReplyWatchdog::ReportSilenceMs;
 
     // Connects and sends "ackon"; false with error() set when that fails.
     bool open(const QString& host, quint16 port);
@@ -30,8 +35,8 @@ public:
     bool command(std::string_view line);
     // Sends "status" and waits for the whole report.
     std::optional<std::string> status();
-    // Sends "status" and keeps the link open this long, reading what comes;
-    // the report is returned if it came within the pause.
+    // Sends "status" and keeps the link open at least this long, reading
+    // what comes; the report may take longer, as it may after "status".
     std::optional<std::string> statusAfterPause(int milliseconds);
     void close();
     // One line for stderr when something failed.
@@ -39,8 +44,12 @@ public:
 
 private:
     enum class Want { Answer, Report };
-    bool waitFor(Want want, int milliseconds);
-    bool write(std::string_view line);
+    // Until the command just written is paid, or the watchdog says the device
+    // is lost.
+    bool waitFor(Want want);
+    // Writes one command line, which owes `owed`.
+    bool write(std::string_view line, ReplyWatchdog::Owed owed);
+    std::int64_t nowMs() const;
     // Blocks until bytes come, the peer goes or the deadline passes; what
     // came is in m_read. False when the peer went.
     bool readSome(int milliseconds);
@@ -52,6 +61,7 @@ private:
     bool m_gone = true;
     std::string m_read;
     ReplyAssembler m_reply;
+    ReplyWatchdog m_watch;
     std::string m_report;
     QString m_error;
 };

@@ -396,60 +396,97 @@ private Q_SLOTS:
         QTest::addColumn<Faults>("faults");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
+        // An answer is owed within a second; a report only until nothing of
+        // it has come for five.
+        QTest::addColumn<int>("fromMs");
+        QTest::addColumn<int>("underMs");
         Faults silent;
         silent.neverAcknowledge = true;
         Faults dropping;
         dropping.closeAfterCommands = 2;
         Faults noReport;
         noReport.reportText = "VESKAR24 status\r\n";
-        QTest::newRow("never answers") << silent << QStringList{"route", "1", "1", "on"}
-                                       << "the device did not answer \"ackon\" within 1 s";
+        const QString noReportMessage =
+            QStringLiteral("the device sent no status report: nothing came for 5 s");
+        QTest::newRow("never answers")
+            << silent << QStringList{"route", "1", "1", "on"}
+            << "the device did not answer \"ackon\" within 1 s" << 900 << 2500;
         QTest::newRow("drops the link") << dropping << QStringList{"route", "1", "1", "on"}
-                                        << "the device dropped the connection";
+                                        << "the device dropped the connection" << 0 << 2500;
         QTest::newRow("no report")
-            << noReport << QStringList{"status"} << "the device sent no status report within 1 s";
+            << noReport << QStringList{"status"} << noReportMessage << 4900 << 7000;
         Faults marksOnOneLine;
         marksOnOneLine.reportText = ">=>OK\r\n";
-        QTest::newRow("marks and OK on one line") << marksOnOneLine << QStringList{"status"}
-                                                  << "the device sent no status report within 1 s";
+        QTest::newRow("marks and OK on one line")
+            << marksOnOneLine << QStringList{"status"} << noReportMessage << 4900 << 7000;
         Faults noEntries;
         noEntries.reportText = "VESKAR24 status\r\nOK\r\n";
         QTest::newRow("text without an entry")
             << noEntries << QStringList{"status"}
-            << "the device answered \"status\" without a status report";
+            << "the device answered \"status\" without a status report" << 0 << 2500;
         Faults bareAnswer;
         bareAnswer.reportText = "OK\r\n";
+        // The bare "OK" may be a late second answer: the report has its five seconds.
         QTest::newRow("a bare answer to status")
             << bareAnswer
             << QStringList{"diff", QStringLiteral(VESKAR_FIXTURES "/front-of-house.vsk")}
-            << "the device answered \"status\" without a status report";
+            << "the device answered \"status\" without a status report" << 4900 << 7000;
     }
 
-    // A device that answers each command twice, the second answer late and
-    // on its own: it is not taken for the report "status" asked for.
-    void lateSecondAnswerIsNotTheReport() {
-        const auto plain = startDevice({});
-        plain->state().crosspoints[crosspointIndex(9, 2)] = true;
-        const Run expected = ctl(at(*plain, {"status"}));
-        QCOMPARE(expected.exitCode, 0);
+    // Reports that come late, in pieces or after a late second "OK" are read
+    // whole, as the panel reads them: a report has no one-second deadline,
+    // and a second answer is not taken for it.
+    void slowAndDoubledRepliesAreRead_data() {
+        QTest::addColumn<Faults>("faults");
+        QTest::addColumn<QStringList>("arguments");
         Faults apart;
         apart.answerTwiceApart = true;
-        const auto device = startDevice(apart);
+        Faults late;
+        late.reportDelayMs = 1200;
+        Faults trickle;
+        trickle.reportPieces = 10;
+        trickle.reportPieceGapMs = 150;
+        Faults apartThenLate = apart;
+        apartThenLate.reportDelayMs = 1200;
+        Faults everyOkTwice;
+        everyOkTwice.answerTwice = true;
+        everyOkTwice.reportAnswerTwice = true;
+        const QStringList route{"route", "1", "1", "on"};
+        QTest::newRow("second answer late, on its own") << apart << QStringList{"status"};
+        QTest::newRow("report 1.2 s late") << late << QStringList{"status"};
+        QTest::newRow("report in 10 pieces over 1.35 s") << trickle << QStringList{"status"};
+        QTest::newRow("report late after a late second OK")
+            << apartThenLate << QStringList{"status"};
+        QTest::newRow("every OK twice") << everyOkTwice << QStringList{"status"};
+        QTest::newRow("every OK twice, a route") << everyOkTwice << route;
+    }
+    void slowAndDoubledRepliesAreRead() {
+        QFETCH(Faults, faults);
+        QFETCH(QStringList, arguments);
+        const auto plain = startDevice({});
+        plain->state().crosspoints[crosspointIndex(9, 2)] = true;
+        const Run expected = ctl(at(*plain, arguments));
+        QCOMPARE(expected.exitCode, 0);
+        const auto device = startDevice(faults);
         device->state().crosspoints[crosspointIndex(9, 2)] = true;
-        const Run run = ctl(at(*device, {"status"}));
+        const Run run = ctl(at(*device, arguments));
+        QCOMPARE(run.err, QString());
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, expected.out);
+        QCOMPARE(device->received(), plain->received());
     }
 
     void deviceFailures() {
         QFETCH(Faults, faults);
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
+        QFETCH(int, fromMs);
+        QFETCH(int, underMs);
         const auto device = startDevice(faults);
         const Run run = ctl(at(*device, arguments));
         QCOMPARE(run.exitCode, 3);
         QCOMPARE(run.err, QStringLiteral("veskar24ctl: ") + message + u'\n');
-        QVERIFY2(run.ms < 2500, qPrintable(QString::number(run.ms)));
+        QVERIFY2(run.ms >= fromMs && run.ms < underMs, qPrintable(QString::number(run.ms)));
     }
 
     void batch_data() {
