@@ -71,8 +71,6 @@ ReplyWatchdog::Payment ReplyWatchdog::take(Reply::Kind kind, std::int64_t now) {
             payOldest(payment, Pay::Answer, now);
         break;
     }
-    if (m_owed.empty())
-        m_armed = false;
     return payment;
 }
 

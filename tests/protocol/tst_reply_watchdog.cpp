@@ -110,6 +110,8 @@ private Q_SLOTS:
                                              << "lost at 1000";
         QTest::newRow("armed: the second runs from the arming") << "0 arm, 500 send, 1200 ok"
                                                                 << "lost at 1000";
+        QTest::newRow("armed, a stray OK is no answer") << "0 arm, 300 ok"
+                                                        << "lost at 1000";
         QTest::newRow("armed, sent and answered") << "0 arm, 500 send, 900 ok"
                                                   << "no loss";
         QTest::newRow("text without an entry answers a command") << "0 send, 300 text"
