@@ -8,7 +8,7 @@ constexpr std::int64_t Second = 1000;
 
 } // namespace
 
-bool AnswerLimit::allow(const Endpoint& from, std::int64_t nowMs) {
+bool AnswerLimit::allow(const Endpoint& from, std::int64_t nowMs, bool count) {
     if (nowMs - m_start >= Second) {
         m_start = nowMs;
         m_answered = 0;
@@ -26,8 +26,10 @@ bool AnswerLimit::allow(const Endpoint& from, std::int64_t nowMs) {
         ++m_answered;
         return true;
     }
-    ++w.counted;
-    ++m_counted;
+    if (count) {
+        ++w.counted;
+        ++m_counted;
+    }
     return false;
 }
 

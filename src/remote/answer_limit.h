@@ -23,8 +23,8 @@ public:
     static constexpr std::size_t SenderLimit = 1024;
 
     // True when `from` may be answered now (milliseconds on a steady clock);
-    // false when this one is only counted.
-    bool allow(const Endpoint& from, std::int64_t nowMs);
+    // false when it may not, and a refusal (`count`) is counted.
+    bool allow(const Endpoint& from, std::int64_t nowMs, bool count = true);
     // The senders with refusals counted, and how many, in address order;
     // the counts start again. An endpoint of port 0 stands for "others".
     std::vector<std::pair<Endpoint, int>> takeCounted();

@@ -124,7 +124,7 @@ void RemoteControl::handleDatagram(const char* data, std::size_t size, const End
     // A route or gain already set is answered with its feedback, so a
     // controller that lost step learns the value. Only a subscriber listens
     // for it, and the limit keeps two programs from trading it for long.
-    if (held && isSubscriber(from) && mayAnswer(from)) {
+    if (held && isSubscriber(from) && m_limit.allow(from, nowMs(), false)) {
         const std::optional<MatrixSetting> now = m_target.state();
         if (now) {
             MatrixSetting other = *now;
