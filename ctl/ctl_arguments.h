@@ -17,17 +17,17 @@ struct CtlOptions {
     Command command = Command::Status;
     QString host;
     quint16 port = DefaultPort;
-    bool json = false;        // status
-    QString namesPreset;      // status, save: where the channel names come from
-    int input = 0;            // route: 1..24
-    int output = 0;           // route: 1..24
-    bool on = false;          // route
-    int gainSelector = 0;     // gain: 0..47
-    int gainEntry = 0;        // gain: the list entry, 12 is "0"
-    QString preset;           // recall, diff, save
-    bool fullLoad = false; // recall: "All Off", "All Zero" and everything, not the changes
-    QString batchFile;        // batch: empty or "-" for stdin
-    bool keepGoing = false;   // batch
+    bool json = false;      // status
+    QString namesPreset;    // status, save: where the channel names come from
+    int input = 0;          // route: 1..24
+    int output = 0;         // route: 1..24
+    bool on = false;        // route
+    int gainSelector = 0;   // gain: 0..47
+    int gainEntry = 0;      // gain: the list entry, 12 is "0"
+    QString preset;         // recall, diff, save
+    bool fullLoad = false;  // recall: "All Off", "All Zero" and everything, not the changes
+    QString batchFile;      // batch: empty or "-" for stdin
+    bool keepGoing = false; // batch
     // route, gain, recall, batch: send to protected outputs too
     bool ignoreProtection = false;
 };
