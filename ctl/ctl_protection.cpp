@@ -41,8 +41,15 @@ std::optional<ProtectedOutputs> readProtection(const CtlOptions& options, QStrin
         return ProtectedOutputs{};
     const ProtectionStore store;
     const ProtectionStore::Read read = store.load(options.host, false);
-    if (read.state != ProtectionStore::Read::State::Damaged)
+    if (read.state != ProtectionStore::Read::State::Damaged && !read.unchecked)
         return read.outputs;
+    if (read.state != ProtectionStore::Read::State::Damaged) {
+        problem = QStringLiteral("the protected outputs of %1 were found damaged and have not "
+                                 "been checked in the panel (Edit > Protections Checked); "
+                                 "nothing sent (--ignore-protection goes ahead without them)")
+                      .arg(options.host);
+        return std::nullopt;
+    }
     // The panel sets it aside and says so; here nothing is sent without it.
     problem =
         QStringLiteral("the protected outputs of %1 cannot be read (%2): %3; nothing sent "

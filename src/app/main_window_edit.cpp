@@ -257,13 +257,16 @@ void VESKAR24form::toggleProtection(int output) {
     logStep(note);
     showNote(note);
     // Setting a protection by hand is looking at them.
-    if (m_uncheckedHosts.remove(host))
+    if (m_uncheckedHosts.remove(host)) {
+        m_protectionStore.setChecked(host);
         ProtectionsCheckedAction->setVisible(false);
+    }
     updateEditMenu();
 }
 
 void VESKAR24form::protectionsChecked() {
     m_uncheckedHosts.remove(m_protectionHost);
+    m_protectionStore.setChecked(m_protectionHost);
     ProtectionsCheckedAction->setVisible(false);
     m_log.write(Origin::Window,
                 QStringLiteral("Protections of %1 checked: remote changes are taken again")
@@ -283,6 +286,15 @@ void VESKAR24form::loadProtection() {
                            "as %3. Remote changes are refused until you choose Edit > "
                            "Protections Checked.")
                 .arg(m_protectionHost, read.problem, where);
+        m_log.write(Origin::Panel, note);
+        showNote(note);
+    } else if (read.unchecked) {
+        m_uncheckedHosts.insert(m_protectionHost);
+        const QString note =
+            QStringLiteral("The protected outputs of %1 were found damaged and have not been "
+                           "checked: remote changes are refused until you choose Edit > "
+                           "Protections Checked.")
+                .arg(m_protectionHost);
         m_log.write(Origin::Panel, note);
         showNote(note);
     }

@@ -29,6 +29,14 @@ QString ProtectionStore::pathFor(const QString& host) const {
            QStringLiteral(".protected");
 }
 
+QString ProtectionStore::uncheckedPathFor(const QString& host) const {
+    return pathFor(host) + QStringLiteral(".unchecked");
+}
+
+void ProtectionStore::setChecked(const QString& host) const {
+    QFile::remove(uncheckedPathFor(host));
+}
+
 QByteArray ProtectionStore::encode(const ProtectedOutputs& outputs) {
     return Header + QByteArray::fromStdString(outputs.text()) + '\n';
 }
@@ -63,6 +71,7 @@ std::optional<ProtectedOutputs> ProtectionStore::decode(const QByteArray& bytes,
 ProtectionStore::Read ProtectionStore::load(const QString& host, bool setAside) const {
     Read read;
     const QString path = pathFor(host);
+    read.unchecked = QFileInfo::exists(uncheckedPathFor(host));
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return read;
@@ -87,6 +96,11 @@ ProtectionStore::Read ProtectionStore::load(const QString& host, bool setAside) 
     if (!setAside)
         return read;
     read.setAside = setAsideDamaged(path);
+    // Remembered until the operator has seen it, even if the panel restarts.
+    QFile marker(uncheckedPathFor(host));
+    if (marker.open(QIODevice::WriteOnly))
+        marker.write(QFileInfo(read.setAside).fileName().toUtf8() + '\n');
+    read.unchecked = true;
     return read;
 }
 

@@ -21,6 +21,8 @@ public:
 
     QString folder() const { return m_folder; }
     QString pathFor(const QString& host) const;
+    // Beside it while a damage has not been checked.
+    QString uncheckedPathFor(const QString& host) const;
 
     struct Read {
         enum class State { None, Read, Damaged };
@@ -28,12 +30,17 @@ public:
         ProtectedOutputs outputs;
         QString problem;  // Damaged: what is wrong with it
         QString setAside; // Damaged: where the file was moved, empty if it stayed
+        // A damaged file was found and the operator has not yet said the
+        // protections were checked since (kept across a restart).
+        bool unchecked = false;
     };
     // The protections kept for `host`. A file that cannot be read whole is
     // Damaged; with `setAside` it is renamed beside itself, never removed.
     Read load(const QString& host, bool setAside) const;
     // Written whole or not at all; never over a file that cannot be read.
     bool save(const QString& host, const ProtectedOutputs& outputs) const;
+    // The operator has seen the protections of `host` since the damage.
+    void setChecked(const QString& host) const;
 
     // The file's text, and back: nothing when it is not such a file.
     static QByteArray encode(const ProtectedOutputs& outputs);

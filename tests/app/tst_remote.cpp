@@ -490,6 +490,16 @@ private Q_SLOTS:
         }
         QVERIFY(f->sentLines().isEmpty());
 
+        // Not yet checked, it is still unchecked after a restart.
+        f.reset();
+        f = std::make_unique<PanelFixture>();
+        QVERIFY(f->connectAndLoad());
+        QVERIFY(f->window->lastNote().contains(QStringLiteral("have not been checked")));
+        QVERIFY(f->window->protectionsUnchecked());
+        QCOMPARE(f->window->remote().apply({true, 0, false}), QString());
+        port = f->window->remote().port();
+        f->device.clearReceived();
+
         Controller controller;
         // Said, the protections it shows are the ones that count.
         f->window->ProtectionsCheckedAction->trigger();

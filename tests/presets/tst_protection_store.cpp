@@ -104,7 +104,14 @@ private Q_SLOTS:
         QCOMPARE(readFile(path), QByteArray("first damage"));
         read = store.load(QStringLiteral("h"), true);
         QCOMPARE(read.setAside, path + QStringLiteral(".damaged"));
+        QVERIFY(read.unchecked);
         QVERIFY(!QFile::exists(path));
+        // Until the operator has seen it, even across a restart.
+        QVERIFY(store.save(QStringLiteral("h"), ProtectedOutputs{}));
+        QVERIFY(store.load(QStringLiteral("h"), true).unchecked);
+        store.setChecked(QStringLiteral("h"));
+        QVERIFY(!store.load(QStringLiteral("h"), true).unchecked);
+        QVERIFY(QFile::remove(path));
         QVERIFY(writeFile(path, "second damage"));
         read = store.load(QStringLiteral("h"), true);
         QCOMPARE(read.setAside, path + QStringLiteral(".damaged-2"));
