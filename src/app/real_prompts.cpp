@@ -43,7 +43,15 @@ void RealPrompts::message(const QString& text) {
         grid->addItem(
             new QSpacerItem(MessageMinimumWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
             grid->rowCount(), 0, 1, grid->columnCount());
+    m_open.append({&box, text});
     box.exec();
+    m_open.removeIf([&box](const auto& open) { return open.first == &box || !open.first; });
+}
+
+void RealPrompts::withdraw(const QString& text) {
+    for (const auto& [box, shown] : std::as_const(m_open))
+        if (box && shown == text)
+            box->done(QMessageBox::Ok);
 }
 
 std::optional<QString> RealPrompts::openFile(const FileDialogRequest& request) {

@@ -2,6 +2,11 @@
 
 #include "panel/prompts.h"
 
+#include <QList>
+#include <QPair>
+#include <QPointer>
+
+class QMessageBox;
 class QWidget;
 
 namespace veskar {
@@ -15,11 +20,14 @@ public:
     void setParentWindow(QWidget* window) { m_parent = window; }
 
     void message(const QString& text) override;
+    void withdraw(const QString& text) override;
     std::optional<QString> openFile(const FileDialogRequest& request) override;
     std::optional<QString> saveFile(const FileDialogRequest& request) override;
 
 private:
     QWidget* m_parent = nullptr;
+    // The boxes open now, innermost last, with the text each was given.
+    QList<QPair<QPointer<QMessageBox>, QString>> m_open;
 };
 
 } // namespace veskar

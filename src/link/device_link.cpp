@@ -478,6 +478,10 @@ void DeviceLink::LoseConnection() {
         onConnectionReset();
     logLine(QStringLiteral("lost the connection to %1").arg(m_address));
     const bool tell = m_reconnect.lost(nowMs());
+    // An address typed over since the connect is not the device lost: the
+    // operator connects to it, so the loss asks them to.
+    if (m_panel.hostText() != m_host || m_panel.portText() != m_port)
+        m_reconnect.stop();
     if (m_reconnect.active()) {
         // The tries go on while the message is up, so it comes once the loss
         // is dealt with, and only for the loss that began the series.
@@ -488,11 +492,12 @@ void DeviceLink::LoseConnection() {
         if (!m_trying)
             m_reconnectTimer.start(m_reconnect.waitMs(nowMs()));
         m_inExpiry = false;
+        // The panel reconnects by itself: the box says so rather than ask
+        // for it, and goes once the device is back.
         if (tell)
             QTimer::singleShot(0, this, [this] {
                 if (!closing())
-                    m_panel.prompts().message(
-                        QStringLiteral("Lost connection to Remote\r\nPlease Re-connect"));
+                    m_panel.prompts().message(ReconnectingLossText);
             });
         return;
     }
@@ -642,6 +647,7 @@ void DeviceLink::reconnectTick() {
         return;
     if (isConnected() && m_up) {
         m_reconnect.connected();
+        m_panel.prompts().withdraw(ReconnectingLossText);
         return;
     }
     m_panel.setStatusCaption(QStringLiteral("Reconnecting\u2026"));

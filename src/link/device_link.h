@@ -44,6 +44,10 @@ private:
     std::vector<std::function<void(Args...)>> m_listeners;
 };
 
+// The loss told while Reconnect Automatically tries again by itself.
+inline const QString ReconnectingLossText =
+    QStringLiteral("Lost connection to Remote\r\nReconnecting\u2026");
+
 // The connection to the device as the window uses it: the socket, the
 // watchdog (Timer1 while an answer is due, a longer watch while a report is),
 // the waits, the connect sequence and the reading of everything the device

@@ -23,6 +23,9 @@ public:
     virtual ~Prompts() = default;
     // A modal box titled "VESKAR24" with the text, no icon and one OK button.
     virtual void message(const QString& text) = 0;
+    // Closes a box of message() with this text that is still open, as OK
+    // would: what it told is no longer so.
+    virtual void withdraw(const QString& text) { (void)text; }
     // The chosen file's full path, or nothing when the operator cancelled.
     virtual std::optional<QString> openFile(const FileDialogRequest& request) = 0;
     virtual std::optional<QString> saveFile(const FileDialogRequest& request) = 0;

@@ -1,5 +1,8 @@
 // Reconnect Automatically against the simulator switched off and on again.
+#include "app/real_prompts.h"
 #include "support/panel_fixture.h"
+
+#include <QElapsedTimer>
 
 #include <QAction>
 #include <QLabel>
@@ -52,7 +55,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(f.window->Open->isEnabled() && f.window->link().isConnected(),
                                  6000);
         QCOMPARE(f.window->Label3->text(), QStringLiteral("Connected"));
-        QCOMPARE(f.prompts.messages, QStringList{LossMessage});
+        QCOMPARE(f.prompts.messages, QStringList{ReconnectingLossText});
+        QCOMPARE(f.prompts.withdrawn, QStringList{ReconnectingLossText});
         QVERIFY(f.window->link().reconnectTries() >= 1);
         QCOMPARE(linesContaining(*f.window, QStringLiteral("lost the connection")), 1);
         QVERIFY(linesContaining(*f.window, QStringLiteral("reconnect to 127.0.0.1:")) >= 1);
@@ -62,6 +66,37 @@ private Q_SLOTS:
         f.device.clearReceived();
         f.window->controls().box(7)->click();
         QVERIFY(f.waitForLines(1));
+    }
+
+    // The loss box says the panel reconnects by itself, the tries go on while
+    // it is open, and it closes by itself once the device is back.
+    void theLossBoxClosesOnceReconnected() {
+        PanelFixture f;
+        f.window->setReconnectAutomatically(true);
+        f.window->link().setReconnectIntervalMs(200);
+        QVERIFY(f.connectAndLoad());
+        const quint16 port = f.device.port();
+        bool connectedAsItClosed = false;
+        f.prompts.onMessage = [&](const QString& text) {
+            if (text != ReconnectingLossText)
+                return;
+            // The operator leaves the box open; the device comes back.
+            QVERIFY(f.device.listen(QHostAddress(QHostAddress::LocalHost), port));
+            QTRY_VERIFY_WITH_TIMEOUT(f.prompts.withdrawn.contains(text), 8000);
+            connectedAsItClosed = f.window->link().isConnected();
+        };
+        f.device.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(connectedAsItClosed, 10000);
+        QCOMPARE(f.prompts.messages, QStringList{ReconnectingLossText});
+        QTRY_COMPARE(f.window->Label3->text(), QStringLiteral("Connected"));
+
+        // The real box goes the same way.
+        RealPrompts real;
+        QTimer::singleShot(100, this, [&] { real.withdraw(ReconnectingLossText); });
+        QElapsedTimer shown;
+        shown.start();
+        real.message(ReconnectingLossText);
+        QVERIFY(shown.elapsed() < 5000);
     }
 
     // With the option off, a loss is told and nothing more happens, though
@@ -97,7 +132,7 @@ private Q_SLOTS:
         // Every try waits its two seconds for the link.
         QTRY_VERIFY_WITH_TIMEOUT(f.window->link().reconnectTries() >= 2, 8000);
         QTRY_COMPARE(f.window->Label3->text(), QStringLiteral("Reconnecting\u2026"));
-        QCOMPARE(f.prompts.messages, QStringList{LossMessage});
+        QCOMPARE(f.prompts.messages, QStringList{ReconnectingLossText});
         if (pressConnect)
             f.window->cmdConnect->click(); // fails too: the device is still away
         else
@@ -107,7 +142,7 @@ private Q_SLOTS:
         QTest::qWait(1000);
         QCOMPARE(f.window->link().reconnectTries(), tries);
         QVERIFY(f.window->Label3->text().startsWith(QStringLiteral("Not ")));
-        QCOMPARE(f.prompts.messages, QStringList{LossMessage});
+        QCOMPARE(f.prompts.messages, QStringList{ReconnectingLossText});
         // The menu keeps the option in the settings.
         QVERIFY(QSettings().value(QStringLiteral("Device/Reconnect")).toBool());
     }
@@ -140,7 +175,7 @@ private Q_SLOTS:
         QVERIFY(f.connectAndLoad());
         const quint16 port = f.device.port();
         f.device.stop();
-        QTRY_COMPARE(f.prompts.messages, QStringList{LossMessage});
+        QTRY_COMPARE(f.prompts.messages, QStringList{ReconnectingLossText});
         QVERIFY(f.device.listen(QHostAddress(QHostAddress::LocalHost), port));
         f.device.clearReceived();
         // The first try starts 200 ms after the loss, finds the device and
@@ -181,7 +216,7 @@ private Q_SLOTS:
         if (reached != QLatin1String("other"))
             QCOMPARE(other.openConnections(), 0);
         QVERIFY(!f.window->link().reconnecting());
-        QCOMPARE(f.prompts.messages, QStringList{LossMessage});
+        QCOMPARE(f.prompts.messages, QStringList{ReconnectingLossText});
     }
 
     // An address typed while connected, never connected to, is not where the

@@ -14,10 +14,13 @@ namespace veskar::test {
 class ScriptedPrompts : public Prompts {
 public:
     void message(const QString& text) override;
+    void withdraw(const QString& text) override { withdrawn << text; }
     std::optional<QString> openFile(const FileDialogRequest& request) override;
     std::optional<QString> saveFile(const FileDialogRequest& request) override;
 
     QStringList messages;
+    // The texts withdrawn, in order, whether or not a box was open.
+    QStringList withdrawn;
     QList<FileDialogRequest> requests;
     // Answers in order; an empty queue means the operator cancels.
     QList<std::optional<QString>> answers;
