@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace veskar {
 
@@ -34,6 +35,8 @@ struct DeviceOptions : QObject {
     bool reported = false;
     // The bar waits for the operator: nothing is kept until they choose.
     bool holding = false;
+    // The setting the bar offers while it waits.
+    std::optional<PresetSetting> offered;
     QString host;
     QString port;
     // Set while the command line turns options on: not saved.

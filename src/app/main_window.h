@@ -39,6 +39,7 @@ class EventLogWindow;
 class HelpDialog;
 class RemoteBridge;
 class SceneDock;
+class UndoKeys;
 
 // The main window. It holds the matrix state in its controls and is the one
 // Panel the procedures below it work on.
@@ -90,6 +91,7 @@ public:
     QString programFolder() const override;
     const ProtectedOutputs& protectedOutputs() const override { return m_protection; }
     void showNote(const QString& note) override;
+    void showProgress(std::size_t done, std::size_t total) override;
     // The last note shown, for tests: a tooltip is gone by the time they look.
     const QString& lastNote() const { return m_lastNote; }
 
@@ -136,6 +138,8 @@ public:
     // and a preset loaded once the device has reported.
     void startFrom(const CommandLine& line);
     void compareWithPreset();
+    // The window Compare opens, for a preset already read.
+    void showComparison(const QString& title, const PresetSetting& preset);
     void recallChangesOnly();
     // Edit: take back the last confirmed step, or make it again.
     void undo();
@@ -241,6 +245,8 @@ public:
     QAction* ReconnectAction = nullptr;
     // "read 14:03:27" under the status while the device is followed.
     QLabel* ReadLabel = nullptr;
+    // The latest note, or how far the step under way has come.
+    QLabel* NoteLine = nullptr;
 
     static constexpr const char* DefaultHost = "192.168.1.100";
 
@@ -269,6 +275,8 @@ private:
     // it returns.
     void runAsStep(const std::function<std::optional<QString>()>& procedure);
     void takeStep(bool back);
+    // True, with a note, when a preset is on its way and `action` must wait.
+    bool refusedWhileSending(const QString& action);
     // The output whose name, gain list or crosspoint has the focus, or 0.
     int focusedOutput() const;
     void showProtection(int output);
@@ -321,12 +329,15 @@ private:
     // LockMatrix's reset of the gain lists is no change the device was meant to get.
     bool m_locking = false;
     UndoHistory m_history;
+    UndoKeys* m_undoKeys = nullptr;
     // Steps run inside the procedure under way, named in its step.
     QStringList m_innerSteps;
     ProtectedOutputs m_protection;
     std::array<QAction*, ChannelsPerSide> m_padlocks{};
     std::array<QWidget*, ChannelsPerSide> m_hatches{};
     QString m_lastNote;
+    // What the step under way is called in its progress ("Scene 2").
+    QString m_stepName;
     // The address the protections were read for.
     QString m_protectionHost;
     ProtectionStore m_protectionStore;
@@ -337,6 +348,8 @@ private:
     void wireDeviceOptions();
     void showChangedOnDevice(const std::vector<int>& items, const MatrixSetting& after);
     void deviceReported(bool first);
+    // The restore bar counted again against what the device holds now.
+    void recountOffer();
     void saveLastKnown();
     // One panel keeps a device's last known setting: false when another does.
     bool holdLastKnownLock();

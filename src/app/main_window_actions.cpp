@@ -5,6 +5,7 @@
 #include "app/compare_window.h"
 #include "app/help_dialog.h"
 #include "app/screen_fit.h"
+#include "app/undo_keys.h"
 #include "presets/load_preset.h"
 #include "presets/preset_diff.h"
 #include "presets/preset_start.h"
@@ -40,6 +41,8 @@ void VESKAR24form::wireHandlers() {
         // try the press takes over is a connect of the operator's too.
         if (!m_link.connecting() || m_link.trying())
             loadProtection();
+        // The address typed is sent: Ctrl+Z is the device's again.
+        m_undoKeys->stepTaken();
         m_link.ConnectSequence();
     });
     connect(Command4, &QPushButton::clicked, this, [this] { setReceivedText(QString()); });
@@ -86,16 +89,22 @@ void VESKAR24form::startFrom(const CommandLine& line) {
 }
 
 void VESKAR24form::compareWithPreset() {
+    if (refusedWhileSending(QStringLiteral("Compare")))
+        return;
     const auto path = choosePresetFile(*this);
     if (!path)
         return;
     const auto preset = readCheckedPreset(*this, *path);
     if (!preset)
         return;
+    showComparison(QFileInfo(*path).fileName(), *preset);
+}
+
+void VESKAR24form::showComparison(const QString& title, const PresetSetting& preset) {
     const PresetSetting now = settingOnPanel(*this);
     QStringList lines;
     std::vector<int> marked;
-    for (const PresetDifference& d : comparePreset(*preset, now)) {
+    for (const PresetDifference& d : comparePreset(preset, now)) {
         lines << describe(d, now);
         if (d.kind == PresetDifference::Kind::RouteAdded ||
             d.kind == PresetDifference::Kind::RouteRemoved)
@@ -103,7 +112,7 @@ void VESKAR24form::compareWithPreset() {
     }
     if (m_compare)
         m_compare->close();
-    m_compare = new CompareWindow(QFileInfo(*path).fileName(), lines, this);
+    m_compare = new CompareWindow(title, lines, this);
     m_compare->setWindowFlag(Qt::Window);
     connect(m_compare, &QObject::destroyed, this, [this] { markCrosspoints({}); });
     markCrosspoints(marked);
@@ -132,7 +141,18 @@ CompareWindow* VESKAR24form::compareWindow() const {
     return m_compare.data();
 }
 
+bool VESKAR24form::refusedWhileSending(const QString& action) {
+    // Before its file dialog: a box opened inside a running procedure's wait
+    // would hold the procedure until it is closed.
+    if (!m_presetSlot.busy())
+        return false;
+    showNote(slotTakenMessage(action));
+    return true;
+}
+
 void VESKAR24form::recallChangesOnly() {
+    if (refusedWhileSending(QStringLiteral("Recall")))
+        return;
     runAsStep([this]() -> std::optional<QString> {
         if (RecallChangesOnly(*this, m_link, m_presetSlot))
             return QStringLiteral("Recall Changes Only");
@@ -157,6 +177,8 @@ void VESKAR24form::showAbout() {
 }
 
 void VESKAR24form::loadPresetWithAddress() {
+    if (refusedWhileSending(QStringLiteral("Load")))
+        return;
     runAsStep([this]() -> std::optional<QString> {
         if (const auto path = LoadPreset(*this, m_link, m_presetSlot))
             return loadCaption(*path);
@@ -165,6 +187,8 @@ void VESKAR24form::loadPresetWithAddress() {
 }
 
 void VESKAR24form::loadPresetWithoutAddress() {
+    if (refusedWhileSending(QStringLiteral("Load")))
+        return;
     FlagFor skipHost(m_vars.SkipHostOnLoad, true);
     runAsStep([this]() -> std::optional<QString> {
         if (const auto path = LoadPreset(*this, m_link, m_presetSlot, PresetAddress::Keep))
@@ -174,6 +198,8 @@ void VESKAR24form::loadPresetWithoutAddress() {
 }
 
 void VESKAR24form::savePreset() {
+    if (refusedWhileSending(QStringLiteral("Save")))
+        return;
     SavePreset(*this, m_presetSlot);
 }
 

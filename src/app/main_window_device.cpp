@@ -7,6 +7,7 @@
 #include "presets/loading_notice.h"
 #include "presets/preset_diff.h"
 #include "presets/recall.h"
+#include "presets/recall_wording.h"
 #include "presets/report_setting.h"
 #include "presets/undo_history.h"
 
@@ -74,6 +75,10 @@ void VESKAR24form::wireDeviceOptions() {
     m_device->bar->move(layout::twipRect(120, 870, 10, 10).topLeft());
     connect(m_device->bar, &RestoreBar::restoreChosen, this, &VESKAR24form::restoreLastKnown);
     connect(m_device->bar, &RestoreBar::keepChosen, this, &VESKAR24form::keepDeviceSetting);
+    connect(m_device->bar, &RestoreBar::differencesChosen, this, [this] {
+        if (m_device->offered)
+            showComparison(QStringLiteral("Last known setting"), *m_device->offered);
+    });
 
     const QSettings settings;
     m_device->followSeconds = FollowSchedule::clampSeconds(
@@ -112,7 +117,9 @@ void VESKAR24form::wireDeviceOptions() {
     };
     m_link.onReport = [this](bool first) { deviceReported(first); };
     m_link.onConfirmedChange = [this](const MatrixSetting&, const MatrixSetting&) {
-        if (m_device->reported && !m_device->holding)
+        if (m_device->holding)
+            recountOffer();
+        else if (m_device->reported)
             m_device->saveTimer.start();
     };
     connect(&m_device->saveTimer, &QTimer::timeout, this, &VESKAR24form::saveLastKnown);
@@ -205,8 +212,8 @@ void VESKAR24form::deviceReported(bool first) {
         const QString note = QStringLiteral("Another panel keeps the last known setting of %1: "
                                             "this one does not write it.")
                                  .arg(where);
-        m_log.write(Origin::Panel, note);
-        showNote(note);
+        const OriginScope panel(*this, Origin::Panel);
+        showNote(note); // logged as it shows
         return;
     }
     const LastKnownStore::Kept kept = m_device->store.take(m_device->host, m_device->port);
@@ -219,8 +226,8 @@ void VESKAR24form::deviceReported(bool first) {
                          kept.setAside.isEmpty()
                              ? m_device->store.pathFor(m_device->host, m_device->port)
                              : kept.setAside));
-        m_log.write(Origin::Panel, note);
-        showNote(note);
+        const OriginScope panel(*this, Origin::Panel);
+        showNote(note); // logged as it shows
     }
     // Only a connect of its own: a start from the command line goes on to its
     // preset, which decides what the device holds.
@@ -236,6 +243,7 @@ void VESKAR24form::deviceReported(bool first) {
         return;
     }
     m_device->holding = true;
+    m_device->offered = known;
     m_device->saveTimer.stop();
     m_device->bar->offer(differences);
     m_log.write(Origin::Panel,
@@ -252,6 +260,24 @@ bool VESKAR24form::showsDefaultNames() const {
     return true;
 }
 
+void VESKAR24form::recountOffer() {
+    // Whatever changed the device since (a remote recall, a script seen with
+    // Follow), the offer counts what a restore would send now.
+    const std::size_t differences =
+        m_device->offered ? lastKnownDifferences(*m_device->offered, m_link.confirmed()) : 0;
+    if (differences == m_device->bar->differences())
+        return;
+    if (differences > 0) {
+        m_device->bar->offer(differences);
+        return;
+    }
+    m_device->bar->hide();
+    m_device->holding = false;
+    m_device->offered.reset();
+    m_log.write(Origin::Panel, QStringLiteral("The device holds the last known setting again"));
+    m_device->saveTimer.start();
+}
+
 void VESKAR24form::restoreLastKnown() {
     const auto known = m_device->store.load(m_device->host, m_device->port);
     if (!known || !m_link.isConnected()) {
@@ -260,13 +286,14 @@ void VESKAR24form::restoreLastKnown() {
     }
     const SlotLease lease(m_presetSlot);
     if (!lease || m_link.inProcedure()) {
-        prompts().message(slotTakenMessage(QStringLiteral("Restore")));
+        showNote(slotTakenMessage(QStringLiteral("Restore")));
         return;
     }
     m_device->bar->hide();
     m_device->holding = false;
     m_log.write(Origin::Window, QStringLiteral("Restore the last known setting"));
     DifferenceOutcome outcome;
+    m_stepName = QStringLiteral("Restore");
     runAsStep([&]() -> std::optional<QString> {
         LoadingNotice notice(*this);
         notice.show();
@@ -277,8 +304,11 @@ void VESKAR24form::restoreLastKnown() {
             setChannelName(n, known->names[static_cast<std::size_t>(n)]);
         return QStringLiteral("Restore Last Known Setting");
     });
-    if (outcome.finished && (!outcome.left.empty() || outcome.skipped > 0))
-        prompts().message(outcomeText(QStringLiteral("Restore Last Known Setting"), outcome));
+    m_stepName.clear();
+    if (outcome.finished)
+        showNote(outcomeText(QStringLiteral("Restore Last Known Setting: %1")
+                                 .arg(recalledText(outcome.sent).section(QStringLiteral(": "), 1)),
+                             outcome));
     saveLastKnown();
 }
 

@@ -2,12 +2,15 @@
 #include "app/main_window.h"
 
 #include "app/protection_look.h"
+#include "app/scene_dock.h"
+#include "app/undo_keys.h"
 #include "presets/loading_notice.h"
 #include "presets/recall.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -65,6 +68,10 @@ void VESKAR24form::buildEditMenu() {
     connect(ProtectionsCheckedAction, &QAction::triggered, this, &VESKAR24form::protectionsChecked);
     // Shortcuts work with the menu closed.
     addActions({UndoAction, RedoAction, ProtectAction});
+    m_undoKeys = new UndoKeys(this);
+    m_undoKeys->watch(txtHost);
+    for (int n = 0; n < NameCount; ++n)
+        m_undoKeys->watch(m_controls.name(n));
 
     // F10 opens the menu bar from the keyboard; Ctrl+Q closes the panel by
     // the same road as the close box.
@@ -144,6 +151,7 @@ void VESKAR24form::recordStep(UndoStep step) {
         step.caption += QStringLiteral(" + ") + inner;
     if (step.before == step.after)
         return;
+    m_undoKeys->stepTaken();
     logStep(step.caption);
     m_history.record(std::move(step));
     updateEditMenu();
@@ -184,7 +192,7 @@ void VESKAR24form::takeStep(bool back) {
     // A load still settling or a recall under way is not a step yet.
     const SlotLease lease(m_presetSlot);
     if (!lease || m_link.inProcedure()) {
-        prompts().message(slotTakenMessage(action));
+        showNote(slotTakenMessage(action));
         return;
     }
     DeviceLink::ProcedureScope scope(m_link);
@@ -196,13 +204,18 @@ void VESKAR24form::takeStep(bool back) {
     if (!next)
         return;
     const UndoStep step = *next;
-    LoadingNotice notice(*this);
-    notice.show();
-    // Only what the step changed: a route or gain someone else set on the
-    // device since then is theirs, and stays.
-    const DifferenceOutcome outcome =
-        sendDifference(*this, m_link, back ? step.before : step.after, {}, m_protection,
-                       [&step](int item) { return step.touches(item); });
+    m_stepName = action + QLatin1Char(' ') + step.caption;
+    DifferenceOutcome outcome;
+    {
+        // Gone before the note: the step has ended.
+        LoadingNotice notice(*this);
+        notice.show();
+        // Only what the step changed: a route or gain someone else set on the
+        // device since then is theirs, and stays.
+        outcome = sendDifference(*this, m_link, back ? step.before : step.after, {}, m_protection,
+                                 [&step](int item) { return step.touches(item); });
+    }
+    m_stepName.clear();
     if (!outcome.finished)
         return; // a loss has said so and cleared the history
     if (back)
@@ -216,12 +229,10 @@ void VESKAR24form::takeStep(bool back) {
                 .arg(outcome.sent)
                 .arg(outcome.skipped)
                 .arg(outcome.left.size()));
-    if (!outcome.left.empty() || outcome.skipped > 0)
-        prompts().message(outcomeText(
-            QStringLiteral("%1 %2: %3")
-                .arg(back ? QStringLiteral("Undo") : QStringLiteral("Redo"), step.caption,
-                     recalledText(outcome.sent).section(QStringLiteral(": "), 1)),
-            outcome));
+    showNote(outcomeText(
+        QStringLiteral("%1 %2: %3")
+            .arg(action, step.caption, recalledText(outcome.sent).section(QStringLiteral(": "), 1)),
+        outcome));
 }
 
 int VESKAR24form::focusedOutput() const {
@@ -286,8 +297,8 @@ void VESKAR24form::loadProtection() {
                            "as %3. Remote changes are refused until you choose Edit > "
                            "Protections Checked.")
                 .arg(m_protectionHost, read.problem, where);
-        m_log.write(Origin::Panel, note);
-        showNote(note);
+        const OriginScope panel(*this, Origin::Panel);
+        showNote(note); // logged as it shows
     } else if (read.unchecked) {
         m_uncheckedHosts.insert(m_protectionHost);
         const QString note =
@@ -295,8 +306,8 @@ void VESKAR24form::loadProtection() {
                            "checked: remote changes are refused until you choose Edit > "
                            "Protections Checked.")
                 .arg(m_protectionHost);
-        m_log.write(Origin::Panel, note);
-        showNote(note);
+        const OriginScope panel(*this, Origin::Panel);
+        showNote(note); // logged as it shows
     }
     ProtectionsCheckedAction->setVisible(protectionsUnchecked());
     const ProtectedOutputs old = m_protection;
@@ -329,11 +340,37 @@ void VESKAR24form::showProtection(int output) {
 
 void VESKAR24form::showNote(const QString& note) {
     m_lastNote = note;
+    // Stamped as it happens, on one line; the window's line shows the first
+    // of its lines and the whole in its tooltip.
+    QString line = note;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    const QStringList lines = line.split(u'\n', Qt::SkipEmptyParts);
+    logStep(lines.join(QStringLiteral("; ")));
+    NoteLine->setText(lines.value(0));
+    NoteLine->setToolTip(lines.join(u'\n'));
+    NoteLine->setAccessibleDescription(lines.join(QStringLiteral("; ")));
+    NoteLine->show();
     QWidget* near = QApplication::focusWidget();
     const QPoint at = near && isAncestorOf(near)
                           ? near->mapToGlobal(QPoint(near->width() / 2, near->height()))
                           : mapToGlobal(QPoint(width() / 2, height() / 2));
     QToolTip::showText(at, note, this);
+}
+
+} // namespace veskar
+
+namespace veskar {
+
+void VESKAR24form::showProgress(std::size_t done, std::size_t total) {
+    const QString text = QStringLiteral("%1: %2 of %3")
+                             .arg(m_stepName.isEmpty() ? QStringLiteral("Sending") : m_stepName)
+                             .arg(done)
+                             .arg(total);
+    NoteLine->setText(text);
+    NoteLine->setToolTip(text);
+    NoteLine->show();
+    if (m_sceneDock)
+        m_sceneDock->showProgress(text);
 }
 
 } // namespace veskar

@@ -75,6 +75,15 @@ void VESKAR24form::buildMatrix(QWidget* client) {
     for (int n = 0; n < NameCount; ++n)
         refreshTooltips(n);
 
+    // Left of the caption "Inputs", under the restore bar: what the last
+    // step did, or how far the one under way has come.
+    NoteLine = new QLabel(client);
+    NoteLine->setObjectName(QStringLiteral("NoteLine"));
+    NoteLine->setGeometry(twipRect(120, 1290, 7950, 300));
+    NoteLine->setTextFormat(Qt::PlainText);
+    NoteLine->setAccessibleName(QStringLiteral("Note"));
+    NoteLine->hide();
+
     Text4 = makeTextBox(client, "Text4", QStringLiteral("Loading and sending to VESKAR24"),
                         twipRect(6780, 3240, 4515, 495), 13.5);
     Text4->setReadOnly(true);

@@ -110,13 +110,23 @@ bool VESKAR24form::sceneGo(Origin origin) {
 }
 
 bool VESKAR24form::sceneRecall(const QString& name, Origin origin, QString* error) {
-    const auto refuse = [&](const QString& why, const QString& shown) {
+    // Only the panel's own boxes ("No such Name", "Please Connect") are boxes;
+    // the rest is a note, so that nothing waits for a key to be pressed.
+    const auto refuse = [&](const QString& why, const QString& box, const QString& note = {}) {
         if (error)
             *error = why;
-        if (origin == Origin::Window && !shown.isEmpty())
-            m_prompts.message(shown);
+        if (origin != Origin::Window)
+            return false;
+        if (box.isEmpty())
+            showNote(note.isEmpty() ? why : note);
+        else
+            m_prompts.message(box);
         return false;
     };
+    // A cue under way is left alone, its list too: a second Go is ignored.
+    // Inside a connect the new link has not said hello yet.
+    if (m_link.inProcedure() || m_link.connecting() || m_presetSlot.busy())
+        return refuse(slotTakenMessage(QStringLiteral("Go")), {});
     SceneDock* dock = loadedScenes();
     dock->rescan(); // a file taken away or rewritten since the list was drawn
     const int row = dock->scenes().indexOf(name);
@@ -125,15 +135,20 @@ bool VESKAR24form::sceneRecall(const QString& name, Origin origin, QString* erro
     const Scene scene = dock->scenes().scenes()[static_cast<std::size_t>(row)];
     if (!RecallChanges->isEnabled())
         return refuse(QStringLiteral("Please Connect"), QStringLiteral("Please Connect"));
-    // Inside a connect the new link has not said hello yet.
-    if (m_link.inProcedure() || m_link.connecting() || !SlotLease(m_presetSlot))
-        return refuse(slotTakenMessage(QStringLiteral("Go")),
-                      slotTakenMessage(QStringLiteral("Go")));
     if (!scene.valid()) {
+        // The show goes on: the next Go plays the scene after it.
+        dock->select(row);
+        dock->next();
+        if (origin != Origin::Window) // the window's note is logged as it shows
+            m_log.write(origin,
+                        QStringLiteral("Go \u201c%1\u201d refused: %2").arg(name, *scene.problem));
         const auto refusal = SceneList::refusalText(scene.path);
-        return refuse(*scene.problem, refusal ? *refusal : *scene.problem);
+        return refuse(*scene.problem, {}, refusal ? *refusal : *scene.problem);
     }
-    m_log.write(origin, QStringLiteral("Scene %1").arg(name));
+    m_log.write(origin, QStringLiteral("Go \u201c%1\u201d").arg(name));
+    // The marker moves as the cue starts, not when it has finished.
+    dock->recalled(name);
+    m_stepName = name;
     bool finished = false;
     runAsStep([&]() -> std::optional<QString> {
         finished = RecallPresetFile(*this, m_link, m_presetSlot, scene.path);
@@ -141,12 +156,14 @@ bool VESKAR24form::sceneRecall(const QString& name, Origin origin, QString* erro
             return QStringLiteral("Recall \u201c%1\u201d").arg(name);
         return std::nullopt;
     });
+    m_stepName.clear();
+    dock->showProgress(finished ? QStringLiteral("%1: done").arg(name)
+                                : QStringLiteral("%1: did not finish").arg(name));
     if (!finished) {
         if (error)
             *error = QStringLiteral("The recall of scene \"%1\" did not finish").arg(name);
         return false;
     }
-    dock->recalled(name);
     if (onSceneRecalled)
         onSceneRecalled(name);
     return true;

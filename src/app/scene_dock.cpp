@@ -77,6 +77,12 @@ SceneDock::SceneDock(QWidget* parent) : QDockWidget(QStringLiteral("Scenes"), pa
     moveRow->addWidget(goButton);
     moveRow->addWidget(nextButton);
     column->addLayout(moveRow);
+    progressLabel = new QLabel(body);
+    progressLabel->setObjectName(QStringLiteral("sceneProgress"));
+    progressLabel->setTextFormat(Qt::PlainText);
+    progressLabel->setMinimumWidth(1);
+    progressLabel->setAccessibleName(QStringLiteral("Go progress"));
+    column->addWidget(progressLabel);
     saveButton =
         makeButton(QStringLiteral("Save Current as Scene\u2026"), QStringLiteral("sceneSave"),
                    QStringLiteral("Save what the panel shows as a new scene here"), body);
@@ -168,6 +174,11 @@ void SceneDock::previous() {
 void SceneDock::recalled(const QString& name) {
     m_scenes.recalled(name);
     showList();
+}
+
+void SceneDock::showProgress(const QString& text) {
+    progressLabel->setText(text);
+    progressLabel->setToolTip(text);
 }
 
 void SceneDock::setDeviceReady(bool ready) {

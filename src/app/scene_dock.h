@@ -33,6 +33,8 @@ public:
     void previous();
     // Marks `name` as last recalled and selects the scene after it.
     void recalled(const QString& name);
+    // How far the Go under way has come, or what the last one did.
+    void showProgress(const QString& text);
     // Go and Save wait for a device that has reported, as the File items do.
     void setDeviceReady(bool ready);
 
@@ -51,6 +53,7 @@ public:
     QPushButton* goButton = nullptr;
     QPushButton* nextButton = nullptr;
     QPushButton* saveButton = nullptr;
+    QLabel* progressLabel = nullptr;
 
 Q_SIGNALS:
     void goRequested();

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 namespace veskar {
 
 // Text1 and Text2 keep at most this much of their text, the latest part.
@@ -48,8 +50,15 @@ public:
         return none;
     }
 
-    // A short word for the operator that asks for nothing (not a message box).
+    // A line for the operator that asks for nothing (never a message box):
+    // what a step did, or why a request was refused.
     virtual void showNote(const QString& note) { (void)note; }
+    // How far a procedure sending a difference has come: `done` of `total`
+    // commands answered.
+    virtual void showProgress(std::size_t done, std::size_t total) {
+        (void)done;
+        (void)total;
+    }
 
     virtual Prompts& prompts() = 0;
     virtual ProgramVariables& variables() = 0;

@@ -111,7 +111,7 @@ bool LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const Q
 
     SlotLease lease(slot);
     if (!lease) {
-        panel.prompts().message(slotTakenMessage(QStringLiteral("Load")));
+        panel.showNote(slotTakenMessage(QStringLiteral("Load")));
         return false;
     }
     // The whole file is checked before anything goes out: a short or broken

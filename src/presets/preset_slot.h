@@ -15,6 +15,7 @@ public:
         return true;
     }
     void release() { m_busy = false; }
+    bool busy() const { return m_busy; }
 
 private:
     bool m_busy = false;

@@ -74,10 +74,12 @@ DifferenceOutcome sendDifference(Panel& panel, DeviceChannel& link, const Matrix
         outcome.finished = true;
         return outcome;
     }
+    panel.showProgress(0, changes.size());
     for (const PresetDifference& change : changes) {
         if (!apply(panel, link, change))
             return outcome; // the loss message has said it; the pending look shows the rest
         ++outcome.sent;
+        panel.showProgress(outcome.sent, changes.size());
     }
     if (!link.ReportWait() || !link.isConnected())
         return outcome;
@@ -109,18 +111,22 @@ QString outcomeText(const QString& headline, const DifferenceOutcome& outcome) {
 
 bool recallPreset(Panel& panel, DeviceChannel& link, const PresetSetting& preset,
                   const QString& preface) {
-    LoadingNotice notice(panel);
-    notice.show();
-    const auto outcome = sendDifference(
-        panel, link, matrixOf(preset),
-        [&] {
-            for (int n = 0; n < NameCount; ++n)
-                panel.setChannelName(n, preset.names[static_cast<std::size_t>(n)]);
-        },
-        panel.protectedOutputs());
+    DifferenceOutcome outcome;
+    {
+        // Gone before the note: the step has ended.
+        LoadingNotice notice(panel);
+        notice.show();
+        outcome = sendDifference(
+            panel, link, matrixOf(preset),
+            [&] {
+                for (int n = 0; n < NameCount; ++n)
+                    panel.setChannelName(n, preset.names[static_cast<std::size_t>(n)]);
+            },
+            panel.protectedOutputs());
+    }
     if (!outcome.finished)
         return false;
-    panel.prompts().message(preface + outcomeText(recalledText(outcome.sent), outcome));
+    panel.showNote(preface + outcomeText(recalledText(outcome.sent), outcome));
     return true;
 }
 
@@ -133,7 +139,7 @@ bool RecallChangesOnly(Panel& panel, DeviceChannel& link, PresetSlot& slot) {
 bool RecallPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path) {
     SlotLease lease(slot);
     if (!lease) {
-        panel.prompts().message(slotTakenMessage(QStringLiteral("Recall")));
+        panel.showNote(slotTakenMessage(QStringLiteral("Recall")));
         return false;
     }
     // A partly recalled preset would leave the device neither here nor there.

@@ -32,7 +32,7 @@ void SavePreset(Panel& panel, PresetSlot& slot) {
         return;
     const SlotLease lease(slot);
     if (!lease) {
-        panel.prompts().message(slotTakenMessage(QStringLiteral("Save")));
+        panel.showNote(slotTakenMessage(QStringLiteral("Save")));
         return;
     }
     const PresetSetting setting = settingOnPanel(panel);

@@ -26,7 +26,7 @@ bool SaveScene(Panel& panel, PresetSlot& slot, const SceneList& scenes, const QS
         return false;
     const SlotLease lease(slot);
     if (!lease) {
-        panel.prompts().message(slotTakenMessage(QStringLiteral("Save")));
+        panel.showNote(slotTakenMessage(QStringLiteral("Save")));
         return false;
     }
     const PresetSetting setting = settingOnPanel(panel);

@@ -192,9 +192,9 @@ private Q_SLOTS:
         if (fullLoad) {
             QCOMPARE(f.prompts.messages, QStringList{});
         } else {
-            QCOMPARE(f.prompts.messages.size(), 1);
-            QVERIFY2(f.prompts.messages[0].endsWith(QStringLiteral("the device matches")),
-                     qPrintable(f.prompts.messages[0]));
+            QCOMPARE(f.prompts.messages, QStringList{});
+            QVERIFY2(f.window->lastNote().endsWith(QStringLiteral("the device matches")),
+                     qPrintable(f.window->lastNote()));
             QVERIFY(!f.sentLines().contains(QStringLiteral("D 1>D 1Off")));
         }
     }

@@ -71,8 +71,9 @@ private Q_SLOTS:
         f->window->RecallChanges->trigger();
         QCOMPARE(f->sentLines(), (QStringList{"status", "I D 1=0", "D 2>D 1On", "D 1>D 1Off",
                                               "D 1>D 2On", "O D 7=+10", "status"}));
-        QCOMPARE(f->prompts.messages,
-                 QStringList{QStringLiteral("Preset recalled: 5 changes, the device matches")});
+        QVERIFY(f->prompts.messages.isEmpty());
+        QCOMPARE(f->window->lastNote(),
+                 QStringLiteral("Preset recalled: 5 changes, the device matches"));
         QCOMPARE(f->window->controls().name(5)->text(), QStringLiteral("Vox"));
         QCOMPARE(f->window->txtHost->text(),
                  QStringLiteral("127.0.0.1")); // the link is not touched
@@ -92,7 +93,7 @@ private Q_SLOTS:
         f->window->RecallChanges->trigger();
         QCOMPARE(f->sentLines(), (QStringList{"status", "D 13>D 13Off", "status"}));
         QVERIFY(!f->device.state().crosspoints[300]);
-        QCOMPARE(f->prompts.messages.last(),
+        QCOMPARE(f->window->lastNote(),
                  QStringLiteral("Preset recalled: 1 change, the device matches"));
     }
 
@@ -104,16 +105,18 @@ private Q_SLOTS:
         f->window->RecallChanges->trigger();
         QCOMPARE(f->sentLines(), (QStringList{"status", "I D 1=0", "status"}));
         QCOMPARE(f->device.state().gains[0], NeutralGainEntry);
-        QCOMPARE(f->prompts.messages,
-                 QStringList{QStringLiteral("Preset recalled: 1 change, the device matches")});
+        QVERIFY(f->prompts.messages.isEmpty());
+        QCOMPARE(f->window->lastNote(),
+                 QStringLiteral("Preset recalled: 1 change, the device matches"));
     }
 
     void noDifferenceSendsOnlyStatus() {
         f->prompts.answers << write(settingOnPanel(*f->window));
         f->window->RecallChanges->trigger();
         QCOMPARE(f->sentLines(), QStringList{QStringLiteral("status")});
-        QCOMPARE(f->prompts.messages,
-                 QStringList{QStringLiteral("Preset recalled: no changes, the device matches")});
+        QVERIFY(f->prompts.messages.isEmpty());
+        QCOMPARE(f->window->lastNote(),
+                 QStringLiteral("Preset recalled: no changes, the device matches"));
     }
 
     void aBadFileSendsNothing() {

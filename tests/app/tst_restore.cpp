@@ -1,5 +1,6 @@
 // The last known setting of a device address, offered back when the device
 // reports otherwise after a connect.
+#include "app/compare_window.h"
 #include "app/restore_bar.h"
 #include "presets/last_known_store.h"
 #include "presets/preset_diff.h"
@@ -84,6 +85,62 @@ private Q_SLOTS:
     void init() {
         QSettings().clear();
         QDir(LastKnownStore::defaultFolder()).removeRecursively();
+    }
+
+    // A remote controller's scene while the bar waits does not answer it for
+    // the operator, but the bar follows the device: it counts what a restore
+    // would send now, or goes when the device holds the last known setting
+    // again; its list shows the differences, and Restore brings it all back.
+    void theOfferFollowsARemoteRecall_data() {
+        QTest::addColumn<bool>("backToKnown");
+        QTest::newRow("another scene") << false;
+        QTest::newRow("the known setting") << true;
+    }
+    void theOfferFollowsARemoteRecall() {
+        QFETCH(bool, backToKnown);
+        QTemporaryDir presets;
+        PanelFixture f;
+        QVERIFY(f.connectAndLoad());
+        QVERIFY(makeASetting(f));
+        const PresetSetting known = settingOnPanel(*f.window);
+        QVERIFY(restartEmptyAndConnect(f));
+        RestoreBar* bar = f.window->restoreBar();
+        QCOMPARE(bar->differences(), std::size_t{3});
+        PresetSetting scene = backToKnown ? known : settingOnPanel(*f.window);
+        if (!backToKnown)
+            for (const int k : {0, 1, 2, 3, RouteA})
+                scene.crosspoints[static_cast<std::size_t>(k)] = 1;
+        QFile file(presets.filePath(QStringLiteral("scene.vsk")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(encodePreset(scene)) > 0);
+        file.close();
+        f.window->openScenesForRun(presets.path());
+        {
+            const VESKAR24form::OriginScope remote(*f.window, Origin::Remote,
+                                                   QStringLiteral("127.0.0.1:9000"));
+            QString error;
+            QVERIFY2(f.window->sceneRecall(QStringLiteral("scene"), Origin::Remote, &error),
+                     qPrintable(error));
+        }
+        QVERIFY(f.prompts.messages.isEmpty());
+        if (backToKnown) {
+            QVERIFY(bar->isHidden());
+            QVERIFY(deviceHoldsTheSetting(f));
+            return;
+        }
+        QVERIFY(!bar->isHidden());
+        // Four routes to take off, RouteB and the gain to give back.
+        QCOMPARE(bar->differences(), std::size_t{6});
+        QVERIFY(bar->text().contains(QStringLiteral("6 differences")));
+        bar->differencesButton()->click();
+        QVERIFY(f.window->compareWindow());
+        QVERIFY(f.window->isMarked(0) && f.window->isMarked(RouteB) && !f.window->isMarked(RouteA));
+        f.window->compareWindow()->close();
+        f.device.clearReceived();
+        bar->restoreButton()->click();
+        QTRY_VERIFY(deviceHoldsTheSetting(f));
+        QVERIFY(bar->isHidden());
+        QVERIFY(!f.device.received().contains(QStringLiteral("All Off")));
+        QVERIFY(f.prompts.messages.isEmpty());
     }
 
     // Restore sends only what differs, never "All Off", as one step the

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 #include "app/scene_dock.h"
 #include "presets/preset_file.h"
+#include "presets/preset_slot.h"
 #include "presets/save_preset.h"
 #include "support/panel_fixture.h"
 
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
@@ -101,8 +103,13 @@ private Q_SLOTS:
                      second.gains[static_cast<std::size_t>(g)]);
         QVERIFY(!f->sentLines().contains(QStringLiteral("All Off")));
         QCOMPARE(f->sentLines().constFirst(), QStringLiteral("status"));
-        QCOMPARE(f->prompts.messages,
-                 QStringList{QStringLiteral("Preset recalled: 3 changes, the device matches")});
+        // Told on the window's note line, logged; no box waits for a key.
+        QVERIFY(f->prompts.messages.isEmpty());
+        QCOMPARE(f->window->lastNote(),
+                 QStringLiteral("Preset recalled: 3 changes, the device matches"));
+        QCOMPARE(f->window->NoteLine->text(), f->window->lastNote());
+        QVERIFY(f->window->Text4->isHidden());
+        QVERIFY(!f->window->eventLog().lines().filter(f->window->lastNote()).isEmpty());
         QCOMPARE(f->window->controls().name(3)->text(), QStringLiteral("Choir"));
         QCOMPARE(recalled, QStringList{"Scene 2"});
 
@@ -137,16 +144,20 @@ private Q_SLOTS:
         QCOMPARE(recalled, (QStringList{"Scene 2", "Scene 1"}));
     }
 
-    // A file that fails the preset check is shown as such, and Go refuses it
-    // with the File menu's own message, sending nothing.
-    void aBadSceneIsShownAndRefused() {
+    // A file that fails the preset check is shown as such; Go refuses it with
+    // the File menu's own words on the note line, sends nothing and moves on,
+    // so that the next Go plays the scene after it.
+    void aBadSceneIsShownRefusedAndPassed() {
         QVERIFY(f->connectAndLoad());
         QByteArray bad = encodePreset(settingOnPanel(*f->window));
         bad.chop(bad.size() / 3);
         writeFile(folder->filePath("broken.vsk"), bad);
+        PresetSetting good = settingOnPanel(*f->window);
+        good.crosspoints[7] = 1;
+        writeFile(folder->filePath("good.vsk"), encodePreset(good));
         f->window->setScenesOpen(true);
         QListWidget* list = dock->list;
-        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->count(), 2);
         QListWidgetItem* item = list->item(0);
         QVERIFY(!item->icon().isNull());
         QVERIFY(item->toolTip().startsWith(QStringLiteral("Line ")));
@@ -164,18 +175,97 @@ private Q_SLOTS:
         list->setCurrentRow(0);
         QVERIFY(dock->goButton->isEnabled());
         dock->goButton->click();
-        QCOMPARE(f->prompts.messages, QStringList{fileMenuRefusal});
+        QVERIFY(f->prompts.messages.isEmpty());
+        QCOMPARE(f->window->lastNote(), fileMenuRefusal);
         QVERIFY(f->sentLines().isEmpty());
-        QCOMPARE(list->currentRow(), 0); // not moved on
-        item = list->item(0);
-        QVERIFY(!item->text().startsWith(QStringLiteral("\u25b6")));
+        QCOMPARE(list->currentRow(), 1); // moved on
+        QVERIFY(!list->item(0)->text().startsWith(QStringLiteral("\u25b6")));
+        QTest::keyClick(list, Qt::Key_Space);
+        QTRY_VERIFY(f->device.state().crosspoints[7]);
+        QVERIFY(list->item(1)->text().startsWith(QStringLiteral("\u25b6")));
 
         // Asked remotely: the reason comes back, no box on the panel.
         QString error;
         QVERIFY(!f->window->sceneRecall(QStringLiteral("broken"), Origin::Remote, &error));
-        QCOMPARE(error, item->toolTip());
-        QCOMPARE(f->prompts.messages.size(), 1);
-        QVERIFY(f->sentLines().isEmpty());
+        QCOMPARE(error, list->item(0)->toolTip());
+        QVERIFY(f->prompts.messages.isEmpty());
+        QVERIFY(f->window->eventLog().lines().constLast().contains(QStringLiteral("refused")));
+    }
+
+    // One key per cue: each Go runs to its end without a box to close, so
+    // three presses of Space end at the third scene.
+    void threeGosEndAtTheThirdScene() {
+        QVERIFY(f->connectAndLoad());
+        for (int n = 1; n <= 3; ++n) {
+            PresetSetting scene = settingOnPanel(*f->window);
+            for (int k = 0; k < CrosspointCount; ++k)
+                scene.crosspoints[static_cast<std::size_t>(k)] = 0;
+            scene.crosspoints[static_cast<std::size_t>(n * 30)] = 1;
+            writeFile(folder->filePath(QStringLiteral("Cue %1.vsk").arg(n)), encodePreset(scene));
+        }
+        f->window->setScenesOpen(true);
+        dock->list->setCurrentRow(0);
+        for (int n = 1; n <= 3; ++n) {
+            QTest::keyClick(dock->list, Qt::Key_Space);
+            QTRY_VERIFY(!f->window->link().inProcedure());
+        }
+        QVERIFY(f->prompts.messages.isEmpty());
+        const sim::DeviceState& held = f->device.state();
+        QVERIFY(held.crosspoints[90] && !held.crosspoints[60] && !held.crosspoints[30]);
+        QVERIFY(dock->list->item(2)->text().startsWith(QStringLiteral("\u25b6")));
+        QCOMPARE(f->window->UndoAction->text(), QStringLiteral("&Undo Recall \u201cCue 3\u201d"));
+    }
+
+    // A second Go while a cue runs is ignored with a note: no box opens in
+    // the cue's wait, and the first cue goes on to its end. The cue marker
+    // has moved as it started, and its progress shows.
+    void aSecondGoWhileOneRunsIsIgnored() {
+        sim::Faults slow;
+        slow.acknowledgeDelayMs = 60;
+        f = std::make_unique<PanelFixture>(slow);
+        dock = f->window->sceneDock();
+        QVERIFY(f->connectAndLoad());
+        PresetSetting cue = settingOnPanel(*f->window);
+        for (const int k : {3, 40, 77, 300})
+            cue.crosspoints[static_cast<std::size_t>(k)] = 1;
+        writeFile(folder->filePath("Cue 1.vsk"), encodePreset(cue));
+        writeFile(folder->filePath("Cue 2.vsk"), encodePreset(settingOnPanel(*f->window)));
+        f->window->setScenesOpen(true);
+        dock->list->setCurrentRow(0);
+        f->device.clearReceived();
+
+        bool secondWent = true;
+        QString progress;
+        int rowDuring = -1;
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            // Once the cue has sent its first change.
+            if (f->sentLines().size() < 2 || !f->window->link().inProcedure())
+                return;
+            poll.stop();
+            progress = f->window->NoteLine->text();
+            rowDuring = dock->list->currentRow();
+            secondWent = f->window->sceneGo(Origin::Window);
+        });
+        poll.start();
+        QTest::keyClick(dock->list, Qt::Key_Space);
+
+        QVERIFY(!secondWent);
+        QVERIFY(f->prompts.messages.isEmpty());
+        QVERIFY2(progress.startsWith(QStringLiteral("Cue 1: ")) && progress.endsWith(" of 4"),
+                 qPrintable(progress));
+        QCOMPARE(rowDuring, 1);
+        QCOMPARE(dock->list->currentRow(), 1);
+        const sim::DeviceState& held = f->device.state();
+        for (const int k : {3, 40, 77, 300})
+            QVERIFY(held.crosspoints[static_cast<std::size_t>(k)]);
+        QCOMPARE(f->window->lastNote(),
+                 QStringLiteral("Preset recalled: 4 changes, the device matches"));
+        QVERIFY(!f->window->eventLog()
+                     .lines()
+                     .filter(slotTakenMessage(QStringLiteral("Go")))
+                     .isEmpty());
     }
 
     void theListFollowsItsFolder() {

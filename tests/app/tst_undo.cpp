@@ -284,6 +284,42 @@ private Q_SLOTS:
         QVERIFY(f->sentLines().isEmpty());
     }
 
+    // Typed into the address box, the text's own undo keys are the box's;
+    // once Alt+C has sent it, Ctrl+Z there takes back the device's last step
+    // (a load), and the address stays as typed.
+    void ctrlZInTheAddressBoxAfterALoadUndoesIt() {
+        f = std::make_unique<PanelFixture>();
+        f->window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f->window.get()));
+        QLineEdit* host = f->window->txtHost;
+        host->setFocus();
+        host->clear();
+        QTest::keyClicks(host, QStringLiteral("127.0.0.1"));
+        QTest::keyClick(host, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(host->text() != QStringLiteral("127.0.0.1"));
+        QTest::keyClick(host, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(host->text(), QStringLiteral("127.0.0.1"));
+        QTest::keyClick(host, Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(f->window->Open1->isEnabled());
+        const auto before = f->device.state();
+        PresetSetting preset = settingOnPanel(*f->window);
+        preset.crosspoints[50] = 1;
+        f->prompts.answers << test::writePreset(m_dir, QStringLiteral("typed.vsk"), preset);
+        f->window->Open1->trigger();
+        QTRY_VERIFY(f->window->UndoAction->isEnabled());
+        QVERIFY(f->device.state().crosspoints[50]);
+        host->setFocus();
+        QVERIFY(host->isUndoAvailable());
+        QTest::keyClick(host, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(!f->device.state().crosspoints[50]);
+        QVERIFY(f->device.state().crosspoints == before.crosspoints);
+        QCOMPARE(host->text(), QStringLiteral("127.0.0.1"));
+        QVERIFY(f->window->RedoAction->isEnabled());
+        QTest::keyClick(host, Qt::Key_Y, Qt::ControlModifier);
+        QTRY_VERIFY(f->device.state().crosspoints[50]);
+        QVERIFY(f->prompts.messages.isEmpty());
+    }
+
     void aLossClearsTheHistory() {
         f->window->controls().box(5)->click();
         QTRY_VERIFY(f->window->UndoAction->isEnabled());
@@ -337,9 +373,9 @@ private Q_SLOTS:
             f->window->toggleProtection(2);
             f->device.clearReceived();
             f->window->UndoAction->trigger();
-            QCOMPARE(f->prompts.messages.size(), 1);
-            QVERIFY2(f->prompts.messages[0].contains(QStringLiteral("1 difference on protected")),
-                     qPrintable(f->prompts.messages[0]));
+            QVERIFY(f->prompts.messages.isEmpty());
+            QVERIFY2(f->window->lastNote().contains(QStringLiteral("1 difference on protected")),
+                     qPrintable(f->window->lastNote()));
             QCOMPARE(f->device.state().gains[25], 4);
             return;
         } else {
@@ -348,9 +384,9 @@ private Q_SLOTS:
                 f->window->recallChangesOnly();
             else
                 f->window->loadPresetWithAddress();
-            QCOMPARE(f->prompts.messages.size(), 1);
-            QVERIFY2(f->prompts.messages[0].contains(QStringLiteral("2 differences on protected")),
-                     qPrintable(f->prompts.messages[0]));
+            QVERIFY(f->prompts.messages.isEmpty());
+            QVERIFY2(f->window->lastNote().contains(QStringLiteral("2 differences on protected")),
+                     qPrintable(f->window->lastNote()));
             QVERIFY(!f->sentLines().contains(QStringLiteral("All Off")));
         }
         QTest::qWait(50);

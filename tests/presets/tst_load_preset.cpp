@@ -430,8 +430,8 @@ private Q_SLOTS:
     }
 
     // A save, load or recall started while a load sends its preset to a slow
-    // device finds the preset file taken: it says why, and touches neither a
-    // file nor the device nor the window.
+    // device finds the preset file taken: it says why in a note, before any
+    // dialog, and touches neither a file nor the device nor the window.
     void startedDuringALoadSaysWhy_data() {
         QTest::addColumn<QString>("item"); // the File menu item pressed mid-load
         QTest::addColumn<QString>("message");
@@ -472,7 +472,10 @@ private Q_SLOTS:
         f->window->Open->trigger();
         f->device.disconnect(this);
         QVERIFY(triedSecond);
-        QCOMPARE(f->prompts.messages, QStringList{message});
+        // Refused with a note before its dialog: nothing waits in the load's wait.
+        QVERIFY(f->prompts.messages.isEmpty());
+        QCOMPARE(f->window->lastNote(), message);
+        QCOMPARE(f->prompts.answers, (QList<std::optional<QString>>{other}));
         QCOMPARE(f->sentLines(), (QStringList{"All Off", "All Zero", "D 4>D 1On", "status"}));
         QCOMPARE(readAll(other), otherBytes);
         QCOMPARE(QDir(tmp->path()).entryList(QDir::Files), (QStringList{"other.vsk", "p.vsk"}));

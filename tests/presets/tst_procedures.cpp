@@ -173,9 +173,8 @@ private Q_SLOTS:
                                          : QStringList{"status"} + changes + QStringList{"status"};
         QCOMPARE(s.channel.received, expected);
         QCOMPARE(deviceAgainst(s.channel.device, preset), QString());
-        QCOMPARE(s.panel.scriptedPrompts.messages,
-                 QStringList{recalledText(static_cast<std::size_t>(changes.size())) +
-                             QStringLiteral(", the device matches")});
+        QCOMPARE(s.panel.notes, QStringList{recalledText(static_cast<std::size_t>(changes.size())) +
+                                            QStringLiteral(", the device matches")});
         QCOMPARE(s.panel.names, preset.names);
     }
 
@@ -269,12 +268,12 @@ private Q_SLOTS:
         QVERIFY(!s.channel.device.crosspoints[0]);
         QCOMPARE(s.channel.device.gains[24], 3);
         if (procedure != QStringLiteral("undo")) {
-            QCOMPARE(s.panel.scriptedPrompts.messages.size(), 1);
-            QVERIFY2(s.panel.scriptedPrompts.messages[0].endsWith(
+            QVERIFY(s.panel.scriptedPrompts.messages.isEmpty());
+            QCOMPARE(s.panel.notes.size(), 1);
+            QVERIFY2(s.panel.notes[0].endsWith(
                          QStringLiteral("2 differences on protected outputs were skipped.")),
-                     qPrintable(s.panel.scriptedPrompts.messages[0]));
-            QCOMPARE(s.panel.scriptedPrompts.messages[0].startsWith(
-                         QStringLiteral("Outputs are protected")),
+                     qPrintable(s.panel.notes[0]));
+            QCOMPARE(s.panel.notes[0].startsWith(QStringLiteral("Outputs are protected")),
                      procedure == QStringLiteral("load"));
         }
     }
@@ -312,9 +311,9 @@ private Q_SLOTS:
         QCOMPARE(s.channel.device.gains[0], NeutralGainEntry);
         QCOMPARE(s.channel.device.gains[24], NeutralGainEntry);
         if (procedure != QStringLiteral("undo"))
-            QVERIFY2(s.panel.scriptedPrompts.messages.value(0).endsWith(
+            QVERIFY2(s.panel.notes.value(0).endsWith(
                          QStringLiteral("2 differences on protected outputs were skipped.")),
-                     qPrintable(s.panel.scriptedPrompts.messages.value(0)));
+                     qPrintable(s.panel.notes.value(0)));
     }
 
     void historyKeepsTheLastHundredAndForgetsRedo() {
@@ -391,7 +390,7 @@ private Q_SLOTS:
                                   "D 5>D 5On", "I D 6=+2", "status"};
         QCOMPARE(channel.received, handshake + changes);
         QVERIFY(!channel.received.contains(QStringLiteral("All Off")));
-        QCOMPARE(panel.scriptedPrompts.messages,
+        QCOMPARE(panel.notes,
                  QStringList{recalledText(5) + QStringLiteral(", the device matches")});
     }
 };

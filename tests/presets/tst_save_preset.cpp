@@ -151,9 +151,9 @@ private Q_SLOTS:
         prompts.answers << path;
         window->savePreset();
         QCOMPARE(readAll(path), QByteArray("old"));
-        QCOMPARE(prompts.messages, QStringList{QStringLiteral("A preset is being sent to the "
-                                                              "device. Save again when it has "
-                                                              "finished.")});
+        QVERIFY(prompts.messages.isEmpty());
+        QCOMPARE(window->lastNote(), QStringLiteral("A preset is being sent to the device. Save "
+                                                    "again when it has finished."));
     }
 
     void aFolderAsTheTargetSaysSo() {
