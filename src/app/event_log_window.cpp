@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace veskar {
@@ -26,6 +27,7 @@ EventLogWindow::EventLogWindow(EventLog& log, Prompts& prompts, QWidget* parent)
     m_lines->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_lines->setMaximumBlockCount(EventLog::MemoryLines);
     m_lines->setPlainText(log.lines().join(QLatin1Char('\n')));
+    m_lines->moveCursor(QTextCursor::End);
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* copy =
@@ -51,6 +53,13 @@ EventLogWindow::EventLogWindow(EventLog& log, Prompts& prompts, QWidget* parent)
         if (atEnd)
             bar->setValue(bar->maximum());
     });
+}
+
+void EventLogWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Opened at the newest line: what just happened is what the operator looks for.
+    m_lines->ensureCursorVisible();
+    m_lines->verticalScrollBar()->setValue(m_lines->verticalScrollBar()->maximum());
 }
 
 QString EventLogWindow::text() const {

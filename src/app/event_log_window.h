@@ -21,6 +21,9 @@ public:
     // Asks for a file and writes every line shown; false when nothing was written.
     bool saveAs();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     EventLog& m_log;
     Prompts& m_prompts;

@@ -1,7 +1,10 @@
 #include "app/frozen_panes.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleOptionComplex>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -10,6 +13,29 @@
 
 namespace veskar {
 
+namespace {
+
+class ThumbStyle : public QProxyStyle {
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control != CC_ScrollBar)
+            return;
+        const QRect slider = subControlRect(control, option, SC_ScrollBarSlider, widget);
+        if (slider.width() < 4 || slider.height() < 4)
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(FrozenPaneArea::ThumbColour.darker(130));
+        painter->setBrush(FrozenPaneArea::ThumbColour);
+        painter->drawRoundedRect(QRectF(slider).adjusted(1.5, 1.5, -1.5, -1.5), 3, 3);
+        painter->restore();
+    }
+};
+
+} // namespace
+
 FrozenPaneArea::FrozenPaneArea(QWidget* client, const Areas& areas, QWidget* parent)
     : QScrollArea(parent), m_areas(areas) {
     setObjectName(QStringLiteral("clientScroll"));
@@ -17,10 +43,21 @@ FrozenPaneArea::FrozenPaneArea(QWidget* client, const Areas& areas, QWidget* par
     // Not a Tab stop of its own: the control with the focus is scrolled into view.
     setFocusPolicy(Qt::NoFocus);
     setWidget(client);
+    // The style draws the handle as light as the window, on a darker groove:
+    // the groove's end then reads as the thumb, at the far end while the
+    // first columns show, and dragging it runs backwards. A darker handle
+    // is seen for what it is.
+    auto* thumbs = new ThumbStyle;
+    thumbs->setParent(this);
+    horizontalScrollBar()->setStyle(thumbs);
+    verticalScrollBar()->setStyle(thumbs);
     // Stacked bottom to top: the grid, the column, the rows, the corner.
     m_column = makePane(areas.column);
     m_rows = makePane(areas.rows);
     m_corner = makePane(areas.corner);
+    m_bar = makePane(areas.bar);
+    m_bar->setObjectName(QStringLiteral("barPane"));
+    m_bar->setVisible(!areas.bar.isEmpty());
     m_column->setObjectName(QStringLiteral("columnPane"));
     m_rows->setObjectName(QStringLiteral("rowsPane"));
     m_corner->setObjectName(QStringLiteral("cornerPane"));
@@ -33,7 +70,10 @@ FrozenPaneArea::FrozenPaneArea(QWidget* client, const Areas& areas, QWidget* par
         const bool aboveGrid = at.top() >= areas.rows.top() && at.bottom() <= areas.rows.bottom();
         QWidget* pane = nullptr;
         QRect area;
-        if (aboveGrid && areas.corner.contains(at.center()))
+        if (!areas.bar.isEmpty() && at.top() >= areas.bar.top() &&
+            at.bottom() <= areas.bar.bottom())
+            pane = m_bar, area = areas.bar;
+        else if (aboveGrid && areas.corner.contains(at.center()))
             pane = m_corner, area = areas.corner;
         else if (aboveGrid)
             pane = m_rows, area = areas.rows;
@@ -82,6 +122,11 @@ void FrozenPaneArea::placePanes() {
     m_rows->move(m_areas.rows.left() - h, m_areas.rows.top());
     m_column->move(pinnedColumnX(m_areas.column.left()), m_areas.column.top() - v);
     m_corner->move(pinnedColumnX(m_areas.corner.left()), m_areas.corner.top());
+    if (!m_areas.bar.isEmpty()) {
+        const int overflow = m_areas.barKeep.right() + 8 - viewport()->width();
+        m_bar->move(-std::clamp(overflow, 0, std::max(0, m_areas.barKeep.left() - 8)),
+                    m_areas.bar.top());
+    }
 }
 
 void FrozenPaneArea::scrollContentsBy(int dx, int dy) {
@@ -122,8 +167,8 @@ QRect FrozenPaneArea::clearArea() const {
 
 std::optional<std::pair<QWidget*, QRect>> FrozenPaneArea::locate(QWidget* target) const {
     for (const auto& [pane, area] :
-         {std::pair{m_corner, m_areas.corner}, std::pair{m_rows, m_areas.rows},
-          std::pair{m_column, m_areas.column}})
+         {std::pair{m_bar, m_areas.bar}, std::pair{m_corner, m_areas.corner},
+          std::pair{m_rows, m_areas.rows}, std::pair{m_column, m_areas.column}})
         if (pane->isAncestorOf(target))
             return std::pair{
                 pane, QRect(target->mapTo(pane, QPoint(0, 0)) + area.topLeft(), target->size())};
@@ -141,9 +186,11 @@ void FrozenPaneArea::bringIntoView(QWidget* target, int margin) {
     QRect across;
     QRect down;
     const auto add = [&](QWidget* pane, const QRect& at) {
-        if (pane != m_column && pane != m_corner)
+        if (pane == m_bar || pane == m_corner)
+            return;
+        if (pane != m_column)
             across |= at;
-        if (pane != m_rows && pane != m_corner)
+        if (pane != m_rows)
             down |= at;
     };
     if (m_companions)

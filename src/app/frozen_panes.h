@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QRect>
 #include <QScrollArea>
 
@@ -13,17 +14,24 @@ namespace veskar {
 // The client area on a screen too small for it. Its channel names and gain
 // lists are headers, as in a spreadsheet: the rows above the grid stay in
 // view when the grid scrolls down, the output column when it scrolls across,
-// and the corner where the two meet stays always. Each is a pane over the
-// viewport holding those controls, moved as the grid scrolls under it.
+// and the corner where the two meet stays always, as does the bar above them. Each is a pane over
+// the viewport holding those controls, moved as the grid scrolls under it.
 class FrozenPaneArea : public QScrollArea {
 public:
     // Areas of the client, in its own coordinates. The rows lie at its top,
     // the column at either side; the corner is part of both.
+    // The bar, when given, lies above the rows and never scrolls: it moves
+    // left only as far as its empty start allows, to keep `barKeep` in view.
     struct Areas {
         QRect rows;
         QRect column;
         QRect corner;
+        QRect bar;
+        QRect barKeep;
     };
+
+    // What the scroll bars' handles are drawn with.
+    static constexpr QColor ThumbColour{150, 150, 150};
 
     // Takes the client and moves every control lying wholly inside an area
     // into that area's pane, keeping the focus order.
@@ -44,6 +52,7 @@ public:
     QWidget* rowsPane() const { return m_rows; }
     QWidget* columnPane() const { return m_column; }
     QWidget* cornerPane() const { return m_corner; }
+    QWidget* barPane() const { return m_bar; }
 
 protected:
     void scrollContentsBy(int dx, int dy) override;
@@ -66,6 +75,7 @@ private:
     QWidget* m_column = nullptr;
     QWidget* m_rows = nullptr;
     QWidget* m_corner = nullptr;
+    QWidget* m_bar = nullptr;
     std::function<std::vector<QWidget*>(QWidget*)> m_companions;
 };
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBrowser>
 
 #include <algorithm>
 #include <numeric>
@@ -47,6 +48,37 @@ const std::array<const char*, 13> Lines = {
     "Click on the input and output port names to change them as required. These names will be "
     "loaded and saved with the presets. They are not sent to the VESKAR24.",
 };
+// The second page, in the order an operator meets it.
+const char* const More =
+    "<h3>Keyboard</h3>"
+    "<p>Tab and Shift+Tab go through the address, Connect, the names and gains, then the grid. "
+    "In the grid the arrow keys move, Home/End and Page Up/Page Down jump to the edges, Space "
+    "switches a crosspoint. Ctrl+O loads a preset, Ctrl+S saves one, Ctrl+Shift+O recalls only "
+    "the changes, F5 reads the device again, Ctrl+Q closes the panel.</p>"
+    "<h3>Scenes</h3>"
+    "<p>View &gt; Scenes (Ctrl+Shift+E) lists the presets of a folder. Go, Space or Enter in the "
+    "list recalls the selected scene's changes only, in the safe order, and selects the next "
+    "one: one key per cue. A Go while a cue runs is ignored; a broken scene is refused and "
+    "passed. Progress and results show on the note line above the grid.</p>"
+    "<h3>Undo and protected outputs</h3>"
+    "<p>Edit &gt; Undo (Ctrl+Z) takes back the last step the device confirmed; Redo is "
+    "Ctrl+Shift+Z or Ctrl+Y. Ctrl+L (or right-click an output's name) protects an output: "
+    "nothing changes its routes or its gain until it is unprotected.</p>"
+    "<h3>Follow and Reconnect</h3>"
+    "<p>Device &gt; Follow Device reads the device every 2 seconds while the link is idle and "
+    "shows what someone else changed. Device &gt; Reconnect Automatically connects again after "
+    "a loss; the status says Reconnecting\u2026 and the loss message closes once the device is "
+    "back. After a restart, a bar above the grid offers the last known setting: Differences "
+    "lists it, Restore sends it, Keep leaves the device as it is.</p>"
+    "<h3>Remote control</h3>"
+    "<p>Device &gt; Remote Control lets a show-control system send OSC over UDP: scenes, "
+    "crosspoints, gains and undo. It is off until turned on, and listens on this computer only "
+    "unless All networks is chosen.</p>"
+    "<h3>veskar24ctl</h3>"
+    "<p>The command <tt>veskar24ctl</tt> drives the device from a script or a terminal: "
+    "status, routes, gains, presets, recall of changes only and differences. "
+    "<tt>veskar24ctl --help</tt> lists its commands.</p>";
+
 constexpr std::array<int, 13> Tops = {120,  420,  660,  900,  1140, 1560, 1800,
                                       2100, 2400, 2640, 2880, 3720, 3180};
 } // namespace
@@ -90,7 +122,27 @@ HelpDialog::HelpDialog(const QIcon& icon)
     OKButton->setDefault(true);
     OKButton->setFocus();
     connect(OKButton, &QPushButton::clicked, this, &QWidget::hide);
+    MoreButton = new QPushButton(QStringLiteral("&More\u2026"), this);
+    MoreButton->setObjectName(QStringLiteral("MoreButton"));
+    MoreButton->setAccessibleName(QStringLiteral("More help"));
+    MoreButton->setGeometry(OKButton->geometry().translated(OKButton->width() + 16, 0));
+    MorePage = new QTextBrowser(this);
+    MorePage->setObjectName(QStringLiteral("MorePage"));
+    MorePage->setAccessibleName(QStringLiteral("More help"));
+    MorePage->setHtml(QString::fromUtf8(More));
+    MorePage->setOpenLinks(false);
+    MorePage->hide();
+    connect(MoreButton, &QPushButton::clicked, this, [this] { showMore(MorePage->isHidden()); });
     fitToScreen();
+}
+
+void HelpDialog::showMore(bool more) {
+    for (QLabel* label : Label1)
+        label->setVisible(!more);
+    // Above the buttons, the whole width; it scrolls where the window is small.
+    MorePage->setGeometry(4, 4, width() - 8, OKButton->geometry().top() - 12);
+    MorePage->setVisible(more);
+    MoreButton->setText(more ? QStringLiteral("&Back") : QStringLiteral("&More\u2026"));
 }
 
 void HelpDialog::fitToScreen() {
@@ -120,6 +172,7 @@ void HelpDialog::fitToScreen() {
         }
         const QRect ok = OKButton->geometry();
         OKButton->move((narrow - ok.width()) / 2, ok.top() + grown);
+        MoreButton->move(OKButton->geometry().right() + 17, OKButton->y());
         setFixedSize(narrow, height() + grown);
     }
     // Its own place, moved only as far as it takes to be seen whole.

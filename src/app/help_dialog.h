@@ -7,6 +7,7 @@
 class QIcon;
 class QLabel;
 class QPushButton;
+class QTextBrowser;
 
 namespace veskar {
 
@@ -22,6 +23,11 @@ public:
 
     std::array<QLabel*, 13> Label1{};
     QPushButton* OKButton = nullptr;
+    // The second page: what the panel does beyond the thirteen lines.
+    QPushButton* MoreButton = nullptr;
+    QTextBrowser* MorePage = nullptr;
+    // Shows the second page, or the first again.
+    void showMore(bool more);
 
 protected:
     void showEvent(QShowEvent* event) override;

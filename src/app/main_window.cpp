@@ -194,6 +194,7 @@ void VESKAR24form::LockMatrix() {
     // keep the device's last values, greyed as the ticks are, since a "0" put
     // there would read as a real one.
     const bool keepGains = m_vars.SendEnabled;
+    QWidget* had = focusWidget();
     m_locking = true;
     for (int g = 0; g < GainCount; ++g) {
         if (!keepGains)
@@ -204,6 +205,13 @@ void VESKAR24form::LockMatrix() {
     for (CrosspointBox* box : m_controls.boxes())
         box->setEnabled(false);
     setFileMenuEnabled(false);
+    // A greyed control hands the focus on (to the address box, all of it
+    // selected, where typing would replace it); it goes back when the grid
+    // comes back, unless the operator has moved it since.
+    if (had && had != focusWidget()) {
+        m_focusLeft = had;
+        m_focusMovedTo = focusWidget();
+    }
 }
 
 void VESKAR24form::UnlockMatrix() {
@@ -211,6 +219,12 @@ void VESKAR24form::UnlockMatrix() {
         list->setEnabled(true);
     for (CrosspointBox* box : m_controls.boxes())
         box->setEnabled(true);
+    if (m_focusLeft && m_focusLeft->isEnabled() && focusWidget() == m_focusMovedTo) {
+        m_focusLeft->setFocus(Qt::OtherFocusReason);
+        txtHost->deselect();
+    }
+    m_focusLeft = nullptr;
+    m_focusMovedTo = nullptr;
 }
 
 QString VESKAR24form::programFolder() const {

@@ -325,7 +325,12 @@ private:
     QWidget* m_client = nullptr;
     // Only on a screen too small for the window: the client area scrolls in it.
     QScrollArea* m_scroll = nullptr;
+    // The window's size before it scrolled to make room for the scene list.
+    std::optional<QSize> m_sizeWithoutScenes;
     bool m_placed = false;
+    // Where the focus was before LockMatrix greyed it away, and where it went.
+    QPointer<QWidget> m_focusLeft;
+    QPointer<QWidget> m_focusMovedTo;
     // LockMatrix's reset of the gain lists is no change the device was meant to get.
     bool m_locking = false;
     UndoHistory m_history;
@@ -333,7 +338,8 @@ private:
     // Steps run inside the procedure under way, named in its step.
     QStringList m_innerSteps;
     ProtectedOutputs m_protection;
-    std::array<QAction*, ChannelsPerSide> m_padlocks{};
+    std::array<QWidget*, ChannelsPerSide> m_padlocks{};
+    static constexpr int PadlockSize = 12;
     std::array<QWidget*, ChannelsPerSide> m_hatches{};
     QString m_lastNote;
     // What the step under way is called in its progress ("Scene 2").

@@ -265,8 +265,7 @@ void VESKAR24form::toggleProtection(int output) {
     if (!kept)
         note += QStringLiteral(" It could not be kept in %1: it lasts until the panel closes.")
                     .arg(QDir::toNativeSeparators(m_protectionStore.pathFor(host)));
-    logStep(note);
-    showNote(note);
+    showNote(note); // logged as it shows
     // Setting a protection by hand is looking at them.
     if (m_uncheckedHosts.remove(host)) {
         m_protectionStore.setChecked(host);
@@ -322,14 +321,24 @@ void VESKAR24form::showProtection(int output) {
     QLineEdit* name = m_controls.name(ChannelsPerSide + output - 1);
     const auto at = static_cast<std::size_t>(output - 1);
     if (on && !m_padlocks[at]) {
-        m_padlocks[at] = name->addAction(padlockIcon(), QLineEdit::TrailingPosition);
+        // In the gap between the gain list and the grid, so the name stays
+        // whole; with the gain list, wherever the window scrolls it.
+        const GainList* gain = m_controls.gain(ChannelsPerSide + output - 1);
+        auto* lock = new QLabel(gain->parentWidget());
+        lock->setObjectName(QStringLiteral("Padlock"));
+        lock->setPixmap(padlockIcon().pixmap(PadlockSize, PadlockSize));
+        lock->setToolTip(QStringLiteral("Protected"));
+        lock->setGeometry(gain->geometry().right() + 2,
+                          gain->geometry().center().y() - PadlockSize / 2, PadlockSize,
+                          PadlockSize);
+        lock->show();
+        m_padlocks[at] = lock;
         const QRect row =
             m_controls.box(crosspointIndex(1, output))
                 ->geometry()
                 .united(m_controls.box(crosspointIndex(ChannelsPerSide, output))->geometry());
         m_hatches[at] = new ProtectedRowHatch(m_client, row);
     } else if (!on && m_padlocks[at]) {
-        name->removeAction(m_padlocks[at]);
         delete m_padlocks[at];
         m_padlocks[at] = nullptr;
         delete m_hatches[at];

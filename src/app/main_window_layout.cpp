@@ -117,11 +117,18 @@ QScrollArea* VESKAR24form::buildScrolledClient(bool across, bool down) {
     FrozenPaneArea::Areas areas;
     // Everything above the grid and the column: the connection bar, the
     // input names and their gain lists.
-    areas.rows = QRect(0, 0, client.width(), std::min(grid.top(), outputs.top()));
+    // The connection bar, between its two lines, stays whole in view.
+    areas.bar = QRect(0, 0, client.width(), layout::bar::BottomLine.bottom() + 1);
+    areas.barKeep = layout::bar::AddressLabel.united(layout::bar::Status);
+    areas.rows = QRect(0, areas.bar.bottom() + 1, client.width(),
+                       std::min(grid.top(), outputs.top()) - areas.bar.bottom() - 1);
     // The column reaches the client's edge, so nothing scrolls in beside it.
-    areas.column = outputs.center().x() < grid.center().x()
-                       ? QRect(0, 0, outputs.right() + 1, client.height())
-                       : QRect(outputs.left(), 0, client.width() - outputs.left(), client.height());
+    // On the left it reaches the grid, so a protected output's padlock
+    // beside its gain list stays with it.
+    areas.column =
+        outputs.center().x() < grid.center().x()
+            ? QRect(0, 0, std::max(outputs.right() + 1, grid.left() - 1), client.height())
+            : QRect(outputs.left(), 0, client.width() - outputs.left(), client.height());
     // The column's caption, between the input names and the column.
     areas.corner = QRect(QPoint(areas.column.left(), Label8->geometry().top() - 4),
                          QPoint(areas.column.right(), areas.rows.bottom()));

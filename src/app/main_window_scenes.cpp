@@ -9,12 +9,17 @@
 #include "presets/scene_save.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QListWidget>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 namespace veskar {
 
@@ -58,6 +63,9 @@ void VESKAR24form::setScenesOpen(bool open) {
         QSettings().setValue(OpenKey, open);
     if (!open) {
         m_sceneDock->hide();
+        // Made to scroll for the list only: back to the size it had.
+        if (m_sizeWithoutScenes)
+            setFixedSize(*m_sizeWithoutScenes);
         return;
     }
     loadedScenes()->rescan();
@@ -72,20 +80,34 @@ void VESKAR24form::setScenesOpen(bool open) {
 }
 
 void VESKAR24form::placeScenes() {
+    // Always docked: floating, the list would cover the Status box or the grid.
+    m_sceneDock->setFloating(false);
     const QScreen* shown = screen();
-    const int width = m_sceneDock->sizeHint().width() +
-                      style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
-    const QRect available = shown ? shown->availableGeometry() : QRect();
-    // A window that scrolls already has no room to give, and one grown past
-    // the screen's edge would hide the list: the list then floats beside it.
-    const bool docks = !m_scroll && shown && frameGeometry().right() + width <= available.right();
-    m_sceneDock->setFloating(!docks);
-    if (docks || !shown)
+    if (!shown)
         return;
-    const QSize size(m_sceneDock->sizeHint().width(),
-                     std::min(m_client->height(), available.height() - FrameAllowance.height()));
-    m_sceneDock->resize(size);
-    m_sceneDock->move(besideMainWindow(frameGeometry(), size + FrameAllowance, available));
+    if (m_scroll && !m_sizeWithoutScenes) {
+        // A window that scrolls has no room to give: the grid scrolls across
+        // beside the list.
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        return;
+    }
+    const int listWidth = m_sceneDock->sizeHint().width() +
+                          style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
+    const QRect available = shown->availableGeometry();
+    if (!m_scroll && frameGeometry().right() + listWidth <= available.right())
+        return; // the window grows to the right
+    // No room to grow: the window takes the screen's width and its grid
+    // scrolls across, as on a small screen, until the list closes.
+    if (!m_scroll) {
+        m_sizeWithoutScenes = size();
+        m_scroll = buildScrolledClient(true, false);
+        setCentralWidget(m_scroll);
+        layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    }
+    const int frame = frameGeometry().width() - QWidget::width();
+    setFixedSize(std::max(m_sizeWithoutScenes->width(),
+                          available.right() + 1 - frameGeometry().left() - frame),
+                 m_sizeWithoutScenes->height());
 }
 
 void VESKAR24form::sceneNext() {

@@ -30,6 +30,11 @@ RemoteDialog::RemoteDialog(const RemoteBridge::Settings& shown, const QString& l
                        "the routing and the gains."),
         this);
     warning->setWordWrap(true);
+    // Its room is kept while it is hidden: shown later, it would not fit a
+    // dialog already laid out without it.
+    QSizePolicy keep = warning->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    warning->setSizePolicy(keep);
     status = new QLabel(listening.isEmpty() ? QStringLiteral("Remote control is off.")
                                             : QStringLiteral("Listening on %1.").arg(listening),
                         this);

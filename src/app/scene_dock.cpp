@@ -88,6 +88,8 @@ SceneDock::SceneDock(QWidget* parent) : QDockWidget(QStringLiteral("Scenes"), pa
                    QStringLiteral("Save what the panel shows as a new scene here"), body);
     column->addWidget(saveButton);
     setWidget(body);
+    for (QPushButton* button : {folderButton, previousButton, goButton, nextButton, saveButton})
+        button->installEventFilter(this);
     setTabOrder(folderButton, list);
     setTabOrder(list, previousButton);
     setTabOrder(previousButton, goButton);
@@ -243,6 +245,16 @@ void SceneDock::closeEvent(QCloseEvent* event) {
 }
 
 bool SceneDock::eventFilter(QObject* watched, QEvent* event) {
+    // Enter on a focused button presses it, as Space does; once per press.
+    if (auto* button = qobject_cast<QPushButton*>(watched);
+        button && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (!key->isAutoRepeat() && button->isEnabled())
+                button->click();
+            return true;
+        }
+    }
     if (watched == list && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool go =

@@ -8,7 +8,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,10 +85,17 @@ private Q_SLOTS:
         QVERIFY(f.window->eventLog().filePath().startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
 
         // The window shows the lines so far and those that come after it opened.
+        for (int line = 0; line < 100; ++line)
+            f.window->eventLog().write(QStringLiteral("an earlier line"));
         f.window->EventLogAction->trigger();
         EventLogWindow* window = f.window->eventLogWindow();
         QVERIFY(window && window->isVisible());
+        // Opened at its newest line, and it follows the lines that come.
+        auto* lines = window->findChild<QPlainTextEdit*>(QStringLiteral("EventLogLines"));
+        QTRY_VERIFY(lines->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(lines->verticalScrollBar()->value(), lines->verticalScrollBar()->maximum());
         f.window->toggleProtection(2);
+        QCOMPARE(lines->verticalScrollBar()->value(), lines->verticalScrollBar()->maximum());
         QVERIFY(
             window->text().endsWith(QStringLiteral("window: Output D2 is no longer protected.")));
         const QString saved = m_dir.filePath(QStringLiteral("saved.log"));

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 using namespace veskar;
@@ -86,6 +87,27 @@ private Q_SLOTS:
         QTRY_VERIFY(help.isNull());
         window->Help->trigger();
         QVERIFY(window->helpWindow() != nullptr);
+    }
+
+    // A second page tells what the panel does beyond the thirteen lines, and
+    // Back brings them again; it lies inside the window, above its buttons.
+    void aSecondPageForTheRest() {
+        window->Help->trigger();
+        HelpDialog* help = window->helpWindow();
+        QVERIFY(help->MorePage->isHidden());
+        help->MoreButton->click();
+        QVERIFY(help->MorePage->isVisible());
+        QVERIFY(help->Label1[0]->isHidden());
+        const QString text = help->MorePage->toPlainText();
+        for (const char* topic : {"Keyboard", "Scenes", "Undo and protected outputs",
+                                  "Follow and Reconnect", "Remote control", "veskar24ctl"})
+            QVERIFY2(text.contains(QLatin1String(topic)), topic);
+        QVERIFY(help->rect().contains(help->MorePage->geometry()));
+        QVERIFY(help->MorePage->geometry().bottom() < help->OKButton->geometry().top());
+        QVERIFY(!help->MorePage->geometry().intersects(help->MoreButton->geometry()));
+        help->MoreButton->click();
+        QVERIFY(help->MorePage->isHidden());
+        QVERIFY(help->Label1[0]->isVisible());
     }
 
     void helpContent() {

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -74,7 +75,11 @@ private Q_SLOTS:
         PanelFixture f;
         f.window->setReconnectAutomatically(true);
         f.window->link().setReconnectIntervalMs(200);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         QVERIFY(f.connectAndLoad());
+        QCheckBox* left = f.window->controls().box(5);
+        left->setFocus();
         const quint16 port = f.device.port();
         bool connectedAsItClosed = false;
         f.prompts.onMessage = [&](const QString& text) {
@@ -89,6 +94,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(connectedAsItClosed, 10000);
         QCOMPARE(f.prompts.messages, QStringList{ReconnectingLossText});
         QTRY_COMPARE(f.window->Label3->text(), QStringLiteral("Connected"));
+        // The focus is back where the operator left it, not in the address box.
+        QTRY_COMPARE(f.window->focusWidget(), left);
+        QVERIFY(!f.window->txtHost->hasSelectedText());
 
         // The real box goes the same way.
         RealPrompts real;

@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -214,6 +216,11 @@ private Q_SLOTS:
         QVERIFY(held.crosspoints[90] && !held.crosspoints[60] && !held.crosspoints[30]);
         QVERIFY(dock->list->item(2)->text().startsWith(QStringLiteral("\u25b6")));
         QCOMPARE(f->window->UndoAction->text(), QStringLiteral("&Undo Recall \u201cCue 3\u201d"));
+        // Enter on a focused button presses it.
+        QCOMPARE(dock->list->currentRow(), 2);
+        dock->previousButton->setFocus();
+        QTest::keyClick(dock->previousButton, Qt::Key_Return);
+        QCOMPARE(dock->list->currentRow(), 1);
     }
 
     // A second Go while a cue runs is ignored with a note: no box opens in
@@ -368,25 +375,29 @@ private Q_SLOTS:
 
     // Closed, the window keeps its size; open, it grows to the right where
     // the screen has room, and the open state is kept for the next start.
-    // Where it has none (VESKAR_SCENES_FLOAT), the list floats on the right
-    // of the screen and the window keeps its size.
+    // Where it has none (VESKAR_SCENES_NO_ROOM), the list docks inside and
+    // the grid scrolls beside it.
     void theWindowGrowsToTheRightAndShrinksBack() {
         f->window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f->window.get()));
         const QRect closed = f->window->geometry();
         f->window->setScenesOpen(true);
-        if (qEnvironmentVariableIntValue("VESKAR_SCENES_FLOAT") == 1) {
-            QVERIFY(dock->isFloating());
-            QVERIFY(QTest::qWaitForWindowExposed(dock));
-            QCOMPARE(f->window->geometry(), closed);
+        if (qEnvironmentVariableIntValue("VESKAR_SCENES_NO_ROOM") == 1) {
+            // No room to grow: the list docks inside the window, which stays
+            // on the screen, and the grid scrolls across beside it; nothing
+            // covers the Status box or the grid.
+            QVERIFY(!dock->isFloating());
+            QScrollArea* scroll = f->window->clientScroll();
+            QVERIFY(scroll);
             const QRect available = f->window->screen()->availableGeometry();
-            QVERIFY2(available.contains(dock->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                                          .arg(dock->x())
-                                                                          .arg(dock->y())
-                                                                          .arg(dock->width())
-                                                                          .arg(dock->height())));
-            // The grid's start stays in sight.
-            QVERIFY(dock->geometry().left() > available.center().x());
+            QTRY_VERIFY(available.contains(f->window->geometry()));
+            QTRY_VERIFY(dock->isVisible() && dock->width() >= 200);
+            const auto inWindow = [&](const QWidget* widget) {
+                return QRect(widget->mapTo(f->window.get(), QPoint(0, 0)), widget->size());
+            };
+            QTRY_VERIFY(!inWindow(scroll->viewport()).intersects(inWindow(dock)));
+            QVERIFY(inWindow(scroll->viewport()).contains(inWindow(f->window->Label3)));
+            QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);
         } else {
             QTRY_VERIFY(f->window->geometry().width() > closed.width());
             QVERIFY(!dock->isFloating());

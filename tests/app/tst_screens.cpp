@@ -131,6 +131,31 @@ private Q_SLOTS:
         QCOMPARE(visited, expected);
     }
 
+    // The thumb across is drawn darker than its groove and runs the way the
+    // grid does: at the left while the first columns show, at the right at
+    // the end. A light thumb on a darker groove read as one at the far end.
+    void theThumbRunsTheRightWay() {
+        if (!mustScroll())
+            QSKIP("the window fits this screen");
+        test::PanelFixture f;
+        QVERIFY(showLoaded(f));
+        QScrollBar* across = f.window->clientScroll()->horizontalScrollBar();
+        if (!across->isVisible())
+            QSKIP("the grid scrolls only down here");
+        const auto dark = [](const QImage& shot, int x) {
+            return qGray(shot.pixel(x, shot.height() / 2)) < 185;
+        };
+        for (const bool end : {false, true}) {
+            across->setValue(end ? across->maximum() : across->minimum());
+            const QImage shot = across->grab().toImage();
+            const int arrows = shot.height() + 2; // the buttons at either end
+            const int left = arrows + 2;
+            const int right = shot.width() - arrows - 3;
+            QVERIFY2(dark(shot, end ? right : left), end ? "end" : "start");
+            QVERIFY2(!dark(shot, end ? left : right), end ? "end" : "start");
+        }
+    }
+
     // The names and gain lists are headers: wherever the grid is scrolled,
     // the output column stays across and the input rows stay down, and every
     // box in view is seen, not hidden under them. A bar only where the
@@ -162,6 +187,10 @@ private Q_SLOTS:
             down->setValue(end.y() ? down->maximum() : down->minimum());
             const QString at =
                 QStringLiteral("scrolled to %1, %2").arg(across->value()).arg(down->value());
+            // The connection bar stays put, its address and Status box whole.
+            const std::array<QWidget*, 3> bar{w.txtHost, w.cmdConnect, w.Label3};
+            for (QWidget* part : bar)
+                QVERIFY2(viewport->rect().contains(place(part)) && seen(part), qPrintable(at));
             // The column's right edge and the input rows' foot, as seen now.
             int columnRight = 0;
             int rowsBottom = 0;
