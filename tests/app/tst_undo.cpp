@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -354,6 +355,17 @@ private Q_SLOTS:
         f->window->toggleProtection(2);
         QCOMPARE(f->window->controls().name(25)->accessibleDescription(),
                  QStringLiteral("protected"));
+        // The padlock lies beside the name and its gain list, over neither.
+        const auto locks = f->window->findChildren<QLabel*>(QStringLiteral("Padlock"));
+        QCOMPARE(locks.size(), 1);
+        const auto place = [&](const QWidget* widget) {
+            return QRect(widget->mapTo(f->window.get(), QPoint(0, 0)), widget->size());
+        };
+        for (const QWidget* header : {static_cast<const QWidget*>(f->window->controls().name(25)),
+                                      static_cast<const QWidget*>(f->window->controls().gain(25))})
+            QVERIFY(!place(locks[0]).intersects(place(header)));
+        QVERIFY(
+            !place(locks[0]).intersects(place(f->window->controls().box(crosspointIndex(1, 2)))));
         const auto held = f->device.state();
         f->device.clearReceived();
         PresetSetting preset = settingOnPanel(*f->window);
