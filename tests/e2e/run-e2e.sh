@@ -30,6 +30,7 @@ step "window shown, client area 1097 x 660 under a ${menubar}px menu bar"
 
 click() { xdotool mousemove --window "$wid" "$1" $(($2 + menubar)) click 1; }
 shot() { sleep 0.3; import -window "${2:-$wid}" "$shots/$1.png"; }
+no_box() { [[ -z $(xdotool search --onlyvisible --name '^VESKAR24$' 2>/dev/null) ]]; }
 crosspoint() { # column row -> centre of its box, in client pixels, from the build's table
   awk -v c="$1" -v r="$2" '$1 == c && $2 == r { print $3, $4 }' "$build/e2e/crosspoints.txt"
 }
@@ -146,9 +147,13 @@ dialog "Open"
 sleep 0.5
 xdotool type --delay 10 "$work/scene.vsk"
 xdotool key Return
-box="$(window_named 20 '^VESKAR24$')" || fail "no recall result"
-shot recalled "$box"
-xdotool windowfocus --sync "$box" key Return
+# The device read, the changes, the device read again; the result is a note
+# on the window, with no box to close.
+wait_for 20 bash -c "(( \$(tail -n +$((before + 1)) '$work/sim.log' | grep -cF -- '<- status') >= 2 ))" \
+  || fail "the recall did not finish"
+sleep 0.5
+no_box || fail "the recall ended with a box"
+shot recalled
 tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- All Off" && fail "the recall sent All Off"
 tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- D 4>D 1On" || fail "the recall did not send its route"
 focus_window "$wid"
@@ -193,9 +198,11 @@ step "the command line: a preset connects and recalls only its changes"
 "$build/bin/veskar24ctl" --host 127.0.0.1 --port 10001 route d2 d5 on || fail "veskar24ctl route"
 before=$(wc -l <"$work/sim.log")
 start_with --host 127.0.0.1 "$work/scene.vsk"
-box="$(window_named 20 '^VESKAR24$')" \
-  || fail "no recall result for the preset on the command line"
-xdotool windowfocus --sync "$box" key Return
+# The connect's report, then the recall's two.
+wait_for 20 bash -c "(( \$(tail -n +$((before + 1)) '$work/sim.log' | grep -cF -- '<- status') >= 3 ))" \
+  || fail "no recall for the preset on the command line"
+sleep 0.5
+no_box || fail "the recall of the preset on the command line ended with a box"
 tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- All Off" \
   && fail "opening a preset sent All Off"
 tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- D 2>D 5Off" \
@@ -227,23 +234,21 @@ start_with --host 127.0.0.1 --connect --scenes "$work/scenes"
 wait_for 10 bash -c "tail -n +$((before + 1)) '$work/sim.log' | grep -qF -- '<- status'" \
   || fail "--connect did not connect"
 sleep 0.7
-# Too little room beside the window on this screen: the list floats beside it.
-scenes_wid="$(window_named 5 '^Scenes$')" \
-  || fail "--scenes did not open the scene list"
+# The list docks inside the window, whatever room the screen has beside it.
 focus_window "$started_wid"
-xdotool key --clearmodifiers ctrl+shift+e
-wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Scenes\$' >/dev/null" \
-  || fail "Ctrl+Shift+E did not close the scene list"
-xdotool key --clearmodifiers ctrl+shift+e
-scenes_wid="$(window_named 5 '^Scenes$')" \
-  || fail "Ctrl+Shift+E did not open the scene list"
-shot scenes "$scenes_wid"
-focus_window "$scenes_wid"
+[[ -z $(xdotool search --onlyvisible --name '^Scenes$' 2>/dev/null) ]] \
+  || fail "the scene list floats over the window"
+xdotool key --clearmodifiers ctrl+shift+e # closed
+sleep 0.5
+xdotool key --clearmodifiers ctrl+shift+e # open again, with the focus in it
+sleep 0.5
+shot scenes "$started_wid"
 xdotool key End Return # the second scene, then Go
-box="$(window_named 20 '^VESKAR24$')" \
-  || fail "no recall result for the scene"
-shot scene-recalled "$box"
-xdotool windowfocus --sync "$box" key Return
+wait_for 20 bash -c "(( \$(tail -n +$((before + 1)) '$work/sim.log' | grep -cF -- '<- status') >= 3 ))" \
+  || fail "no recall for the scene"
+sleep 0.5
+no_box || fail "Go ended with a box"
+shot scene-recalled "$started_wid"
 tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- All Off" && fail "Go sent All Off"
 tail -n +"$((before + 1))" "$work/sim.log" | grep -qF -- "<- D 5>D 1On" \
   || fail "Go did not send the second scene's route"
