@@ -69,10 +69,6 @@ public:
     bool anyPending() const { return m_pending.any(); }
     std::size_t inFlight() const { return m_debts.size(); }
     bool owesAnything() const { return !m_debts.empty(); }
-    // The serial of the oldest debt when it is a "status", else 0.
-    std::uint32_t oldestStatus() const {
-        return !m_debts.empty() && m_debts.front().status ? m_debts.front().serial : 0;
-    }
     // Every debt up to this serial is settled (or dropped).
     bool settledThrough(std::uint32_t serial) const {
         return m_debts.empty() || m_debts.front().serial > serial;
