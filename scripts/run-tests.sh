@@ -14,3 +14,4 @@ jobs=$(nproc)
 
 ./scripts/in-netns.sh tests/e2e/run-e2e.sh build
 ./scripts/in-netns.sh tests/e2e/run-e2e-desktop.sh build
+./scripts/in-netns.sh tests/e2e/run-e2e-cues.sh build

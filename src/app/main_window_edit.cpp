@@ -359,11 +359,13 @@ void VESKAR24form::showNote(const QString& note) {
     NoteLine->setToolTip(lines.join(u'\n'));
     NoteLine->setAccessibleDescription(lines.join(QStringLiteral("; ")));
     NoteLine->show();
+    // Said beside a box or gain list that refused a click too; anywhere
+    // else a tip would cover what the operator reaches for next (Go).
     QWidget* near = QApplication::focusWidget();
-    const QPoint at = near && isAncestorOf(near)
-                          ? near->mapToGlobal(QPoint(near->width() / 2, near->height()))
-                          : mapToGlobal(QPoint(width() / 2, height() / 2));
-    QToolTip::showText(at, note, this);
+    if (near && isAncestorOf(near) &&
+        (qobject_cast<CrosspointBox*>(near) || qobject_cast<GainList*>(near)))
+        QToolTip::showText(near->mapToGlobal(QPoint(near->width() / 2, near->height())), note,
+                           this);
 }
 
 } // namespace veskar

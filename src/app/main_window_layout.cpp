@@ -75,11 +75,12 @@ void VESKAR24form::buildMatrix(QWidget* client) {
     for (int n = 0; n < NameCount; ++n)
         refreshTooltips(n);
 
-    // Left of the caption "Inputs", under the restore bar: what the last
-    // step did, or how far the one under way has come.
+    // Left of the caption "Inputs", above the input names, where the restore
+    // bar covers it while it waits: what the last step did, or how far the
+    // one under way has come.
     NoteLine = new QLabel(client);
     NoteLine->setObjectName(QStringLiteral("NoteLine"));
-    NoteLine->setGeometry(twipRect(120, 1290, 7950, 300));
+    NoteLine->setGeometry(twipRect(120, 930, 7950, 330));
     NoteLine->setTextFormat(Qt::PlainText);
     NoteLine->setAccessibleName(QStringLiteral("Note"));
     NoteLine->hide();

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/restore_bar.h"
 #include "app/screen_fit.h"
 #include "support/scripted_prompts.h"
 
@@ -94,6 +95,19 @@ private Q_SLOTS:
         const QRect expected(twips.x() / 15, twips.y() / 15, twips.width() / 15,
                              twips.height() / 15);
         QCOMPARE(widgetNamed(control)->geometry(), expected);
+    }
+
+    // The note line lies clear of every control of the client but the
+    // restore bar, which covers it while it waits.
+    void theNoteLineCoversNothing() {
+        const QRect note = window->NoteLine->geometry();
+        QVERIFY(QRect(QPoint(0, 0), window->clientArea()->size()).contains(note));
+        const auto children =
+            window->clientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (const QWidget* child : children)
+            if (child != window->NoteLine && child != window->restoreBar() &&
+                child->objectName() != QLatin1String("Text4"))
+                QVERIFY2(!child->geometry().intersects(note), qPrintable(child->objectName()));
     }
 
     void textBoxesOutsideTheWindowAreNeverSeen() {

@@ -83,3 +83,14 @@ dialog() { # title -> the file dialog of that title has the keyboard, its text b
   # the focus, and a path typed in part opens nothing.
   xdotool windowactivate --sync "$found" 2>/dev/null || xdotool windowfocus --sync "$found"
 }
+connect_panel() { # window -> the panel connected to the simulator by the keyboard alone
+  local seen
+  seen=$(grep -c -- '<- status' "$work/sim.log" || true)
+  xdotool windowactivate --sync "$1"
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "127.0.0.1"
+  xdotool key alt+c
+  wait_for 10 bash -c "(( \$(grep -c -- '<- status' '$work/sim.log') > $seen ))" \
+    || fail "no status request"
+  sleep 0.8
+}

@@ -24,17 +24,6 @@ dropdown_of() { # panel's process -> its drop-down menu on the screen, if one is
 }
 menu_open() { [[ -n $(dropdown_of "$1") ]]; }
 menu_closed() { [[ -z $(dropdown_of "$1") ]]; }
-connect_panel() { # window -> the panel connected to the simulator by the keyboard alone
-  local seen
-  seen=$(grep -c -- '<- status' "$work/sim.log" || true)
-  xdotool windowactivate --sync "$1"
-  xdotool key --clearmodifiers ctrl+a
-  xdotool type --delay 20 "127.0.0.1"
-  xdotool key alt+c
-  wait_for 10 bash -c "(( \$(grep -c -- '<- status' '$work/sim.log') > $seen ))" \
-    || fail "no status request"
-  sleep 0.8
-}
 file_menu_opens() { # window, panel's process, screen size -> Alt+F shows the File menu under
   # its title, Escape closes it; sets menubar, the menu bar's height
   local wid=$1 pid=$2 size=$3 menu x y wx wy w h
