@@ -34,9 +34,18 @@ QString LastKnownStore::pathFor(const QString& host, const QString& port) const 
 
 bool LastKnownStore::save(const QString& host, const QString& port,
                           const PresetSetting& setting) const {
+    const QString path = pathFor(host, port);
+    // A damaged file that could not be set aside stays the operator's to
+    // look at: never written over.
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink()) {
+        QString problem;
+        if (!readPresetFile(path, problem))
+            return false;
+    }
     if (!QDir().mkpath(m_folder))
         return false;
-    QSaveFile file(pathFor(host, port));
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     PresetSetting kept = setting;

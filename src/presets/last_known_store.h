@@ -26,7 +26,7 @@ public:
     QString folder() const { return m_folder; }
     // The file for an address; a name that is no file name is made one.
     QString pathFor(const QString& host, const QString& port) const;
-    // Written whole or not at all.
+    // Written whole or not at all; never over a file that cannot be read.
     bool save(const QString& host, const QString& port, const PresetSetting& setting) const;
     // Nothing when none was kept or the file is not a whole preset.
     std::optional<PresetSetting> load(const QString& host, const QString& port) const;

@@ -63,6 +63,30 @@ private Q_SLOTS:
         QVERIFY(!store.load(QStringLiteral("h"), QStringLiteral("1")));
     }
 
+    // A damaged file that could not be moved aside stays as it is: the
+    // next save does not write over it.
+    void aDamagedFileStaysWhenItCannotBeSetAside() {
+        QTemporaryDir dir;
+        const LastKnownStore store(dir.path());
+        const QString path = store.pathFor(QStringLiteral("h"), QStringLiteral("1"));
+        const QByteArray damaged = "127.0.0.1\r\nname\r\n";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+        file.close();
+        for (int n = 1; n <= 100; ++n) {
+            QFile taken(path + (n == 1 ? QStringLiteral(".damaged")
+                                       : QStringLiteral(".damaged-%1").arg(n)));
+            QVERIFY(taken.open(QIODevice::WriteOnly));
+        }
+        const LastKnownStore::Kept kept = store.take(QStringLiteral("h"), QStringLiteral("1"));
+        QVERIFY(kept.damaged);
+        QVERIFY(kept.setAside.isEmpty());
+        QVERIFY(!store.save(QStringLiteral("h"), QStringLiteral("1"), {}));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), damaged);
+    }
+
     void differencesCountRoutesAndGainsOnly() {
         PresetSetting known;
         known.gains.fill(12);
