@@ -64,6 +64,7 @@ void RemoteControl::stop() {
     m_queueTimer.stop();
     m_lapseTimer.stop();
     m_limit.clear();
+    m_told.clear();
     m_address.clear();
     m_toldConnected.reset();
 }
@@ -124,19 +125,22 @@ void RemoteControl::handleDatagram(const char* data, std::size_t size, const End
     // A route or gain already set is answered with its feedback, so a
     // controller that lost step learns the value. Only a subscriber listens
     // for it, and the limit keeps two programs from trading it for long.
-    if (held && isSubscriber(from) && m_limit.allow(from, nowMs(), false)) {
+    const int item = command.kind == Kind::Route ? crosspointIndex(command.input, command.output)
+                                                 : CrosspointCount + command.gainSelector;
+    const std::int64_t at = nowMs();
+    if (held && isSubscriber(from) && !isEcho(from, item, at) && m_limit.allow(from, at, false)) {
         const std::optional<MatrixSetting> now = m_target.state();
         if (now) {
             MatrixSetting other = *now;
             if (command.kind == Kind::Route) {
-                auto& on = other.crosspoints[static_cast<std::size_t>(
-                    crosspointIndex(command.input, command.output))];
+                auto& on = other.crosspoints[static_cast<std::size_t>(item)];
                 on = on ? 0 : 1;
             } else {
                 other.gains[static_cast<std::size_t>(command.gainSelector)] = -1;
             }
             for (const OscMessage& m : changeFeedback(other, *now))
                 send(from, m);
+            told(from, item, at);
         }
     }
     if (command.kind == Kind::SceneNext || command.kind == Kind::ScenePrevious) {
@@ -182,6 +186,9 @@ void RemoteControl::unsubscribe(const Endpoint& to, const std::string& why) {
     std::erase_if(m_subscribers, [&](const Subscriber& s) { return s.to == to; });
     std::erase_if(m_queue, [&](const auto& waiting) { return waiting.first == to; });
     m_queued.erase(key(to));
+    std::erase_if(m_told, [&](const auto& entry) {
+        return std::get<0>(entry.first) == to.address && std::get<1>(entry.first) == to.port;
+    });
     if (why.empty())
         m_target.subscribed(to.text(), false);
     else
@@ -303,6 +310,27 @@ void RemoteControl::tellChange(const MatrixSetting& before, const MatrixSetting&
         return;
     for (const OscMessage& message : changeFeedback(before, after))
         broadcast(message);
+    const std::int64_t now = nowMs();
+    for (int item = 0; item < CrosspointCount + GainCount; ++item) {
+        const bool changed =
+            item < CrosspointCount
+                ? before.crosspoints[static_cast<std::size_t>(item)] !=
+                      after.crosspoints[static_cast<std::size_t>(item)]
+                : before.gains[static_cast<std::size_t>(item - CrosspointCount)] !=
+                      after.gains[static_cast<std::size_t>(item - CrosspointCount)];
+        if (changed)
+            for (const Subscriber& s : m_subscribers)
+                told(s.to, item, now);
+    }
+}
+
+void RemoteControl::told(const Endpoint& to, int item, std::int64_t now) {
+    m_told[{to.address, to.port, item}] = now;
+}
+
+bool RemoteControl::isEcho(const Endpoint& from, int item, std::int64_t now) const {
+    const auto at = m_told.find({from.address, from.port, item});
+    return at != m_told.end() && now - at->second < 1000;
 }
 
 void RemoteControl::tellConnected(bool connected) {

@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace veskar::remote {
@@ -80,6 +81,12 @@ private:
     // Whether `to` may be sent to at all: on loopback only to this computer.
     bool reachable(const Endpoint& to) const;
     void tellCounted();
+    // Feedback of `item` (a crosspoint index, or past them a gain selector)
+    // just went to `to`.
+    void told(const Endpoint& to, int item, std::int64_t now);
+    // What comes back within a second of being told is an echo, as another
+    // panel sends it: answering it would make the two trade it for ever.
+    bool isEcho(const Endpoint& from, int item, std::int64_t now) const;
 
     RemoteTarget& m_target;
     OscSocket m_socket;
@@ -95,6 +102,8 @@ private:
     std::deque<std::pair<Endpoint, std::vector<char>>> m_queue;
     std::map<std::pair<std::uint32_t, std::uint16_t>, int> m_queued; // per endpoint
     QTimer m_queueTimer;
+    // When each subscriber was last told each item.
+    std::map<std::tuple<std::uint32_t, std::uint16_t, int>, std::int64_t> m_told;
 };
 
 } // namespace veskar::remote

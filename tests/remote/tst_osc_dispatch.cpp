@@ -466,6 +466,32 @@ private Q_SLOTS:
         QCOMPARE(targetA.refusals.size(), 1);
     }
 
+    // Two panels each subscribed to the other (one forged subscribe each):
+    // a change on one is copied to the other once, and what comes back as
+    // an echo of its own feedback is not answered again.
+    void feedbackEchoesAreNotAnswered() {
+        RecordingTarget targetA;
+        RecordingTarget targetB;
+        targetA.setting = MatrixSetting{};
+        targetA.setting->gains.fill(-1); // only the route is told
+        targetB.setting = targetA.setting;
+        RemoteControl a(targetA);
+        RemoteControl b(targetB);
+        QCOMPARE(a.start(RemoteControl::ThisComputer, 0), std::string());
+        QCOMPARE(b.start(RemoteControl::ThisComputer, 0), std::string());
+        deliver(a, {"/veskar24/subscribe", {}}, {INADDR_LOOPBACK, b.port()});
+        deliver(b, {"/veskar24/subscribe", {}}, {INADDR_LOOPBACK, a.port()});
+        const MatrixSetting before = *targetA.setting;
+        targetA.setting->crosspoints[443] = 1;
+        *targetB.setting = *targetA.setting; // B carries the copy out
+        a.tellChange(before, *targetA.setting);
+        b.tellChange(before, *targetB.setting);
+        QTRY_VERIFY(targetB.done.contains("route 12>19 on"));
+        QTest::qWait(300);
+        QCOMPARE(targetB.done, QStringList{"route 12>19 on"});
+        QCOMPARE(targetA.done, QStringList{"route 12>19 on"});
+    }
+
     // Each sender is answered a few times a second; the rest is counted.
     void refusalsAreLimitedPerSender() {
         RecordingTarget target;
