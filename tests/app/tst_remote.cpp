@@ -595,6 +595,11 @@ private Q_SLOTS:
             dialog->port->setValue(chosen);
             dialog->allNetworks->setChecked(true);
             QVERIFY(!dialog->warning->isHidden()); // said where the choice is made
+            // Whole, not clipped by a dialog laid out while it was hidden.
+            QTRY_VERIFY(dialog->isVisible());
+            QVERIFY(dialog->warning->height() >=
+                    dialog->warning->heightForWidth(dialog->warning->width()));
+            QVERIFY(dialog->rect().contains(dialog->warning->geometry()));
             dialog->thisComputer->setChecked(true);
             QVERIFY(dialog->warning->isHidden());
             dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
