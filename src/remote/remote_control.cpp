@@ -81,6 +81,16 @@ bool RemoteControl::isSubscriber(const Endpoint& to) const {
                        [&](const Subscriber& s) { return s.to == to; });
 }
 
+std::optional<Endpoint> RemoteControl::feedbackFor(const Endpoint& from) const {
+    if (isSubscriber(from))
+        return from;
+    const auto by = std::find_if(m_subscribers.begin(), m_subscribers.end(),
+                                 [&](const Subscriber& s) { return s.by == from; });
+    if (by == m_subscribers.end())
+        return std::nullopt;
+    return by->to;
+}
+
 void RemoteControl::handleDatagram(const char* data, std::size_t size, const Endpoint& from) {
     // What this socket sent coming back (a forged sender) would answer itself.
     if (m_socket.isOwn(from))
@@ -128,7 +138,8 @@ void RemoteControl::handleDatagram(const char* data, std::size_t size, const End
     const int item = command.kind == Kind::Route ? crosspointIndex(command.input, command.output)
                                                  : CrosspointCount + command.gainSelector;
     const std::int64_t at = nowMs();
-    if (held && isSubscriber(from) && !isEcho(from, item, at) && m_limit.allow(from, at, false)) {
+    const std::optional<Endpoint> listener = held ? feedbackFor(from) : std::nullopt;
+    if (listener && !isEcho(*listener, item, at) && m_limit.allow(from, at, false)) {
         const std::optional<MatrixSetting> now = m_target.state();
         if (now) {
             MatrixSetting other = *now;
@@ -139,8 +150,8 @@ void RemoteControl::handleDatagram(const char* data, std::size_t size, const End
                 other.gains[static_cast<std::size_t>(command.gainSelector)] = -1;
             }
             for (const OscMessage& m : changeFeedback(other, *now))
-                send(from, m);
-            told(from, item, at);
+                send(*listener, m);
+            told(*listener, item, at);
         }
     }
     if (command.kind == Kind::SceneNext || command.kind == Kind::ScenePrevious) {
@@ -168,6 +179,7 @@ void RemoteControl::subscribe(const Endpoint& from, const RemoteCommand& command
     if (known != m_subscribers.end()) {
         // Renewed: it knows the state; the answer tells it the panel is there.
         known->until = until;
+        known->by = to == from ? Endpoint{} : from;
         send(to, connectedFeedback(m_target.acceptsChanges()));
         return;
     }
@@ -175,7 +187,7 @@ void RemoteControl::subscribe(const Endpoint& from, const RemoteCommand& command
         refuse(from, address, reason::TooManySubscribers);
         return;
     }
-    m_subscribers.push_back({to, until});
+    m_subscribers.push_back({to, until, to == from ? Endpoint{} : from});
     m_target.subscribed(to.text(), true);
     if (QCoreApplication::instance() && listening() && !m_lapseTimer.isActive())
         m_lapseTimer.start(std::clamp<int>(static_cast<int>(m_lapse.count() / 4), 10, 1000));

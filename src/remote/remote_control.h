@@ -64,11 +64,14 @@ private:
     struct Subscriber {
         Endpoint to;
         std::chrono::steady_clock::time_point until;
+        Endpoint by; // where the subscribe came from, when it named another port
     };
 
     void subscribe(const Endpoint& from, const RemoteCommand& command, const std::string& address);
     void unsubscribe(const Endpoint& to, const std::string& why);
     bool isSubscriber(const Endpoint& to) const;
+    // Where a subscriber sending from `from` hears its feedback, if anywhere.
+    std::optional<Endpoint> feedbackFor(const Endpoint& from) const;
     void dropLapsed();
     void sendState(const Endpoint& to);
     void send(const Endpoint& to, const OscMessage& message);

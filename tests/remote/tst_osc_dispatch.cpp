@@ -550,6 +550,10 @@ private Q_SLOTS:
         QVERIFY(target.done.contains("route 12>19 on"));
         QTRY_COMPARE(listener.heard(), std::vector<OscMessage>{route("d12", "a3", 1)});
         listener.forget();
+        // From the port that subscribed for another, the answer goes there.
+        deliver(control, route("d12", "a4", 0), sender.endpoint());
+        QTRY_COMPARE(listener.heard(), std::vector<OscMessage>{route("d12", "a4", 0)});
+        listener.forget();
         target.selected = "Act 3";
         deliver(control, {"/veskar24/scene/next", {}}, sender.endpoint());
         QTRY_COMPARE(listener.heard(), std::vector<OscMessage>{selectedFeedback("Act 3")});
