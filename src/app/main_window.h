@@ -344,6 +344,8 @@ private:
     QString m_lastNote;
     // What the step under way is called in its progress ("Scene 2").
     QString m_stepName;
+    // A Go is under way: its progress shows in the scene list too.
+    bool m_sceneGoing = false;
     // The address the protections were read for.
     QString m_protectionHost;
     ProtectionStore m_protectionStore;

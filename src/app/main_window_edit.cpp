@@ -380,7 +380,7 @@ void VESKAR24form::showProgress(std::size_t done, std::size_t total) {
     NoteLine->setText(text);
     NoteLine->setToolTip(text);
     NoteLine->show();
-    if (m_sceneDock)
+    if (m_sceneDock && m_sceneGoing)
         m_sceneDock->showProgress(text);
 }
 

@@ -171,6 +171,7 @@ bool VESKAR24form::sceneRecall(const QString& name, Origin origin, QString* erro
     // The marker moves as the cue starts, not when it has finished.
     dock->recalled(name);
     m_stepName = name;
+    m_sceneGoing = true;
     bool finished = false;
     runAsStep([&]() -> std::optional<QString> {
         finished = RecallPresetFile(*this, m_link, m_presetSlot, scene.path);
@@ -179,6 +180,7 @@ bool VESKAR24form::sceneRecall(const QString& name, Origin origin, QString* erro
         return std::nullopt;
     });
     m_stepName.clear();
+    m_sceneGoing = false;
     dock->showProgress(finished ? QStringLiteral("%1: done").arg(name)
                                 : QStringLiteral("%1: did not finish").arg(name));
     if (!finished) {

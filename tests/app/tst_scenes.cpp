@@ -273,6 +273,11 @@ private Q_SLOTS:
                      .lines()
                      .filter(slotTakenMessage(QStringLiteral("Go")))
                      .isEmpty());
+        // The list tells of its cues only: an undo's progress stays off it.
+        QCOMPARE(dock->progressLabel->text(), QStringLiteral("Cue 1: done"));
+        f->window->UndoAction->trigger();
+        QTRY_VERIFY(!f->device.state().crosspoints[3]);
+        QCOMPARE(dock->progressLabel->text(), QStringLiteral("Cue 1: done"));
     }
 
     void theListFollowsItsFolder() {
