@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -16,9 +17,12 @@ namespace {
 int g_pipe[2] = {-1, -1};
 
 extern "C" void onSignal(int) {
+    // The interrupted code may be about to read errno.
+    const int saved = errno;
     const char byte = 1;
     // Nothing else is safe in a handler; a full pipe already says enough.
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
+    errno = saved;
 }
 
 void setHandler(void (*handler)(int)) {
