@@ -1,6 +1,7 @@
 #include "ctl/ctl_protection.h"
 
 #include "presets/protection_store.h"
+#include "protocol/control_id.h"
 
 #include <QDir>
 
@@ -23,7 +24,7 @@ QString outputName(int output) {
 int outputMadeLouder(const ProtectedOutputs& protection, const MatrixSetting& now, int selector,
                      int from, int to) {
     if (gainSide(selector) != Side::Input ||
-        !protection.keepsChange(CrosspointCount + selector, from, to, now, now))
+        !protection.keepsChange(ControlId::gain(selector).item(), from, to, now, now))
         return 0;
     for (int output = 1; output <= ChannelsPerSide; ++output)
         if (protection.contains(output) && now.crosspoints[static_cast<std::size_t>(
@@ -93,7 +94,7 @@ std::vector<PresetDifference> withoutProtected(std::vector<PresetDifference> dif
         std::remove_if(differences.begin(), differences.end(), [&](const PresetDifference& d) {
             if (d.kind != PresetDifference::Kind::GainChanged)
                 return protection.covers(d.index);
-            return protection.covers(CrosspointCount + d.index) ||
+            return protection.covers(ControlId::gain(d.index).item()) ||
                    outputMadeLouder(protection, now, d.index, d.from, d.to) != 0;
         });
     if (skipped)

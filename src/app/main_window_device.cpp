@@ -10,6 +10,7 @@
 #include "presets/recall_wording.h"
 #include "presets/report_setting.h"
 #include "presets/undo_history.h"
+#include "protocol/control_id.h"
 
 #include <QAction>
 #include <QDir>
@@ -52,11 +53,12 @@ void VESKAR24form::buildDeviceMenu() {
 void VESKAR24form::wireDeviceOptions() {
     m_device = new DeviceOptions(
         [this](int item) -> QWidget* {
-            if (item >= 0 && item < CrosspointCount)
-                return m_controls.box(item);
-            if (item >= CrosspointCount && item < PendingChanges::ItemCount)
-                return m_controls.gain(item - CrosspointCount);
-            return nullptr;
+            const auto control = ControlId::fromItem(item);
+            if (!control)
+                return nullptr;
+            if (control->isGain())
+                return m_controls.gain(control->gainSelector());
+            return m_controls.box(item);
         },
         this);
     m_link.setLog(&m_log);
@@ -168,10 +170,8 @@ RestoreBar* VESKAR24form::restoreBar() const {
 void VESKAR24form::showChangedOnDevice(const std::vector<int>& items, const MatrixSetting& after) {
     m_device->look.show(items);
     for (int item : items) {
-        const int value = item < CrosspointCount
-                              ? after.crosspoints[static_cast<std::size_t>(item)]
-                              : after.gains[static_cast<std::size_t>(item - CrosspointCount)];
-        m_log.write(Origin::Device, changeCaption(item, value));
+        m_log.write(Origin::Device,
+                    changeCaption(item, valueIn(after, *ControlId::fromItem(item))));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "app/layout_geometry.h"
 #include "app/pending_look.h"
 #include "app/program_art.h"
+#include "protocol/control_id.h"
 
 #include <QAction>
 #include <QLabel>
@@ -270,21 +271,23 @@ void VESKAR24form::refreshCrosspointTooltip(int k) {
 }
 
 void VESKAR24form::showPending(int item, bool pending) {
-    if (item < CrosspointCount) {
+    const ControlId control = *ControlId::fromItem(item);
+    if (!control.isGain()) {
         // Called twice for every change sent, as it goes and as it is
         // answered: only the tip follows the pending look, not the spoken name.
         CrosspointBox* box = m_controls.box(item);
         box->setPending(pending);
         box->setToolTip(crosspointTip(m_controls, item, pending));
     } else {
-        m_controls.gain(item - CrosspointCount)->setPending(pending);
+        m_controls.gain(control.gainSelector())->setPending(pending);
     }
 }
 
 bool VESKAR24form::isShownPending(int item) const {
-    if (item < CrosspointCount)
+    const ControlId control = *ControlId::fromItem(item);
+    if (!control.isGain())
         return m_controls.box(item)->isPending();
-    return m_controls.gain(item - CrosspointCount)->isPending();
+    return m_controls.gain(control.gainSelector())->isPending();
 }
 
 } // namespace veskar

@@ -7,6 +7,7 @@
 #include "link/pending_changes.h"
 #include "presets/preset_diff.h"
 #include "presets/save_preset.h"
+#include "protocol/control_id.h"
 #include "remote/osc_dispatch.h"
 
 #include <QAction>
@@ -209,16 +210,17 @@ bool RemoteBridge::isProtectedGain(int selector, int entry) const {
     // The routes the device holds and those the window shows on their way.
     const MatrixSetting& device = m_window.link().confirmed();
     return m_window.protectedOutputs().keepsChange(
-        CrosspointCount + selector, device.gains[static_cast<std::size_t>(selector)], entry, device,
-        matrixOf(settingOnPanel(m_window)));
+        ControlId::gain(selector).item(), device.gains[static_cast<std::size_t>(selector)], entry,
+        device, matrixOf(settingOnPanel(m_window)));
 }
 
 void RemoteBridge::change(int item, int value, const std::string& sender) {
     m_claims[item] = {text(sender), value};
-    if (item < CrosspointCount)
-        m_window.setCrosspointValue(item, value);
+    const ControlId control = *ControlId::fromItem(item);
+    if (control.isGain())
+        m_window.setGainEntry(control.gainSelector(), value);
     else
-        m_window.setGainEntry(item - CrosspointCount, value);
+        m_window.setCrosspointValue(item, value);
     // Not sent after all: no answer will come to claim.
     if (!m_window.link().pending().awaitsAnswer(item))
         m_claims.erase(item);

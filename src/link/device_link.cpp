@@ -5,6 +5,8 @@
 #include "link/report_apply.h"
 #include "protocol/channels.h"
 #include "protocol/commands.h"
+#include "protocol/control_id.h"
+#include "protocol/report_setting.h"
 #include "protocol/status_report.h"
 
 #include <algorithm>
@@ -133,13 +135,12 @@ bool DeviceLink::refusedAsProtected(int item, int shownValue) {
         return false;
     // Put back what the device holds; nothing is sent.
     m_reverting = true;
-    const bool crosspoint = item < CrosspointCount;
-    const int output = crosspoint ? crosspointOutput(item) : gainChannel(item - CrosspointCount);
-    if (crosspoint)
-        m_panel.setCrosspointValue(item, shownValue == 1 ? 0 : 1);
+    const ControlId control = *ControlId::fromItem(item);
+    const int output = control.output();
+    if (control.isGain())
+        m_panel.setGainEntry(control.gainSelector(), valueIn(m_confirmed, control));
     else
-        m_panel.setGainEntry(item - CrosspointCount,
-                             m_confirmed.gains[static_cast<std::size_t>(item - CrosspointCount)]);
+        m_panel.setCrosspointValue(item, shownValue == 1 ? 0 : 1);
     m_reverting = false;
     m_panel.showNote(QStringLiteral("Output %1 is protected: nothing was sent.")
                          .arg(QString::fromStdString(channelText(output, ChannelStyle::Label))));
@@ -386,13 +387,7 @@ bool DeviceLink::settle(const Reply& reply) {
 
 void DeviceLink::confirmReport(const std::vector<ReportEntry>& entries) {
     const MatrixSetting before = m_confirmed;
-    m_confirmed.crosspoints.fill(0);
-    for (const ReportEntry& entry : entries) {
-        if (entry.kind == ReportEntry::Kind::Crosspoint)
-            m_confirmed.crosspoints[static_cast<std::size_t>(entry.index)] = 1;
-        else
-            m_confirmed.gains[static_cast<std::size_t>(entry.index)] = entry.position;
-    }
+    m_confirmed = settingOfReport(entries, m_confirmed);
     if (m_procedures > 0 && !m_procedureChanged)
         m_procedureBefore = m_confirmed;
     tellConfirmed(before);
@@ -414,13 +409,10 @@ void DeviceLink::confirmAnswer(const PendingChanges::Settled& settled) {
         tellConfirmed(before);
         return;
     }
-    int* value = nullptr;
-    if (item >= 0 && item < CrosspointCount)
-        value = &m_confirmed.crosspoints[static_cast<std::size_t>(item)];
-    else if (item >= CrosspointCount && item < PendingChanges::ItemCount)
-        value = &m_confirmed.gains[static_cast<std::size_t>(item - CrosspointCount)];
-    if (!value)
+    const auto control = ControlId::fromItem(item);
+    if (!control)
         return;
+    int* value = &valueIn(m_confirmed, *control);
     const int before = *value;
     if (onConfirmedChange && before != settled.value) {
         const MatrixSetting was = m_confirmed;

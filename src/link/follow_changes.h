@@ -1,17 +1,12 @@
 #pragma once
 
 #include "protocol/matrix_setting.h"
-#include "protocol/status_report.h"
+#include "protocol/report_setting.h"
 
 #include <functional>
 #include <vector>
 
 namespace veskar {
-
-// The routes and gains a status report shows: every crosspoint it does not
-// list is off, a gain it does not list keeps `base`'s value.
-MatrixSetting settingOfReport(const std::vector<ReportEntry>& entries,
-                              const MatrixSetting& base = {});
 
 // The controls (PendingChanges numbering) where a report shows a value that
 // the device has not confirmed to this panel, leaving out those the panel

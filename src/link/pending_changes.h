@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/channels.h"
+#include "protocol/control_id.h"
 
 #include <array>
 #include <bitset>
@@ -16,10 +16,10 @@ namespace veskar {
 // answers in send order, so each reply settles the oldest debt.
 class PendingChanges {
 public:
-    static constexpr int ItemCount = CrosspointCount + GainCount;
+    static constexpr int ItemCount = ControlId::ItemCount;
     static constexpr int NoItem = -1; // a command that changes no control ("ackon", "All Off")
-    static constexpr int crosspointItem(int k) { return k; }
-    static constexpr int gainItem(int g) { return CrosspointCount + g; }
+    static constexpr int crosspointItem(int k) { return ControlId::crosspoint(k).item(); }
+    static constexpr int gainItem(int g) { return ControlId::gain(g).item(); }
 
     // What one reply settled.
     struct Settled {

@@ -1,41 +1,39 @@
 #include "link/report_apply.h"
 
-#include "link/pending_changes.h"
-#include "protocol/channels.h"
+#include "protocol/control_id.h"
 #include "protocol/number_text.h"
+#include "protocol/report_setting.h"
 
-#include <array>
+#include <algorithm>
 
 namespace veskar {
 
 void applyStatusReport(Panel& panel, const std::vector<ReportEntry>& entries,
                        const KeepShown& keep) {
-    std::array<int, CrosspointCount> routes{};
-    std::array<int, GainCount> gains;
-    gains.fill(-2); // not reported: the list keeps its entry
-    int lastCrosspoint = -1;
-    for (const ReportEntry& entry : entries) {
-        if (entry.kind == ReportEntry::Kind::Crosspoint) {
-            routes[static_cast<std::size_t>(entry.index)] = 1;
-            lastCrosspoint = entry.index;
-        } else {
-            gains[static_cast<std::size_t>(entry.index)] = entry.position;
-        }
-    }
+    // A gain the report leaves out keeps the entry its list shows.
+    MatrixSetting shown;
+    for (int g = 0; g < GainCount; ++g)
+        shown.gains[static_cast<std::size_t>(g)] = panel.gainEntry(g);
+    const MatrixSetting reported = settingOfReport(entries, shown);
+    const auto last = std::find_if(entries.rbegin(), entries.rend(), [](const ReportEntry& e) {
+        return e.kind == ReportEntry::Kind::Crosspoint;
+    });
     const auto kept = [&](int item) { return keep && keep(item); };
     ProgramVariables& vars = panel.variables();
     {
         FlagFor quiet(vars.SendEnabled, false);
-        for (int k = 0; k < CrosspointCount; ++k)
-            if (!kept(PendingChanges::crosspointItem(k)))
-                panel.setCrosspointValue(k, routes[static_cast<std::size_t>(k)]);
-        for (int g = 0; g < GainCount; ++g) {
-            const int position = gains[static_cast<std::size_t>(g)];
-            if (position != -2 && !kept(PendingChanges::gainItem(g)))
-                panel.setGainEntry(g, position);
+        for (int item = 0; item < ControlId::ItemCount; ++item) {
+            const ControlId control = *ControlId::fromItem(item);
+            const int value = valueIn(reported, control);
+            if (kept(item))
+                continue;
+            if (!control.isGain())
+                panel.setCrosspointValue(control.index, value);
+            else if (value != valueIn(shown, control))
+                panel.setGainEntry(control.gainSelector(), value);
         }
-        if (lastCrosspoint >= 0)
-            panel.setSentText(QString::fromStdString(numberToText(lastCrosspoint)));
+        if (last != entries.rend())
+            panel.setSentText(QString::fromStdString(numberToText(last->index)));
     }
     panel.setFileMenuEnabled(true);
 }

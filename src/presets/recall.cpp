@@ -3,6 +3,7 @@
 #include "presets/load_preset.h"
 #include "presets/loading_notice.h"
 #include "presets/save_preset.h"
+#include "protocol/control_id.h"
 
 #include <algorithm>
 
@@ -28,7 +29,10 @@ bool apply(Panel& panel, DeviceChannel& link, const PresetDifference& d) {
 namespace {
 
 int itemOf(const PresetDifference& d) {
-    return d.kind == PresetDifference::Kind::GainChanged ? CrosspointCount + d.index : d.index;
+    const ControlId control = d.kind == PresetDifference::Kind::GainChanged
+                                  ? ControlId::gain(d.index)
+                                  : ControlId::crosspoint(d.index);
+    return control.item();
 }
 
 // The differences of the controls in scope (all of them without one).

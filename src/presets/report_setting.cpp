@@ -1,5 +1,7 @@
 #include "presets/report_setting.h"
 
+#include "protocol/report_setting.h"
+
 namespace veskar {
 
 std::array<QString, NameCount> defaultNames() {
@@ -10,15 +12,13 @@ std::array<QString, NameCount> defaultNames() {
 }
 
 PresetSetting settingFromReport(const std::vector<ReportEntry>& entries) {
+    MatrixSetting noGains;
+    noGains.gains.fill(-1);
+    const MatrixSetting reported = settingOfReport(entries, noGains);
     PresetSetting setting;
     setting.names = defaultNames();
-    setting.gains.fill(-1);
-    for (const ReportEntry& entry : entries) {
-        if (entry.kind == ReportEntry::Kind::Crosspoint && isCrosspointIndex(entry.index))
-            setting.crosspoints[static_cast<std::size_t>(entry.index)] = 1;
-        else if (entry.kind == ReportEntry::Kind::Gain && isGainSelector(entry.index))
-            setting.gains[static_cast<std::size_t>(entry.index)] = entry.position;
-    }
+    setting.crosspoints = reported.crosspoints;
+    setting.gains = reported.gains;
     return setting;
 }
 

@@ -1,5 +1,7 @@
 #include "presets/undo_history.h"
 
+#include "protocol/control_id.h"
+
 namespace veskar {
 
 void UndoHistory::record(UndoStep step) {
@@ -37,35 +39,29 @@ QString channel(Side side, int number) {
 } // namespace
 
 bool UndoStep::touches(int item) const {
-    if (item >= 0 && item < CrosspointCount)
-        return before.crosspoints[static_cast<std::size_t>(item)] !=
-               after.crosspoints[static_cast<std::size_t>(item)];
-    const int g = item - CrosspointCount;
-    return g >= 0 && g < GainCount &&
-           before.gains[static_cast<std::size_t>(g)] != after.gains[static_cast<std::size_t>(g)];
+    const auto control = ControlId::fromItem(item);
+    return control && valueIn(before, *control) != valueIn(after, *control);
 }
 
 QString changeCaption(int item, int value) {
-    if (isCrosspointIndex(item))
+    const auto control = ControlId::fromItem(item);
+    if (!control || !control->isGain())
         return QStringLiteral("%1 to %2 %3")
             .arg(channel(Side::Input, crosspointInput(item)),
                  channel(Side::Output, crosspointOutput(item)),
                  value == 1 ? QStringLiteral("on") : QStringLiteral("off"));
-    const int g = item - CrosspointCount;
     return QStringLiteral("%1 gain %2")
-        .arg(channel(gainSide(g), gainChannel(g)),
+        .arg(channel(control->kind == ControlId::Kind::InputGain ? Side::Input : Side::Output,
+                     control->index + 1),
              isGainEntry(value) ? QString::fromStdString(gainEntryText(value))
                                 : QStringLiteral("none"));
 }
 
 UndoStep changeStep(int item, int before, int after, const MatrixSetting& state) {
     UndoStep step{changeCaption(item, after), state, state};
-    if (isCrosspointIndex(item)) {
-        step.before.crosspoints[static_cast<std::size_t>(item)] = before;
-        step.after.crosspoints[static_cast<std::size_t>(item)] = after;
-    } else if (isGainSelector(item - CrosspointCount)) {
-        step.before.gains[static_cast<std::size_t>(item - CrosspointCount)] = before;
-        step.after.gains[static_cast<std::size_t>(item - CrosspointCount)] = after;
+    if (const auto control = ControlId::fromItem(item)) {
+        valueIn(step.before, *control) = before;
+        valueIn(step.after, *control) = after;
     }
     return step;
 }

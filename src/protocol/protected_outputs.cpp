@@ -18,13 +18,13 @@ bool ProtectedOutputs::keepsChange(int item, int from, int to, const MatrixSetti
                                    const MatrixSetting& after) const {
     if (covers(item))
         return true;
-    const int g = item - CrosspointCount;
-    if (!isGainSelector(g) || gainSide(g) != Side::Input || !any())
+    const auto control = ControlId::fromItem(item);
+    if (!control || control->kind != ControlId::Kind::InputGain || !any())
         return false;
     const bool rises = isGainEntry(to) && (!isGainEntry(from) || to < from);
     if (!rises)
         return false;
-    const int input = gainChannel(g);
+    const int input = control->index + 1;
     for (int output = 1; output <= ChannelsPerSide; ++output) {
         const auto k = static_cast<std::size_t>(crosspointIndex(input, output));
         if (contains(output) && (before.crosspoints[k] == 1 || after.crosspoints[k] == 1))

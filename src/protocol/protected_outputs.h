@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/channels.h"
+#include "protocol/control_id.h"
 #include "protocol/matrix_setting.h"
 
 #include <bitset>
@@ -24,13 +25,11 @@ public:
     }
     bool any() const { return m_outputs.any(); }
     std::size_t count() const { return m_outputs.count(); }
-    // Whether a control (crosspoint index, or CrosspointCount + gain
-    // selector) belongs to a protected output.
+    // Whether a control (its ControlId item number) belongs to a protected
+    // output.
     bool covers(int item) const {
-        if (isCrosspointIndex(item))
-            return contains(crosspointOutput(item));
-        const int g = item - CrosspointCount;
-        return isGainSelector(g) && gainSide(g) == Side::Output && contains(gainChannel(g));
+        const auto control = ControlId::fromItem(item);
+        return control && contains(control->output());
     }
     // The one rule of what a protected output keeps from whatever sends a
     // change (a recall, an undo, a restore, a scene, a remote controller): a
