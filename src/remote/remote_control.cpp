@@ -1,5 +1,6 @@
 #include "remote/remote_control.h"
 
+#include "protocol/control_id.h"
 #include "remote/feedback.h"
 #include "remote/osc_codec.h"
 #include "remote/osc_dispatch.h"
@@ -135,8 +136,10 @@ void RemoteControl::handleDatagram(const char* data, std::size_t size, const End
     // A route or gain already set is answered with its feedback, so a
     // controller that lost step learns the value. Only a subscriber listens
     // for it, and the limit keeps two programs from trading it for long.
-    const int item = command.kind == Kind::Route ? crosspointIndex(command.input, command.output)
-                                                 : CrosspointCount + command.gainSelector;
+    const int item = (command.kind == Kind::Route
+                          ? ControlId::crosspoint(crosspointIndex(command.input, command.output))
+                          : ControlId::gain(command.gainSelector))
+                         .item();
     const std::int64_t at = nowMs();
     const std::optional<Endpoint> listener = held ? feedbackFor(from) : std::nullopt;
     if (listener && !isEcho(*listener, item, at) && m_limit.allow(from, at, false)) {
@@ -323,14 +326,9 @@ void RemoteControl::tellChange(const MatrixSetting& before, const MatrixSetting&
     for (const OscMessage& message : changeFeedback(before, after))
         broadcast(message);
     const std::int64_t now = nowMs();
-    for (int item = 0; item < CrosspointCount + GainCount; ++item) {
-        const bool changed =
-            item < CrosspointCount
-                ? before.crosspoints[static_cast<std::size_t>(item)] !=
-                      after.crosspoints[static_cast<std::size_t>(item)]
-                : before.gains[static_cast<std::size_t>(item - CrosspointCount)] !=
-                      after.gains[static_cast<std::size_t>(item - CrosspointCount)];
-        if (changed)
+    for (int item = 0; item < ControlId::ItemCount; ++item) {
+        const ControlId control = *ControlId::fromItem(item);
+        if (valueIn(before, control) != valueIn(after, control))
             for (const Subscriber& s : m_subscribers)
                 told(s.to, item, now);
     }
