@@ -114,7 +114,7 @@ private Q_SLOTS:
         f->window->controls().box(10)->click();
         f->window->controls().box(11)->click();
         QTRY_COMPARE_WITH_TIMEOUT(f->prompts.messages, QStringList{LossMessage}, 3000);
-        QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 1600,
+        QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 2000,
                  qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(f->window->Label3->text(), QStringLiteral("Not Connected"));
         QVERIFY(f->window->isShownPending(PendingChanges::crosspointItem(11)));

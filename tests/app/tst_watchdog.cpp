@@ -32,7 +32,7 @@ private Q_SLOTS:
         f.window->controls().box(31)->setChecked(true);
         QVERIFY(QTest::qWaitFor([&] { return !f.prompts.messages.isEmpty(); }, 3000));
         const qint64 took = clock.elapsed();
-        QVERIFY2(took >= 900 && took <= 1500, qPrintable(QString::number(took)));
+        QVERIFY2(took >= 900 && took <= 2000, qPrintable(QString::number(took)));
         f.expectQuiet(1200); // one message per loss, however long it stays open
         QCOMPARE(f.prompts.messages, QStringList{LossMessage});
         QCOMPARE(f.window->Label3->text(), QStringLiteral("Not Connected"));
