@@ -279,7 +279,9 @@ void VESKAR24form::recountOffer() {
 }
 
 void VESKAR24form::restoreLastKnown() {
-    const auto known = m_device->store.load(m_device->host, m_device->port);
+    // Send what the bar counted and Differences… listed, not a file that may
+    // have been edited since.
+    const auto known = m_device->offered;
     if (!known || !m_link.isConnected()) {
         keepDeviceSetting();
         return;
@@ -291,6 +293,7 @@ void VESKAR24form::restoreLastKnown() {
     }
     m_device->bar->hide();
     m_device->holding = false;
+    m_device->offered.reset();
     m_log.write(Origin::Window, QStringLiteral("Restore the last known setting"));
     DifferenceOutcome outcome;
     m_stepName = QStringLiteral("Restore");
@@ -322,6 +325,7 @@ void VESKAR24form::operatorTookAStep() {
 
 void VESKAR24form::keepDeviceSetting() {
     m_device->bar->hide();
+    m_device->offered.reset();
     if (!m_device->holding)
         return;
     m_device->holding = false;

@@ -143,6 +143,22 @@ private Q_SLOTS:
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
+    // Restore sends what the bar counted and listed, even when the file
+    // behind it has gone or changed while the bar waited.
+    void restoreSendsWhatTheBarCounted() {
+        PanelFixture f;
+        QVERIFY(f.connectAndLoad());
+        QVERIFY(makeASetting(f));
+        QVERIFY(restartEmptyAndConnect(f));
+        RestoreBar* bar = f.window->restoreBar();
+        QCOMPARE(bar->differences(), std::size_t{3});
+        QVERIFY(QFile::remove(
+            LastKnownStore().pathFor(f.window->txtHost->text(), f.window->txtPort->text())));
+        bar->restoreButton()->click();
+        QTRY_VERIFY(deviceHoldsTheSetting(f));
+        QVERIFY(bar->isHidden());
+    }
+
     // Restore sends only what differs, never "All Off", as one step the
     // operator can undo; Keep leaves the device as it is and makes its
     // setting the one kept. A step of the operator's own while the bar waits
