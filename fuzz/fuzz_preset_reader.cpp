@@ -2,6 +2,7 @@
 #include "presets/load_commands.h"
 #include "presets/preset_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -25,8 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> commands =
         read ? veskar::fullLoadCommands(*read.setting) : std::vector<std::string>{};
     if (!read) {
-        if (!commands.empty() || read.problem.line < 1 ||
-            read.problem.line > veskar::PresetLineCount || read.problem.what.isEmpty())
+        // A refusal names one of the 673 lines (present or missing), or a
+        // line after them that reads as a shifted crosspoint or gain line.
+        const qsizetype lines = bytes.count('\n') + bytes.count('\r') + 1;
+        const qsizetype last = std::max<qsizetype>(veskar::PresetLineCount, lines);
+        if (!commands.empty() || read.problem.line < 1 || read.problem.line > last ||
+            read.problem.what.isEmpty())
             std::abort();
         return 0;
     }
