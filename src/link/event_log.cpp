@@ -70,6 +70,7 @@ QString EventLog::stamp(const QDateTime& when) {
 
 void EventLog::writeAt(const QDateTime& when, const QString& text) {
     QString line = stamp(when) + QLatin1Char(' ');
+    line.reserve(line.size() + text.size());
     // One event, one line: a name or a reply may hold a line break. Other
     // control characters from outside (an escape sequence in an OSC address)
     // are shown, not obeyed by the terminal that reads the log.
@@ -83,6 +84,8 @@ void EventLog::writeAt(const QDateTime& when, const QString& text) {
         else
             line += c;
     }
+    // Up to MemoryLines of these stay in memory: keep each at its own size.
+    line.squeeze();
     m_lines << line;
     if (m_lines.size() > MemoryLines)
         m_lines.remove(0, m_lines.size() - MemoryLines);
