@@ -9,6 +9,11 @@ work="$(mktemp -d)"
 shots="${E2E_SHOTS:-$work/shots}"
 # The panel's settings, data and log go to the work folder, never the operator's.
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+# With no session bus, the bus library forks to start one from a thread of
+# the panel; under the sanitizer build that child can deadlock on the
+# allocator's lock, and the panel never shows its window. A bus address that
+# cannot be reached makes it give up at once instead.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 mkdir -p "$shots"
 pids=()
 cleanup() {
