@@ -39,8 +39,6 @@ struct DeviceOptions : QObject {
     std::optional<PresetSetting> offered;
     QString host;
     QString port;
-    // Set while the command line turns options on: not saved.
-    bool forRunOnly = false;
     // Held while this panel keeps the device's last known setting: a second
     // panel on the same home folder must not write it too.
     std::unique_ptr<QLockFile> lock;

@@ -71,7 +71,6 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
 
     // The window's load step.
     LockMatrix();
-    m_vars.SkipHostOnLoad = false;
     txtHost->setFocus();
 }
 

@@ -11,6 +11,7 @@
 #include "presets/protection_store.h"
 #include "presets/undo_history.h"
 #include "protocol/channels.h"
+#include "settings/panel_settings.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -156,6 +157,8 @@ public:
     void setReconnectAutomatically(bool on);
     // --follow and --reconnect: on for this run, the settings left as they are.
     void applyRunOptions(const CommandLine& line);
+    // What is kept between runs, with this run's own options on top.
+    PanelSettings& settings() { return m_settings; }
     // Whether a crosspoint box or gain list (PendingChanges numbering) shows
     // the "changed on the device" look.
     bool isShownChangedOnDevice(int item) const;
@@ -301,6 +304,7 @@ private:
     Prompts& m_prompts;
     ProgramVariables m_vars;
     EventLog m_log;
+    PanelSettings m_settings{&m_log};
     DeviceLink m_link;
     PresetSlot m_presetSlot;
     // The File items, as buildMenus() made them.
@@ -310,8 +314,6 @@ private:
     QPointer<EventLogWindow> m_eventLogWindow;
     SceneDock* m_sceneDock = nullptr;
     bool m_scenesLoaded = false;
-    // Started with --scenes: nothing of the scene list goes to the settings.
-    bool m_scenesForRun = false;
     Origin m_origin = Origin::Window;
     Prompts* m_unattended = nullptr;
     QString m_originDetail;

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 
 namespace veskar {
 
@@ -173,7 +172,7 @@ HelpDialog* VESKAR24form::helpWindow() const {
 }
 
 void VESKAR24form::showAbout() {
-    m_prompts.message(aboutText(QSettings().fileName(), m_log.folder()));
+    m_prompts.message(aboutText(PanelSettings::fileName(), m_log.folder()));
 }
 
 void VESKAR24form::loadPresetWithAddress() {
@@ -189,7 +188,6 @@ void VESKAR24form::loadPresetWithAddress() {
 void VESKAR24form::loadPresetWithoutAddress() {
     if (refusedWhileSending(QStringLiteral("Load")))
         return;
-    FlagFor skipHost(m_vars.SkipHostOnLoad, true);
     runAsStep([this]() -> std::optional<QString> {
         if (const auto path = LoadPreset(*this, m_link, m_presetSlot, PresetAddress::Keep))
             return loadCaption(*path);

@@ -3,7 +3,6 @@
 
 #include "app/device_options.h"
 #include "app/restore_bar.h"
-#include "app/setting_flag.h"
 #include "presets/loading_notice.h"
 #include "presets/preset_diff.h"
 #include "presets/recall.h"
@@ -18,21 +17,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSettings>
 #include <QTime>
 
 #include "app/layout_geometry.h"
 
 namespace veskar {
-
-namespace {
-
-const QString FollowKey = QStringLiteral("Device/Follow");
-const QString ReconnectKey = QStringLiteral("Device/Reconnect");
-const QString IntervalKey = QStringLiteral("Follow/IntervalSeconds");
-const QString LastHostKey = QStringLiteral("Device/LastHost");
-
-} // namespace
 
 void VESKAR24form::buildDeviceMenu() {
     Device = new QMenu(QStringLiteral("&Device"), this);
@@ -82,18 +71,15 @@ void VESKAR24form::wireDeviceOptions() {
             showComparison(QStringLiteral("Last known setting"), *m_device->offered);
     });
 
-    const QSettings settings;
-    m_device->followSeconds = FollowSchedule::clampSeconds(
-        settings.value(IntervalKey, FollowSchedule::DefaultSeconds).toInt());
+    m_device->followSeconds = m_settings.followSeconds();
     // The address box holds the device last connected to; the default is for
     // a first start.
-    const QString lastHost = settings.value(LastHostKey).toString();
+    const QString lastHost = m_settings.lastHost();
     if (!lastHost.isEmpty())
         txtHost->setText(lastHost);
 
     connect(FollowAction, &QAction::toggled, this, [this](bool on) {
-        if (!m_device->forRunOnly)
-            QSettings().setValue(FollowKey, on);
+        m_settings.setFollow(on);
         m_link.setFollow(on, m_device->followSeconds);
         ReadLabel->setVisible(on);
         m_log.write(Origin::Window,
@@ -101,14 +87,13 @@ void VESKAR24form::wireDeviceOptions() {
                        : QStringLiteral("Follow Device off"));
     });
     connect(ReconnectAction, &QAction::toggled, this, [this](bool on) {
-        if (!m_device->forRunOnly)
-            QSettings().setValue(ReconnectKey, on);
+        m_settings.setReconnect(on);
         m_link.setReconnect(on);
         m_log.write(Origin::Window, on ? QStringLiteral("Reconnect Automatically on")
                                        : QStringLiteral("Reconnect Automatically off"));
     });
-    FollowAction->setChecked(settingFlag(settings, FollowKey, &m_log));
-    ReconnectAction->setChecked(settingFlag(settings, ReconnectKey, &m_log));
+    FollowAction->setChecked(m_settings.follow());
+    ReconnectAction->setChecked(m_settings.reconnect());
 
     // A new address is the operator taking over from the tries.
     connect(txtHost, &QLineEdit::textChanged, this, [this] { m_link.stopReconnecting(); });
@@ -146,17 +131,17 @@ void VESKAR24form::setReconnectAutomatically(bool on) {
 }
 
 void VESKAR24form::applyRunOptions(const CommandLine& line) {
-    m_device->forRunOnly = true;
     if (line.follow) {
-        if (line.followSeconds > 0)
-            m_device->followSeconds = FollowSchedule::clampSeconds(line.followSeconds);
+        m_settings.followForRun(line.followSeconds);
+        m_device->followSeconds = m_settings.followSeconds();
         if (FollowAction->isChecked())
             m_link.setFollow(true, m_device->followSeconds);
         FollowAction->setChecked(true);
     }
-    if (line.reconnect)
+    if (line.reconnect) {
+        m_settings.reconnectForRun();
         ReconnectAction->setChecked(true);
-    m_device->forRunOnly = false;
+    }
 }
 
 bool VESKAR24form::isShownChangedOnDevice(int item) const {
@@ -205,7 +190,7 @@ void VESKAR24form::deviceReported(bool first) {
     m_device->host = m_link.host();
     m_device->port = m_link.port();
     m_device->reported = true;
-    QSettings().setValue(LastHostKey, m_device->host);
+    m_settings.setLastHost(m_device->host);
     const QString where = m_device->host + QLatin1Char(':') + m_device->port;
     m_device->lockedOut = !holdLastKnownLock();
     if (m_device->lockedOut) {

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSettings>
 #include <QToolTip>
 
 #include <utility>
@@ -23,24 +22,16 @@ namespace veskar {
 
 namespace {
 
-QString settingsKey(const QString& host) {
-    // A key may not hold a slash; an address never does, a typed name might.
-    QString key = host.trimmed();
-    key.replace(u'/', u'_').replace(u'\\', u'_');
-    return QStringLiteral("ProtectedOutputs/") + (key.isEmpty() ? QStringLiteral("_") : key);
-}
-
 // Earlier versions kept protections in the settings, where one stray
 // character elsewhere in the file lost them: moved to the store once.
-void migrateProtection(const ProtectionStore& store, const QString& host) {
-    QSettings settings;
-    const QString key = settingsKey(host);
-    if (!settings.contains(key))
+void migrateProtection(PanelSettings& settings, const ProtectionStore& store, const QString& host) {
+    const std::optional<QString> old = settings.oldProtections(host);
+    if (!old)
         return;
     if (store.load(host, false).state == ProtectionStore::Read::State::None &&
-        !store.save(host, ProtectedOutputs::fromText(settings.value(key).toString().toStdString())))
+        !store.save(host, ProtectedOutputs::fromText(old->toStdString())))
         return;
-    settings.remove(key);
+    settings.forgetOldProtections(host);
 }
 
 } // namespace
@@ -285,7 +276,7 @@ void VESKAR24form::protectionsChecked() {
 
 void VESKAR24form::loadProtection() {
     m_protectionHost = hostText();
-    migrateProtection(m_protectionStore, m_protectionHost);
+    migrateProtection(m_settings, m_protectionStore, m_protectionHost);
     const ProtectionStore::Read read = m_protectionStore.load(m_protectionHost, true);
     if (read.state == ProtectionStore::Read::State::Damaged) {
         m_uncheckedHosts.insert(m_protectionHost);

@@ -3,7 +3,6 @@
 
 #include "app/scene_dock.h"
 #include "app/screen_fit.h"
-#include "app/setting_flag.h"
 #include "presets/presets_folder.h"
 #include "presets/recall.h"
 #include "presets/scene_save.h"
@@ -13,7 +12,6 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
@@ -23,24 +21,17 @@
 
 namespace veskar {
 
-namespace {
-
-const QString OpenKey = QStringLiteral("Scenes/Open");
-const QString FolderKey = QStringLiteral("Scenes/Folder");
-
-} // namespace
-
 SceneDock* VESKAR24form::loadedScenes() {
     if (!m_scenesLoaded) {
         m_scenesLoaded = true;
-        const QString saved = QSettings().value(FolderKey).toString();
+        const QString saved = m_settings.scenesFolder();
         m_sceneDock->setFolder(saved.isEmpty() ? userPresetsFolder() : saved);
     }
     return m_sceneDock;
 }
 
 void VESKAR24form::restoreScenes() {
-    if (!m_scenesForRun && settingFlag(QSettings(), OpenKey, &m_log))
+    if (m_settings.scenesOpen())
         QTimer::singleShot(0, this, [this] {
             if (!m_sceneDock->isVisible())
                 setScenesOpen(true);
@@ -48,7 +39,7 @@ void VESKAR24form::restoreScenes() {
 }
 
 void VESKAR24form::openScenesForRun(const QString& folder) {
-    m_scenesForRun = true;
+    m_settings.scenesForRun(folder);
     m_scenesLoaded = true;
     m_sceneDock->setFolder(folder);
     setScenesOpen(true);
@@ -59,8 +50,7 @@ void VESKAR24form::setScenesOpen(bool open) {
         const QSignalBlocker quiet(ScenesAction);
         ScenesAction->setChecked(open);
     }
-    if (!m_scenesForRun)
-        QSettings().setValue(OpenKey, open);
+    m_settings.setScenesOpen(open);
     if (!open) {
         m_sceneDock->hide();
         // Made to scroll for the list only: back to the size it had.

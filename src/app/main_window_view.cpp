@@ -6,7 +6,6 @@
 
 #include <QMenu>
 #include <QMenuBar>
-#include <QSettings>
 
 namespace veskar {
 
@@ -36,8 +35,7 @@ void VESKAR24form::buildViewMenu() {
     connect(m_sceneDock, &SceneDock::saveRequested, this, &VESKAR24form::saveScene);
     connect(m_sceneDock, &SceneDock::folderChosen, this, [this](const QString& folder) {
         m_sceneDock->setFolder(folder);
-        if (!m_scenesForRun)
-            QSettings().setValue(QStringLiteral("Scenes/Folder"), folder);
+        m_settings.setScenesFolder(folder);
     });
     // Go and Save wait for the device's routing, as the File items do.
     connect(RecallChanges, &QAction::changed, m_sceneDock,

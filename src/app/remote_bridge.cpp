@@ -3,7 +3,6 @@
 #include "app/main_window.h"
 #include "app/remote_dialog.h"
 #include "app/scene_dock.h"
-#include "app/setting_flag.h"
 #include "link/pending_changes.h"
 #include "presets/preset_diff.h"
 #include "presets/save_preset.h"
@@ -13,15 +12,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
-#include <QSettings>
 
 namespace veskar {
 
 namespace {
-
-const QString EnabledKey = QStringLiteral("RemoteControl/Enabled");
-const QString PortKey = QStringLiteral("RemoteControl/Port");
-const QString AllNetworksKey = QStringLiteral("RemoteControl/AllNetworks");
 
 QString text(const std::string& s) {
     return QString::fromStdString(s);
@@ -39,24 +33,6 @@ std::string sceneReason(const QString& error) {
 }
 
 } // namespace
-
-RemoteBridge::Settings RemoteBridge::savedSettings(EventLog* log) {
-    const QSettings settings;
-    Settings s;
-    s.enabled = settingFlag(settings, EnabledKey, log);
-    const int port = settings.value(PortKey, remote::RemoteControl::DefaultPort).toInt();
-    if (port >= 1 && port <= 65535)
-        s.port = static_cast<quint16>(port);
-    s.allNetworks = settingFlag(settings, AllNetworksKey, log);
-    return s;
-}
-
-void RemoteBridge::saveSettings(const Settings& s) {
-    QSettings settings;
-    settings.setValue(EnabledKey, s.enabled);
-    settings.setValue(PortKey, s.port);
-    settings.setValue(AllNetworksKey, s.allNetworks);
-}
 
 RemoteBridge::RemoteBridge(VESKAR24form& window) : m_window(window), m_control(*this) {
     DeviceLink& link = m_window.link();
@@ -135,12 +111,9 @@ QString RemoteBridge::apply(const Settings& s) {
 }
 
 void RemoteBridge::startAtLaunch(std::optional<quint16> commandLinePort) {
-    Settings s = savedSettings(&m_window.eventLog());
-    if (commandLinePort) {
-        s.enabled = true;
-        s.port = *commandLinePort;
-        s.allNetworks = false;
-    }
+    if (commandLinePort)
+        m_window.settings().remoteForRun(*commandLinePort);
+    const Settings s = m_window.settings().remote();
     if (!s.enabled)
         return;
     const QString why = apply(s);
@@ -154,7 +127,7 @@ void RemoteBridge::showDialog() {
         m_dialog->activateWindow();
         return;
     }
-    Settings shown = savedSettings(&m_window.eventLog());
+    Settings shown = m_window.settings().savedRemote();
     // Turned on for this run from the command line: the dialog shows what runs.
     if (m_control.listening()) {
         shown.enabled = true;
@@ -167,7 +140,7 @@ void RemoteBridge::showDialog() {
         const Settings chosen = m_dialog->settings();
         // OK on what a one-run --remote-control shows keeps nothing of it.
         if (chosen != shown)
-            saveSettings(chosen);
+            m_window.settings().setRemote(chosen);
         if (const QString why = apply(chosen); !why.isEmpty())
             m_window.prompts().message(why);
     });

@@ -2,6 +2,7 @@
 
 #include "remote/remote_control.h"
 #include "remote/remote_target.h"
+#include "settings/panel_settings.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,7 +14,6 @@
 
 namespace veskar {
 
-class EventLog;
 class RemoteDialog;
 class VESKAR24form;
 
@@ -24,17 +24,7 @@ class VESKAR24form;
 class RemoteBridge : public QObject, public remote::RemoteTarget {
     Q_OBJECT
 public:
-    // What the Remote Control dialog keeps.
-    struct Settings {
-        bool enabled = false;
-        quint16 port = remote::RemoteControl::DefaultPort;
-        bool allNetworks = false; // else this computer only
-
-        friend bool operator==(const Settings&, const Settings&) = default;
-    };
-    // A flag that is not exactly "true" is off; `log` hears of it.
-    static Settings savedSettings(EventLog* log = nullptr);
-    static void saveSettings(const Settings& settings);
+    using Settings = RemoteSettings;
 
     explicit RemoteBridge(VESKAR24form& window);
     ~RemoteBridge() override;

@@ -2,21 +2,16 @@
 
 #include "protocol/reply_assembler.h"
 
-#include <QString>
-
 namespace veskar {
 
 // The program-wide variables. The main window owns the one instance.
 struct ProgramVariables {
-    ReplyAssembler ReplyBuffer;  // text received since it was last cleared
-    bool SendEnabled = false;    // false until the first status report is applied
-    bool SkipHostOnLoad = false; // true while a preset loads without its address
-    QString PresetPath;          // the preset chosen for loading
+    ReplyAssembler ReplyBuffer; // text received since it was last cleared
+    bool SendEnabled = false;   // false until the first status report is applied
 };
 
 // Sets a flag for a scope and the opposite value after it: the code's own
-// changes to the window turn sending off around them, a load without its
-// address turns the skip on.
+// changes to the window turn sending off around them.
 class FlagFor {
 public:
     FlagFor(bool& flag, bool during) : m_flag(flag), m_after(!during) { flag = during; }

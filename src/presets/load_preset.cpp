@@ -106,9 +106,6 @@ std::optional<QString> LoadPreset(Panel& panel, DeviceChannel& link, PresetSlot&
 
 bool LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path,
                     PresetAddress address) {
-    ProgramVariables& vars = panel.variables();
-    vars.PresetPath = path;
-
     SlotLease lease(slot);
     if (!lease) {
         panel.showNote(slotTakenMessage(QStringLiteral("Load")));

@@ -42,10 +42,6 @@ std::optional<QString> StartFromCommandLine(Panel& panel, DeviceChannel& link, P
         return std::nullopt;
     }
     const QString caption = loadCaption(start.presetPath);
-    if (address == PresetAddress::Use)
-        return LoadPresetFile(panel, link, slot, start.presetPath, address) ? std::optional(caption)
-                                                                            : std::nullopt;
-    FlagFor skipHost(panel.variables().SkipHostOnLoad, true);
     return LoadPresetFile(panel, link, slot, start.presetPath, address) ? std::optional(caption)
                                                                         : std::nullopt;
 }

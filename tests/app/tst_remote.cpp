@@ -576,7 +576,7 @@ private Q_SLOTS:
         PanelFixture f;
         f.window->remote().startAtLaunch(std::nullopt);
         QVERIFY(!f.window->remote().listening());
-        QCOMPARE(RemoteBridge::savedSettings(), RemoteBridge::Settings{});
+        QCOMPARE(PanelSettings().savedRemote(), RemoteBridge::Settings{});
         QCOMPARE(RemoteBridge::Settings{}.port, quint16{9024});
     }
 
@@ -616,7 +616,7 @@ private Q_SLOTS:
         dialog->enabled->setChecked(false);
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         QVERIFY(!again.window->remote().listening());
-        QVERIFY(!RemoteBridge::savedSettings().enabled);
+        QVERIFY(!PanelSettings().savedRemote().enabled);
     }
 
     void commandLineTurnsItOnForOneRun() {
@@ -624,14 +624,14 @@ private Q_SLOTS:
         PanelFixture f;
         f.window->remote().startAtLaunch(chosen);
         QCOMPARE(f.window->remote().listenText(), QStringLiteral("127.0.0.1:%1").arg(chosen));
-        QCOMPARE(RemoteBridge::savedSettings(), RemoteBridge::Settings{}); // nothing saved
+        QCOMPARE(PanelSettings().savedRemote(), RemoteBridge::Settings{}); // nothing saved
         // Looking at it in the dialog and pressing OK keeps nothing either.
         f.window->RemoteControlAction->trigger();
         RemoteDialog* dialog = f.window->remote().dialog();
         QVERIFY(dialog && dialog->enabled->isChecked());
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         QVERIFY(f.window->remote().listening());
-        QCOMPARE(RemoteBridge::savedSettings(), RemoteBridge::Settings{});
+        QCOMPARE(PanelSettings().savedRemote(), RemoteBridge::Settings{});
     }
 
     void commandLine_data() {

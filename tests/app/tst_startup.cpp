@@ -56,7 +56,6 @@ private Q_SLOTS:
         QVERIFY(w.Text4->isHidden());
         QCOMPARE(w.Text4->text(), QStringLiteral("Loading and sending to VESKAR24"));
         QVERIFY(!w.variables().SendEnabled);
-        QVERIFY(!w.variables().SkipHostOnLoad);
         QVERIFY(w.variables().ReplyBuffer.empty());
         QVERIFY(!w.link().Timer1().isActive());
         QCOMPARE(w.link().Timer1().interval(), 1000);

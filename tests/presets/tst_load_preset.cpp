@@ -98,7 +98,6 @@ private Q_SLOTS:
         f->window->Open1->trigger();
         QCOMPARE(f->window->txtHost->text(), QStringLiteral("127.0.0.1"));
         QCOMPARE(f->window->controls().name(0)->text(), QStringLiteral("Kick"));
-        QVERIFY(!f->window->variables().SkipHostOnLoad);
         QCOMPARE(f->sentLines().last(), QStringLiteral("status"));
     }
 
