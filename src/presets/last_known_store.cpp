@@ -2,11 +2,11 @@
 
 #include "presets/preset_diff.h"
 #include "presets/preset_reader.h"
+#include "presets/preset_write.h"
 #include "presets/set_aside.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace veskar {
@@ -45,18 +45,9 @@ bool LastKnownStore::save(const QString& host, const QString& port,
     }
     if (!QDir().mkpath(m_folder))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     PresetSetting kept = setting;
     kept.host = host.trimmed();
-    // A short write (a full disk) must leave the old file, not replace it.
-    const QByteArray bytes = encodePreset(kept);
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeWholeFile(path, encodePreset(kept)).ok;
 }
 
 std::optional<PresetSetting> LastKnownStore::load(const QString& host, const QString& port) const {

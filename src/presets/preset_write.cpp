@@ -71,26 +71,34 @@ SaveResult writeInPlace(const QString& path, const QByteArray& bytes) {
 
 } // namespace
 
-SaveResult writePresetFile(const QString& path, const QByteArray& bytes) {
-    // A new file or a regular one: a device or a FIFO by that name is never
-    // replaced, nor written into.
-    if (const auto why = notARegularFile(path, true))
-        return {false, *why, OldFile::None};
-    const OldFile old = QFileInfo(path).isFile() ? OldFile::Intact : OldFile::None;
+WholeWrite writeWholeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return old == OldFile::Intact ? writeInPlace(path, bytes)
-                                      : SaveResult{false, file.errorString(), old};
+        return {false, false, file.errorString()};
     // commit() does not notice a failed final flush (a full disk), so every
     // step is checked here and a failure abandons the temporary file.
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         file.commit();
-        return {false, reason, old};
+        return {true, false, reason};
     }
     if (!file.commit())
-        return {false, file.errorString(), old};
+        return {true, false, file.errorString()};
+    return {true, true, {}};
+}
+
+SaveResult writePresetFile(const QString& path, const QByteArray& bytes) {
+    // A new file or a regular one: a device or a FIFO by that name is never
+    // replaced, nor written into.
+    if (const auto why = notARegularFile(path, true))
+        return {false, *why, OldFile::None};
+    const OldFile old = QFileInfo(path).isFile() ? OldFile::Intact : OldFile::None;
+    const WholeWrite whole = writeWholeFile(path, bytes);
+    if (!whole.opened && old == OldFile::Intact)
+        return writeInPlace(path, bytes);
+    if (!whole.ok)
+        return {false, whole.reason, old};
     return {true, {}, OldFile::None};
 }
 

@@ -17,6 +17,16 @@ struct SaveResult {
     QString reason; // why it failed, as the system says it
     OldFile old = OldFile::None;
 };
+// A new file written whole, then put in the place of `path`: until then the
+// old file stays as it was. `opened` is false when the new file could not
+// be made (a folder that allows no new file); `reason` says why it failed.
+struct WholeWrite {
+    bool opened = false;
+    bool ok = false;
+    QString reason;
+};
+WholeWrite writeWholeFile(const QString& path, const QByteArray& bytes);
+
 // The write itself, to a new file or over a regular one (anything else is
 // refused and left as it is). A new file replaces the old one only once it is whole on
 // disk. Where the folder allows no new file, the old one is overwritten in

@@ -1,12 +1,12 @@
 #include "presets/protection_store.h"
 
 #include "presets/last_known_store.h"
+#include "presets/preset_write.h"
 #include "presets/set_aside.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace veskar {
@@ -115,15 +115,7 @@ bool ProtectionStore::save(const QString& host, const ProtectedOutputs& outputs)
     }
     if (!QDir().mkpath(m_folder))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = encode(outputs);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeWholeFile(path, encode(outputs)).ok;
 }
 
 } // namespace veskar

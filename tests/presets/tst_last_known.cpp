@@ -2,6 +2,7 @@
 // counted against what the device reports.
 #include "presets/last_known_store.h"
 #include "presets/preset_diff.h"
+#include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,28 @@ private Q_SLOTS:
         QCOMPARE(read->host, QStringLiteral("127.0.0.1"));
         QVERIFY(!store.load(QStringLiteral("127.0.0.1"), QStringLiteral("10002")));
         QVERIFY(!store.load(QStringLiteral("127.0.0.2"), QStringLiteral("10001")));
+    }
+
+    // A disk that fills up part way leaves the old setting, never a cut one.
+    void aShortWriteKeepsTheOldFile() {
+        QTemporaryDir dir;
+        const LastKnownStore store(dir.path());
+        PresetSetting before;
+        before.crosspoints[5] = 1;
+        QVERIFY(store.save(QStringLiteral("h"), QStringLiteral("1"), before));
+        QFile file(store.pathFor(QStringLiteral("h"), QStringLiteral("1")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray old = file.readAll();
+        file.close();
+        PresetSetting after = before;
+        after.names.fill(QStringLiteral("a longer name than before"));
+        {
+            const test::FileSizeLimit limit(old.size() + 8);
+            QVERIFY(!store.save(QStringLiteral("h"), QStringLiteral("1"), after));
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
     }
 
     // Whatever is typed in the address box stays inside the folder.

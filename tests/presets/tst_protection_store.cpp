@@ -1,6 +1,7 @@
 // The protected outputs of a device address: read whole or not at all, a
 // damaged file set aside and never written over.
 #include "presets/protection_store.h"
+#include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,6 +88,26 @@ private Q_SLOTS:
         QCOMPARE(store.load(QStringLiteral("10.0.0.6"), true).outputs, ProtectedOutputs{});
         QVERIFY(store.pathFor(QStringLiteral("../../x")).startsWith(store.folder() + u'/'));
         QVERIFY(!store.pathFor(QStringLiteral("../../x")).contains(QStringLiteral("/../")));
+    }
+
+    // A disk that fills up part way leaves the old list, never a cut one.
+    void aShortWriteKeepsTheOldFile() {
+        QTemporaryDir dir;
+        const ProtectionStore store(dir.path());
+        ProtectedOutputs few;
+        few.set(3, true);
+        QVERIFY(store.save(QStringLiteral("h"), few));
+        const QByteArray old = readFile(store.pathFor(QStringLiteral("h")));
+        ProtectedOutputs all;
+        for (int output = 1; output <= 24; ++output)
+            all.set(output, true);
+        {
+            const test::FileSizeLimit limit(old.size() + 4);
+            QVERIFY(!store.save(QStringLiteral("h"), all));
+        }
+        QCOMPARE(readFile(store.pathFor(QStringLiteral("h"))), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+        QCOMPARE(store.load(QStringLiteral("h"), false).outputs, few);
     }
 
     // Set aside under a name not yet taken; never written over, not even

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "presets/load_preset.h"
 #include "presets/save_preset.h"
+#include "support/file_size_limit.h"
 #include "support/ordinary_user.h"
 #include "support/scripted_prompts.h"
 
@@ -12,11 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace veskar;
@@ -251,7 +249,7 @@ private Q_SLOTS:
         prompts.answers << path;
         {
             const OrdinaryUser user;
-            const FileSizeLimit limit(old.size() + sizeLimit);
+            const test::FileSizeLimit limit(old.size() + sizeLimit);
             window->savePreset();
         }
         QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteOwner);
@@ -316,29 +314,6 @@ private:
         QFile::setPermissions(tmp->path(), QFile::permissions(tmp->path()) | QFileDevice::ExeGroup |
                                                QFileDevice::ExeOther);
     }
-
-    // A write past `bytes` fails with "File too large" for this process (the
-    // signal that would end it is ignored meanwhile).
-    class FileSizeLimit {
-    public:
-        explicit FileSizeLimit(qsizetype bytes) {
-            getrlimit(RLIMIT_FSIZE, &m_saved);
-            m_signal = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit = m_saved;
-            limit.rlim_cur = static_cast<rlim_t>(bytes);
-            setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        ~FileSizeLimit() {
-            setrlimit(RLIMIT_FSIZE, &m_saved);
-            std::signal(SIGXFSZ, m_signal);
-        }
-        FileSizeLimit(const FileSizeLimit&) = delete;
-        FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-    private:
-        rlimit m_saved{};
-        void (*m_signal)(int) = nullptr;
-    };
 
     // The small file systems are mounted in a mount namespace of this
     // process's own, so none is ever seen, or left behind, outside it.
