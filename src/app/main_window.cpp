@@ -29,7 +29,8 @@ namespace veskar {
 VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_prompts(prompts), m_log(EventLog::defaultFolder()), m_link(*this) {
+      m_prompts(prompts), m_log(EventLog::defaultFolder()), m_control(*this, m_log),
+      m_link(m_control.link()) {
     usePanelFontEverywhere();
     installPanelAccessibility();
     setObjectName(QStringLiteral("VESKAR24form"));

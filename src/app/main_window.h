@@ -3,13 +3,13 @@
 #include "app/command_line.h"
 #include "app/matrix_controls.h"
 #include "app/note_prompts.h"
+#include "control/device_controller.h"
 #include "link/device_link.h"
 #include "link/event_log.h"
 #include "panel/panel.h"
 #include "presets/preset_file.h"
 #include "presets/preset_slot.h"
 #include "presets/protection_store.h"
-#include "presets/undo_history.h"
 #include "protocol/channels.h"
 #include "settings/panel_settings.h"
 
@@ -97,35 +97,22 @@ public:
     const QString& lastNote() const { return m_lastNote; }
 
     DeviceLink& link() { return m_link; }
+    // The device this window shows: its link, steps and rules.
+    DeviceController& controller() { return m_control; }
+    const DeviceController& controller() const { return m_control; }
     // Remote control over OSC: Device > Remote Control..., off by default.
     RemoteBridge& remote() { return *m_remote; }
     // Every event of the link and every change, with who made it.
     EventLog& eventLog() { return m_log; }
-    // Who the steps made while it lives come from, for the log: the window's
-    // own gestures unless a scope says otherwise. `who` adds a detail, such as
-    // a remote sender's address.
-    class OriginScope {
+    // Who the steps made while it lives come from, for the log.
+    class OriginScope : public DeviceController::OriginScope {
     public:
         OriginScope(VESKAR24form& window, Origin origin, const QString& who = {})
-            : m_window(window), m_origin(window.m_origin), m_who(window.m_originDetail) {
-            window.m_origin = origin;
-            window.m_originDetail = who;
-        }
-        ~OriginScope() {
-            m_window.m_origin = m_origin;
-            m_window.m_originDetail = m_who;
-        }
-        OriginScope(const OriginScope&) = delete;
-        OriginScope& operator=(const OriginScope&) = delete;
-
-    private:
-        VESKAR24form& m_window;
-        Origin m_origin;
-        QString m_who;
+            : DeviceController::OriginScope(window.m_control, origin, who) {}
     };
     // Writes a line to the event log in the name of the current origin.
-    void logStep(const QString& text);
-    PresetSlot& presetSlot() { return m_presetSlot; }
+    void logStep(const QString& text) { m_control.logStep(text); }
+    PresetSlot& presetSlot() { return m_control.presetSlot(); }
     HelpDialog* helpWindow() const;
 
     // Menu and button actions, public so tests drive exactly what a click does.
@@ -168,7 +155,7 @@ public:
     void restoreLastKnown();
     void keepDeviceSetting();
     // A step the operator took answers a waiting restore bar with "keep".
-    void operatorTookAStep();
+    void operatorTookAStep(Origin origin);
     CompareWindow* compareWindow() const;
     // View: the event log's window, made on first use.
     void showEventLog();
@@ -273,13 +260,6 @@ private:
     // Opens the scene list at start when it was open when the panel closed.
     void restoreScenes();
     void updateEditMenu();
-    void recordStep(UndoStep step);
-    // Runs a load or a recall; what it confirmed is one step, named by what
-    // it returns.
-    void runAsStep(const std::function<std::optional<QString>()>& procedure);
-    void takeStep(bool back);
-    // True, with a note, when a preset is on its way and `action` must wait.
-    bool refusedWhileSending(const QString& action);
     // The output whose name, gain list or crosspoint has the focus, or 0.
     int focusedOutput() const;
     void showProtection(int output);
@@ -305,8 +285,8 @@ private:
     ProgramVariables m_vars;
     EventLog m_log;
     PanelSettings m_settings{&m_log};
-    DeviceLink m_link;
-    PresetSlot m_presetSlot;
+    DeviceController m_control;
+    DeviceLink& m_link;
     // The File items, as buildMenus() made them.
     QList<QAction*> m_fileActions;
     QPointer<HelpDialog> m_help;
@@ -314,9 +294,7 @@ private:
     QPointer<EventLogWindow> m_eventLogWindow;
     SceneDock* m_sceneDock = nullptr;
     bool m_scenesLoaded = false;
-    Origin m_origin = Origin::Window;
     Prompts* m_unattended = nullptr;
-    QString m_originDetail;
     // What Text1 and Text2 hold. The boxes themselves lie below the visible
     // area and show the latest part a little later: laying out their text on
     // every command and every arrival cost more than the round trip.
@@ -335,17 +313,12 @@ private:
     QPointer<QWidget> m_focusMovedTo;
     // LockMatrix's reset of the gain lists is no change the device was meant to get.
     bool m_locking = false;
-    UndoHistory m_history;
     UndoKeys* m_undoKeys = nullptr;
-    // Steps run inside the procedure under way, named in its step.
-    QStringList m_innerSteps;
     ProtectedOutputs m_protection;
     std::array<QWidget*, ChannelsPerSide> m_padlocks{};
     static constexpr int PadlockSize = 12;
     std::array<QWidget*, ChannelsPerSide> m_hatches{};
     QString m_lastNote;
-    // What the step under way is called in its progress ("Scene 2").
-    QString m_stepName;
     // A Go is under way: its progress shows in the scene list too.
     bool m_sceneGoing = false;
     // The address the protections were read for.

@@ -66,29 +66,27 @@ void VESKAR24form::refreshFromDevice() {
 
 void VESKAR24form::startFrom(const CommandLine& line) {
     const PresetStart start{line.host, line.connect, line.presetPath, line.fullLoad};
-    m_innerSteps.clear();
-    DeviceLink::ProcedureScope scope(m_link);
     const OriginScope origin(*this, Origin::CommandLine);
     // The step starts from what the device held when it first reported, not
     // from before there was a connection.
     std::optional<MatrixSetting> before;
-    const auto caption =
-        StartFromCommandLine(*this, m_link, m_presetSlot, start,
-                             {[this] { cmdConnect->click(); },
-                              [this, &before] {
-                                  if (!m_link.awaitReport(m_link.lastStatusSerial()))
-                                      return false;
-                                  before = m_link.confirmed();
-                                  return true;
-                              },
-                              [this] { return m_link.closing(); }});
-    if (caption && before && m_link.isConnected())
-        recordStep({*caption, *before, m_link.confirmed()});
-    m_innerSteps.clear();
+    m_control.runAsStep(
+        [&] {
+            return StartFromCommandLine(*this, m_link, presetSlot(), start,
+                                        {[this] { cmdConnect->click(); },
+                                         [this, &before] {
+                                             if (!m_link.awaitReport(m_link.lastStatusSerial()))
+                                                 return false;
+                                             before = m_link.confirmed();
+                                             return true;
+                                         },
+                                         [this] { return m_link.closing(); }});
+        },
+        {}, &before);
 }
 
 void VESKAR24form::compareWithPreset() {
-    if (refusedWhileSending(QStringLiteral("Compare")))
+    if (!m_control.startsFileItem(DeviceController::Procedure::Compare))
         return;
     const auto path = choosePresetFile(*this);
     if (!path)
@@ -140,20 +138,11 @@ CompareWindow* VESKAR24form::compareWindow() const {
     return m_compare.data();
 }
 
-bool VESKAR24form::refusedWhileSending(const QString& action) {
-    // Before its file dialog: a box opened inside a running procedure's wait
-    // would hold the procedure until it is closed.
-    if (!m_presetSlot.busy())
-        return false;
-    showNote(slotTakenMessage(action));
-    return true;
-}
-
 void VESKAR24form::recallChangesOnly() {
-    if (refusedWhileSending(QStringLiteral("Recall")))
+    if (!m_control.startsFileItem(DeviceController::Procedure::Recall))
         return;
-    runAsStep([this]() -> std::optional<QString> {
-        if (RecallChangesOnly(*this, m_link, m_presetSlot))
+    m_control.runAsStep([this]() -> std::optional<QString> {
+        if (RecallChangesOnly(*this, m_link, presetSlot()))
             return QStringLiteral("Recall Changes Only");
         return std::nullopt;
     });
@@ -176,29 +165,29 @@ void VESKAR24form::showAbout() {
 }
 
 void VESKAR24form::loadPresetWithAddress() {
-    if (refusedWhileSending(QStringLiteral("Load")))
+    if (!m_control.startsFileItem(DeviceController::Procedure::Load))
         return;
-    runAsStep([this]() -> std::optional<QString> {
-        if (const auto path = LoadPreset(*this, m_link, m_presetSlot))
+    m_control.runAsStep([this]() -> std::optional<QString> {
+        if (const auto path = LoadPreset(*this, m_link, presetSlot()))
             return loadCaption(*path);
         return std::nullopt;
     });
 }
 
 void VESKAR24form::loadPresetWithoutAddress() {
-    if (refusedWhileSending(QStringLiteral("Load")))
+    if (!m_control.startsFileItem(DeviceController::Procedure::Load))
         return;
-    runAsStep([this]() -> std::optional<QString> {
-        if (const auto path = LoadPreset(*this, m_link, m_presetSlot, PresetAddress::Keep))
+    m_control.runAsStep([this]() -> std::optional<QString> {
+        if (const auto path = LoadPreset(*this, m_link, presetSlot(), PresetAddress::Keep))
             return loadCaption(*path);
         return std::nullopt;
     });
 }
 
 void VESKAR24form::savePreset() {
-    if (refusedWhileSending(QStringLiteral("Save")))
+    if (!m_control.startsFileItem(DeviceController::Procedure::Save))
         return;
-    SavePreset(*this, m_presetSlot);
+    SavePreset(*this, presetSlot());
 }
 
 } // namespace veskar

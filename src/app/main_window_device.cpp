@@ -50,7 +50,6 @@ void VESKAR24form::wireDeviceOptions() {
             return m_controls.box(item);
         },
         this);
-    m_link.setLog(&m_log);
 
     ReadLabel = new QLabel(m_client);
     ReadLabel->setObjectName(QStringLiteral("ReadLabel"));
@@ -102,7 +101,8 @@ void VESKAR24form::wireDeviceOptions() {
     m_link.onDeviceChange = [this](const std::vector<int>& items, const MatrixSetting& after) {
         showChangedOnDevice(items, after);
     };
-    m_link.onReport = [this](bool first) { deviceReported(first); };
+    connect(&m_control, &DeviceController::reportArrived, this, &VESKAR24form::deviceReported);
+    connect(&m_control, &DeviceController::stepTaken, this, &VESKAR24form::operatorTookAStep);
     m_link.onConfirmedChange = [this](const MatrixSetting&, const MatrixSetting&) {
         if (m_device->holding)
             recountOffer();
@@ -271,28 +271,28 @@ void VESKAR24form::restoreLastKnown() {
         keepDeviceSetting();
         return;
     }
-    const SlotLease lease(m_presetSlot);
-    if (!lease || m_link.inProcedure()) {
-        showNote(slotTakenMessage(QStringLiteral("Restore")));
+    if (const Refused refused = m_control.mayStart(DeviceController::Procedure::Restore)) {
+        showNote(refused->words());
         return;
     }
+    const SlotLease lease(presetSlot());
     m_device->bar->hide();
     m_device->holding = false;
     m_device->offered.reset();
     m_log.write(Origin::Window, QStringLiteral("Restore the last known setting"));
     DifferenceOutcome outcome;
-    m_stepName = QStringLiteral("Restore");
-    runAsStep([&]() -> std::optional<QString> {
-        LoadingNotice notice(*this);
-        notice.show();
-        outcome = sendDifference(*this, m_link, matrixOf(*known), {}, m_protection);
-        if (!outcome.finished)
-            return std::nullopt;
-        for (int n = 0; n < NameCount; ++n)
-            setChannelName(n, known->names[static_cast<std::size_t>(n)]);
-        return QStringLiteral("Restore Last Known Setting");
-    });
-    m_stepName.clear();
+    m_control.runAsStep(
+        [&]() -> std::optional<QString> {
+            LoadingNotice notice(*this);
+            notice.show();
+            outcome = sendDifference(*this, m_link, matrixOf(*known), {}, m_protection);
+            if (!outcome.finished)
+                return std::nullopt;
+            for (int n = 0; n < NameCount; ++n)
+                setChannelName(n, known->names[static_cast<std::size_t>(n)]);
+            return QStringLiteral("Restore Last Known Setting");
+        },
+        QStringLiteral("Restore"));
     if (outcome.finished)
         showNote(outcomeText(QStringLiteral("Restore Last Known Setting: %1")
                                  .arg(recalledText(outcome.sent).section(QStringLiteral(": "), 1)),
@@ -300,11 +300,11 @@ void VESKAR24form::restoreLastKnown() {
     saveLastKnown();
 }
 
-void VESKAR24form::operatorTookAStep() {
+void VESKAR24form::operatorTookAStep(Origin origin) {
     // Left waiting through a show, the bar would keep the last known setting
     // from following it, and a later restore would bring back the old one. A
     // remote controller's step does not answer the bar for the operator.
-    if (m_device && m_device->holding && m_origin == Origin::Window)
+    if (m_device && m_device->holding && origin == Origin::Window)
         keepDeviceSetting();
 }
 

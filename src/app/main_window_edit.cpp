@@ -4,8 +4,6 @@
 #include "app/protection_look.h"
 #include "app/scene_dock.h"
 #include "app/undo_keys.h"
-#include "presets/loading_notice.h"
-#include "presets/recall.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,8 +13,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolTip>
-
-#include <utility>
 
 namespace veskar {
 
@@ -108,122 +104,24 @@ void VESKAR24form::buildEditMenu() {
         });
     }
 
-    m_link.onOperatorChange = [this](int item, int before, int after) {
-        recordStep(changeStep(item, before, after, m_link.confirmed()));
-    };
-    m_link.onConnectionReset = [this] {
-        m_history.clear();
-        updateEditMenu();
-    };
+    connect(&m_control, &DeviceController::undoChanged, this, &VESKAR24form::updateEditMenu);
+    connect(&m_control, &DeviceController::stepRecorded, this, [this] { m_undoKeys->stepTaken(); });
     updateEditMenu();
 }
 
 void VESKAR24form::updateEditMenu() {
-    const UndoStep* undo = m_history.nextUndo();
-    const UndoStep* redo = m_history.nextRedo();
-    // A file name may hold "&", which a menu would read as a mnemonic.
-    const auto shown = [](QString caption) { return caption.replace(u'&', QStringLiteral("&&")); };
-    UndoAction->setText(undo ? QStringLiteral("&Undo %1").arg(shown(undo->caption))
-                             : QStringLiteral("&Undo"));
-    RedoAction->setText(redo ? QStringLiteral("&Redo %1").arg(shown(redo->caption))
-                             : QStringLiteral("&Redo"));
-    UndoAction->setEnabled(undo != nullptr);
-    RedoAction->setEnabled(redo != nullptr);
-}
-
-void VESKAR24form::logStep(const QString& text) {
-    m_log.write(m_origin,
-                m_originDetail.isEmpty() ? text : m_originDetail + QLatin1Char(' ') + text);
-}
-
-void VESKAR24form::recordStep(UndoStep step) {
-    // Its name says what ran inside it too: undo takes all of it back.
-    for (const QString& inner : std::exchange(m_innerSteps, {}))
-        step.caption += QStringLiteral(" + ") + inner;
-    if (step.before == step.after)
-        return;
-    m_undoKeys->stepTaken();
-    logStep(step.caption);
-    m_history.record(std::move(step));
-    updateEditMenu();
-    operatorTookAStep();
-}
-
-void VESKAR24form::runAsStep(const std::function<std::optional<QString>()>& procedure) {
-    // One run inside another (a recall chosen while a load lets the device
-    // settle) is part of the outer one's step.
-    const bool inner = m_link.inProcedure();
-    if (!inner)
-        m_innerSteps.clear();
-    DeviceLink::ProcedureScope scope(m_link);
-    const auto caption = procedure();
-    if (caption && inner) {
-        logStep(*caption);
-        m_innerSteps << *caption;
-        return;
-    }
-    // Only what the device confirmed, on this connection, is a step. It
-    // starts where the procedure found the device, not where the panel last
-    // saw it: undo must not take back what others did in between.
-    if (caption && m_link.isConnected())
-        recordStep({*caption, m_link.procedureBefore(), m_link.confirmed()});
-    m_innerSteps.clear();
+    UndoAction->setText(m_control.undoText());
+    RedoAction->setText(m_control.redoText());
+    UndoAction->setEnabled(m_control.canUndo());
+    RedoAction->setEnabled(m_control.canRedo());
 }
 
 void VESKAR24form::undo() {
-    takeStep(true);
+    m_control.undo();
 }
 
 void VESKAR24form::redo() {
-    takeStep(false);
-}
-
-void VESKAR24form::takeStep(bool back) {
-    const QString action = back ? QStringLiteral("Undo") : QStringLiteral("Redo");
-    // A load still settling or a recall under way is not a step yet.
-    const SlotLease lease(m_presetSlot);
-    if (!lease || m_link.inProcedure()) {
-        showNote(slotTakenMessage(action));
-        return;
-    }
-    DeviceLink::ProcedureScope scope(m_link);
-    // A change of the operator's still unanswered becomes a step first: the
-    // step taken back must be the latest one.
-    if (!m_link.AckWait() || !m_link.isConnected())
-        return;
-    const UndoStep* next = back ? m_history.nextUndo() : m_history.nextRedo();
-    if (!next)
-        return;
-    const UndoStep step = *next;
-    m_stepName = action + QLatin1Char(' ') + step.caption;
-    DifferenceOutcome outcome;
-    {
-        // Gone before the note: the step has ended.
-        LoadingNotice notice(*this);
-        notice.show();
-        // Only what the step changed: a route or gain someone else set on the
-        // device since then is theirs, and stays.
-        outcome = sendDifference(*this, m_link, back ? step.before : step.after, {}, m_protection,
-                                 [&step](int item) { return step.touches(item); });
-    }
-    m_stepName.clear();
-    if (!outcome.finished)
-        return; // a loss has said so and cleared the history
-    if (back)
-        m_history.undone();
-    else
-        m_history.redone();
-    updateEditMenu();
-    operatorTookAStep();
-    logStep(QStringLiteral("%1 %2: %3 sent, %4 skipped as protected, %5 left")
-                .arg(action, step.caption)
-                .arg(outcome.sent)
-                .arg(outcome.skipped)
-                .arg(outcome.left.size()));
-    showNote(outcomeText(
-        QStringLiteral("%1 %2: %3")
-            .arg(action, step.caption, recalledText(outcome.sent).section(QStringLiteral(": "), 1)),
-        outcome));
+    m_control.redo();
 }
 
 int VESKAR24form::focusedOutput() const {
@@ -364,10 +262,11 @@ void VESKAR24form::showNote(const QString& note) {
 namespace veskar {
 
 void VESKAR24form::showProgress(std::size_t done, std::size_t total) {
-    const QString text = QStringLiteral("%1: %2 of %3")
-                             .arg(m_stepName.isEmpty() ? QStringLiteral("Sending") : m_stepName)
-                             .arg(done)
-                             .arg(total);
+    const QString text =
+        QStringLiteral("%1: %2 of %3")
+            .arg(m_control.stepName().isEmpty() ? QStringLiteral("Sending") : m_control.stepName())
+            .arg(done)
+            .arg(total);
     NoteLine->setText(text);
     NoteLine->setToolTip(text);
     NoteLine->show();

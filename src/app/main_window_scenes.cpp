@@ -137,15 +137,15 @@ bool VESKAR24form::sceneRecall(const QString& name, Origin origin, QString* erro
     };
     // A cue under way is left alone, its list too: a second Go is ignored.
     // Inside a connect the new link has not said hello yet.
-    if (m_link.inProcedure() || m_link.connecting() || m_presetSlot.busy())
-        return refuse(slotTakenMessage(QStringLiteral("Go")), {});
+    if (const Refused refused = m_control.mayStart(DeviceController::Procedure::Go))
+        return refuse(refused->words(), {});
     SceneDock* dock = loadedScenes();
     dock->rescan(); // a file taken away or rewritten since the list was drawn
     const int row = dock->scenes().indexOf(name);
     if (row < 0)
         return refuse(QStringLiteral("No scene \"%1\"").arg(name), QStringLiteral("No such Name"));
     const Scene scene = dock->scenes().scenes()[static_cast<std::size_t>(row)];
-    if (!RecallChanges->isEnabled())
+    if (!m_control.reported())
         return refuse(QStringLiteral("Please Connect"), QStringLiteral("Please Connect"));
     if (!scene.valid()) {
         // The show goes on: the next Go plays the scene after it.
@@ -160,16 +160,16 @@ bool VESKAR24form::sceneRecall(const QString& name, Origin origin, QString* erro
     m_log.write(origin, QStringLiteral("Go \u201c%1\u201d").arg(name));
     // The marker moves as the cue starts, not when it has finished.
     dock->recalled(name);
-    m_stepName = name;
     m_sceneGoing = true;
     bool finished = false;
-    runAsStep([&]() -> std::optional<QString> {
-        finished = RecallPresetFile(*this, m_link, m_presetSlot, scene.path);
-        if (finished)
-            return QStringLiteral("Recall \u201c%1\u201d").arg(name);
-        return std::nullopt;
-    });
-    m_stepName.clear();
+    m_control.runAsStep(
+        [&]() -> std::optional<QString> {
+            finished = RecallPresetFile(*this, m_link, presetSlot(), scene.path);
+            if (finished)
+                return QStringLiteral("Recall \u201c%1\u201d").arg(name);
+            return std::nullopt;
+        },
+        name);
     m_sceneGoing = false;
     dock->showProgress(finished ? QStringLiteral("%1: done").arg(name)
                                 : QStringLiteral("%1: did not finish").arg(name));
@@ -185,7 +185,7 @@ bool VESKAR24form::sceneRecall(const QString& name, Origin origin, QString* erro
 
 void VESKAR24form::saveScene(const QString& name) {
     SceneDock* dock = loadedScenes();
-    if (SaveScene(*this, m_presetSlot, dock->scenes(), name, dock->askReplace)) {
+    if (SaveScene(*this, presetSlot(), dock->scenes(), name, dock->askReplace)) {
         m_log.write(Origin::Window,
                     QStringLiteral("Scene %1 saved").arg(SceneList::sceneFileName(name)));
         dock->rescan();

@@ -38,9 +38,9 @@ void VESKAR24form::buildViewMenu() {
         m_settings.setScenesFolder(folder);
     });
     // Go and Save wait for the device's routing, as the File items do.
-    connect(RecallChanges, &QAction::changed, m_sceneDock,
-            [this] { m_sceneDock->setDeviceReady(RecallChanges->isEnabled()); });
-    m_sceneDock->setDeviceReady(RecallChanges->isEnabled());
+    connect(&m_control, &DeviceController::reportedChanged, m_sceneDock,
+            &SceneDock::setDeviceReady);
+    m_sceneDock->setDeviceReady(m_control.reported());
 }
 
 void VESKAR24form::showEventLog() {

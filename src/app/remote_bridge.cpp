@@ -158,16 +158,11 @@ QString RemoteBridge::listenText() const {
 }
 
 bool RemoteBridge::acceptsChanges() const {
-    // What the operator could click: the grid is live on a link that is up.
-    return m_window.link().isConnected() && m_window.variables().SendEnabled &&
-           m_window.controls().box(0)->isEnabled();
+    return m_window.controller().acceptsChanges();
 }
 
 bool RemoteBridge::busy() const {
-    if (m_window.link().inProcedure() || m_window.link().connecting())
-        return true;
-    const SlotLease lease(m_window.presetSlot());
-    return !lease;
+    return m_window.controller().mayStart(DeviceController::Procedure::Remote).has_value();
 }
 
 bool RemoteBridge::isProtected(int output) const {
@@ -217,12 +212,10 @@ void RemoteBridge::refresh(const std::string& sender) {
 }
 
 std::string RemoteBridge::undo(const std::string& sender) {
-    if (!m_window.UndoAction->isEnabled())
-        return remote::reason::NothingToUndo;
     const VESKAR24form::OriginScope origin(m_window, Origin::Remote, text(sender));
     const VESKAR24form::UnattendedScope unattended(m_window);
-    m_window.undo();
-    return {};
+    const Refused refused = m_window.controller().undo();
+    return refused ? refused->oscReason() : std::string();
 }
 
 std::string RemoteBridge::scene(const remote::RemoteCommand& c, const std::string& sender) {

@@ -49,6 +49,8 @@ inline constexpr const char* NoScenes = "scenes not available";
 inline constexpr const char* TooManySubscribers = "too many subscribers";
 inline constexpr const char* NotThisComputer = "not on this computer";
 inline constexpr const char* ProtectionsUnread = "protections not checked";
+inline constexpr const char* NoSceneSelected = "no scene selected";
+inline constexpr const char* SceneNotRecalled = "scene not recalled";
 } // namespace reason
 
 // A checked command, or the reason it was refused.

@@ -40,7 +40,7 @@ bool PanelFixture::connectAndLoad(quint16 port, int timeoutMs) {
     window->txtHost->setText(QStringLiteral("127.0.0.1"));
     window->txtPort->setText(QString::number(port));
     window->cmdConnect->click();
-    return QTest::qWaitFor([this] { return window->Open->isEnabled(); }, timeoutMs);
+    return QTest::qWaitFor([this] { return window->controller().reported(); }, timeoutMs);
 }
 
 bool PanelFixture::waitForLines(int n, int timeoutMs) {

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "control/refusal.h"
+#include "link/device_link.h"
+#include "link/event_log.h"
+#include "panel/panel.h"
+#include "presets/preset_slot.h"
+#include "presets/undo_history.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace veskar {
+
+// One device as the panel drives it: its link and what the device confirmed,
+// the steps the operator can take back and how they are composed, and the one
+// rule for when a procedure may start. Its Panel shows the device; the window
+// and the remote control call it and listen to its signals.
+class DeviceController : public QObject {
+    Q_OBJECT
+public:
+    DeviceController(Panel& panel, EventLog& log, QObject* parent = nullptr);
+    ~DeviceController() override;
+
+    DeviceLink& link() { return m_link; }
+    const DeviceLink& link() const { return m_link; }
+    PresetSlot& presetSlot() { return m_slot; }
+    EventLog& eventLog() { return m_log; }
+    Panel& panel() { return m_panel; }
+
+    // What the operator or a controller may start.
+    enum class Procedure { Load, Recall, Save, Compare, Undo, Redo, Restore, Go, Remote };
+    // The one rule: nothing starts while a preset is on its way to the
+    // device. A step of its own (undo, redo, a restore, a Go, a remote
+    // command) also waits for any procedure or connect under way: it would
+    // send to a device that has not settled. A File item chosen while a load
+    // lets the device settle joins that load's step instead.
+    Refused mayStart(Procedure procedure) const;
+    // A File item may start: false, with the refusal as a note, when not.
+    bool startsFileItem(Procedure procedure);
+
+    // The device has reported on this connection: its routing is on the
+    // panel and what it confirmed is known.
+    bool reported() const { return m_reported; }
+    // What a click or a remote change may be sent to now.
+    bool acceptsChanges() const { return m_link.isConnected() && m_reported; }
+
+    // Who the steps made while a scope lives come from, for the log: the
+    // window's own gestures unless a scope says otherwise. `who` adds a
+    // detail, such as a remote sender's address.
+    Origin origin() const { return m_origin; }
+    class OriginScope {
+    public:
+        OriginScope(DeviceController& controller, Origin origin, const QString& who = {})
+            : m_controller(controller), m_origin(controller.m_origin),
+              m_who(controller.m_originDetail) {
+            controller.m_origin = origin;
+            controller.m_originDetail = who;
+        }
+        ~OriginScope() {
+            m_controller.m_origin = m_origin;
+            m_controller.m_originDetail = m_who;
+        }
+        OriginScope(const OriginScope&) = delete;
+        OriginScope& operator=(const OriginScope&) = delete;
+
+    private:
+        DeviceController& m_controller;
+        Origin m_origin;
+        QString m_who;
+    };
+    // Writes a line to the event log in the name of the current origin.
+    void logStep(const QString& text);
+    // What the step under way is called in its progress ("Scene 2"), or empty.
+    const QString& stepName() const { return m_stepName; }
+
+    // Runs a load or a recall; what the device confirmed is one step, named
+    // by what it returns. Its progress is shown under `progressName` when
+    // given. The step starts where the procedure found the device, or at
+    // `from` when given (a start that connects first); nothing in `from`
+    // records no step.
+    using StepProcedure = std::function<std::optional<QString>()>;
+    void runAsStep(const StepProcedure& procedure, const QString& progressName = {},
+                   const std::optional<MatrixSetting>* from = nullptr);
+    // Edit: take back the last confirmed step, or make it again. Refused
+    // with a note while busy; Nothing to undo, told nowhere, when there is
+    // no step once the changes still owed an answer have been answered.
+    Refused undo();
+    Refused redo();
+    bool canUndo() const { return m_history.nextUndo() != nullptr; }
+    bool canRedo() const { return m_history.nextRedo() != nullptr; }
+    // "&Undo Input D12 to Output A3 on"; "&Undo" when there is none.
+    QString undoText() const;
+    QString redoText() const;
+
+Q_SIGNALS:
+    // The history changed: what Undo and Redo would take, with their captions
+    // (empty when there is none).
+    void undoChanged(bool canUndo, bool canRedo, const QString& undoCaption,
+                     const QString& redoCaption);
+    // A step was recorded: a change confirmed, a load, a recall, a restore.
+    void stepRecorded();
+    // A step was recorded, taken back or made again, by `origin`.
+    void stepTaken(Origin origin);
+    void reportedChanged(bool reported);
+    // Each report once it is on the panel; `first` for a connection's first.
+    void reportArrived(bool first);
+
+private:
+    void recordStep(UndoStep step);
+    Refused takeStep(bool back);
+    void tellHistory();
+
+    Panel& m_panel;
+    EventLog& m_log;
+    DeviceLink m_link;
+    PresetSlot m_slot;
+    UndoHistory m_history;
+    // Steps run inside the procedure under way, named in its step.
+    QStringList m_innerSteps;
+    Origin m_origin = Origin::Window;
+    QString m_originDetail;
+    QString m_stepName;
+    bool m_reported = false;
+};
+
+} // namespace veskar

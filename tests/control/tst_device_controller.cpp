@@ -1,0 +1,135 @@
+#include "control/device_controller.h"
+#include "remote/remote_command.h"
+#include "support/scripted_panel.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace veskar;
+using P = DeviceController::Procedure;
+
+Q_DECLARE_METATYPE(DeviceController::Procedure)
+
+namespace {
+
+// What the operator reads, which box (if any) shows it, and what a remote
+// controller is answered: one row per kind.
+struct Told {
+    QString words;
+    QString box;
+    std::string osc;
+};
+
+} // namespace
+
+class TestDeviceController : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir logFolder;
+    test::ScriptedChannel channel;
+    test::ScriptedPanel panel{channel};
+    std::unique_ptr<EventLog> log;
+    std::unique_ptr<DeviceController> control;
+
+private Q_SLOTS:
+    void init() {
+        control.reset();
+        log = std::make_unique<EventLog>(logFolder.path());
+        control = std::make_unique<DeviceController>(panel, *log);
+        panel.notes.clear();
+    }
+
+    void everyRefusalKnowsItsWords() {
+        const std::vector<std::pair<Refusal, Told>> rows{
+            {Refusal::busy(QStringLiteral("Go")),
+             {QStringLiteral(
+                  "A preset is being sent to the device. Go again when it has finished."),
+              {},
+              remote::reason::Busy}},
+            {Refusal::notConnected(),
+             {QStringLiteral("Please Connect"), QStringLiteral("Please Connect"),
+              remote::reason::NotConnected}},
+            {Refusal::nothingToUndo(),
+             {QStringLiteral("Nothing to take back."), {}, remote::reason::NothingToUndo}},
+            {Refusal::noSceneSelected(),
+             {QStringLiteral("Choose a scene first."), {}, "no scene selected"}},
+            {Refusal::unknownScene(QStringLiteral("Act 2")),
+             {QStringLiteral("No scene \"Act 2\""), QStringLiteral("No such Name"),
+              remote::reason::UnknownScene}},
+            {Refusal::unreadableScene(QStringLiteral("Line 9: bad"), QStringLiteral("x.vsk: bad")),
+             {QStringLiteral("x.vsk: bad"), {}, "scene not recalled"}},
+            {Refusal::unreadableScene(QStringLiteral("Line 9: bad"), {}),
+             {QStringLiteral("Line 9: bad"), {}, "scene not recalled"}},
+            {Refusal::notFinished(QStringLiteral("Act 2")),
+             {QStringLiteral("The recall of scene \"Act 2\" did not finish"),
+              {},
+              "scene not recalled"}},
+        };
+        for (const auto& [refusal, told] : rows) {
+            QCOMPARE(refusal.words(), told.words);
+            QCOMPARE(refusal.box(), told.box);
+            QCOMPARE(refusal.oscReason(), told.osc);
+        }
+    }
+
+    // One rule for every start: a preset on its way refuses all; a procedure
+    // or a connect under way refuses a step of its own, while a File item may
+    // join a load that lets the device settle.
+    void oneRuleForEveryStart_data() {
+        QTest::addColumn<P>("procedure");
+        QTest::addColumn<bool>("joinsAProcedure");
+        QTest::newRow("load") << P::Load << true;
+        QTest::newRow("recall") << P::Recall << true;
+        QTest::newRow("save") << P::Save << true;
+        QTest::newRow("compare") << P::Compare << true;
+        QTest::newRow("undo") << P::Undo << false;
+        QTest::newRow("redo") << P::Redo << false;
+        QTest::newRow("restore") << P::Restore << false;
+        QTest::newRow("go") << P::Go << false;
+        QTest::newRow("remote") << P::Remote << false;
+    }
+    void oneRuleForEveryStart() {
+        QFETCH(P, procedure);
+        QFETCH(bool, joinsAProcedure);
+        QVERIFY(!control->mayStart(procedure));
+        {
+            DeviceLink::ProcedureScope running(control->link());
+            const Refused refused = control->mayStart(procedure);
+            QCOMPARE(!refused, joinsAProcedure);
+            if (refused)
+                QCOMPARE(refused->kind(), Refusal::Kind::Busy);
+        }
+        const SlotLease sending(control->presetSlot());
+        const Refused refused = control->mayStart(procedure);
+        QVERIFY(refused);
+        QCOMPARE(refused->kind(), Refusal::Kind::Busy);
+        QVERIFY(!control->startsFileItem(procedure));
+        QCOMPARE(panel.notes, QStringList{refused->words()});
+    }
+
+    // A confirmed change is a step whose caption the Edit menu shows; the
+    // connection's end forgets it and the report with it.
+    void aConfirmedChangeIsAStepUntilTheConnectionEnds() {
+        QSignalSpy history(control.get(), &DeviceController::undoChanged);
+        QSignalSpy reported(control.get(), &DeviceController::reportedChanged);
+        control->link().onReport(true);
+        QVERIFY(control->reported());
+        QCOMPARE(reported.size(), 1);
+        control->link().onOperatorChange(0, 0, 1);
+        QVERIFY(control->canUndo());
+        QCOMPARE(history.size(), 1);
+        QCOMPARE(history.last().at(2).toString(), QStringLiteral("Input D1 to Output D1 on"));
+        QCOMPARE(control->undoText(), QStringLiteral("&Undo Input D1 to Output D1 on"));
+
+        control->link().onConnectionReset();
+        QVERIFY(!control->canUndo());
+        QVERIFY(!control->reported());
+        QCOMPARE(reported.last(), QVariantList{false});
+        QCOMPARE(history.last().at(0).toBool(), false);
+        QCOMPARE(control->undoText(), QStringLiteral("&Undo"));
+    }
+};
+
+QTEST_MAIN(TestDeviceController)
+#include "tst_device_controller.moc"
