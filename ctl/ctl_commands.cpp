@@ -42,37 +42,21 @@ std::optional<PresetSetting> deviceSetting(CtlClient& client) {
     return settingFromReport(ParseStatusReport(*report));
 }
 
-// The routes and gains in which `now` still differs from the preset, but
-// for what protections kept as it was on `before`.
-std::vector<PresetDifference> leftDifferences(const PresetSetting& preset, const PresetSetting& now,
-                                              const ProtectedOutputs& protection,
-                                              const MatrixSetting& before) {
-    return withoutProtected(deviceDifferences(comparePreset(preset, now)), protection, before,
-                            nullptr);
-}
-
-// The routes and gains in which `now` still differs from the preset, one line each.
-int reportDifferences(const PresetSetting& preset, PresetSetting now, QTextStream& out,
-                      const ProtectedOutputs& protection = {}, const MatrixSetting& before = {}) {
-    now.names = preset.names; // the operator reads the channels by the preset's names
-    const auto left = leftDifferences(preset, now, protection, before);
-    for (const PresetDifference& d : left)
-        out << describe(d, now) << '\n';
+// Each line on `out`; whether the device matches.
+int say(const QStringList& lines, bool matches, QTextStream& out) {
+    for (const QString& line : lines)
+        out << line << '\n';
     out.flush();
-    return left.empty() ? ExitDone : ExitDiffers;
+    return matches ? ExitDone : ExitDiffers;
 }
 
-// How a load or recall ended: `what`, then whether the device now matches the
-// preset or, if not, what still differs.
-int reportEnd(const QString& what, const PresetSetting& preset, const PresetSetting& now,
-              QTextStream& out, const ProtectedOutputs& protection = {},
-              const MatrixSetting& before = {}) {
-    if (leftDifferences(preset, now, protection, before).empty()) {
-        out << what << ", the device matches" << Qt::endl;
-        return ExitDone;
-    }
-    out << what << ", but the device still differs:\n";
-    return reportDifferences(preset, now, out, protection, before);
+// What still differs from the preset, read by the preset's names.
+DifferenceOutcome differences(const PresetSetting& preset, PresetSetting now) {
+    now.names = preset.names;
+    DifferenceOutcome outcome;
+    outcome.left = deviceDifferences(comparePreset(preset, now));
+    outcome.now = std::move(now);
+    return outcome;
 }
 
 int recallFull(CtlClient& client, const PresetSetting& preset, CtlStreams& streams) {
@@ -83,36 +67,27 @@ int recallFull(CtlClient& client, const PresetSetting& preset, CtlStreams& strea
     const auto report = client.statusAfterPause(LoadPauseMs);
     if (!report)
         return deviceFailure(client, streams);
-    return reportEnd(QStringLiteral("Preset loaded"), preset,
-                     settingFromReport(ParseStatusReport(*report)), streams.out);
+    const auto end = differences(preset, settingFromReport(ParseStatusReport(*report)));
+    return say(outcomeLines(QStringLiteral("Preset loaded"), end, ListedAll), end.left.empty(),
+               streams.out);
 }
 
+// The window's recall, walked over the socket.
 int recallChanges(CtlClient& client, const PresetSetting& preset,
                   const ProtectedOutputs& protection, CtlStreams& streams) {
-    auto now = deviceSetting(client);
-    if (!now)
-        return deviceFailure(client, streams);
-    std::size_t skipped = 0;
-    const auto changes = withoutProtected(recallOrder(comparePreset(preset, *now)), protection,
-                                          matrixOf(*now), &skipped);
-    const auto sayEnd = [&](int result) {
-        if (skipped > 0)
-            streams.out << skippedText(skipped) << Qt::endl;
-        return result;
+    DeviceSteps device;
+    device.read = [&]() -> std::optional<PresetSetting> {
+        auto now = deviceSetting(client);
+        if (now)
+            now->names = preset.names; // the operator reads the channels by the preset's names
+        return now;
     };
-    if (changes.empty()) {
-        streams.out << recalledText(0) << ", the device matches" << Qt::endl;
-        return sayEnd(ExitDone);
-    }
-    for (const std::string& line : recallCommands(changes))
-        if (!client.command(line))
-            return deviceFailure(client, streams);
-    const auto before = matrixOf(*now);
-    now = deviceSetting(client);
-    if (!now)
+    device.send = [&](const PresetDifference& d) { return client.command(commandOf(d)); };
+    const DifferenceOutcome outcome = walkDifference(device, matrixOf(preset), protection);
+    if (!outcome.finished)
         return deviceFailure(client, streams);
-    return sayEnd(
-        reportEnd(recalledText(changes.size()), preset, *now, streams.out, protection, before));
+    return say(outcomeLines(recalledText(outcome.sent), outcome, ListedAll), outcome.left.empty(),
+               streams.out);
 }
 
 } // namespace
@@ -223,18 +198,18 @@ int runOnClient(CtlClient& client, const CtlOptions& options, const CtlFiles& fi
         const auto now = deviceSetting(client);
         if (!now)
             return deviceFailure(client, streams);
-        const int result = reportDifferences(*files.preset, *now, out);
-        if (result == ExitDone)
-            out << "No differences" << Qt::endl;
-        return result;
+        const auto found = differences(*files.preset, *now);
+        QStringList lines;
+        for (const PresetDifference& d : found.left)
+            lines << describe(d, found.now);
+        return say(found.left.empty() ? QStringList{QStringLiteral("No differences")} : lines,
+                   found.left.empty(), out);
     }
     case Command::Recall:
         // A full load starts with "All Off": with any output protected it
         // runs as the changes only, as the window's does.
         if (options.fullLoad && files.protection.any())
-            out << "Outputs are protected, so the preset was recalled as changes only, "
-                   "without \"All Off\"."
-                << Qt::endl;
+            out << protectedLoadText() << Qt::endl;
         return options.fullLoad && !files.protection.any()
                    ? recallFull(client, *files.preset, streams)
                    : recallChanges(client, *files.preset, files.protection, streams);

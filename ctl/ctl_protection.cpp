@@ -5,8 +5,6 @@
 
 #include <QDir>
 
-#include <algorithm>
-
 namespace veskar::ctl {
 
 namespace {
@@ -85,30 +83,6 @@ QString protectionRefusal(const CtlOptions& options, const ProtectedOutputs& pro
     return QStringLiteral("Input %1 feeds %2, which is protected; nothing sent "
                           "(--ignore-protection overrides)")
         .arg(QString::fromStdString(channelText(channel, ChannelStyle::Label)), outputName(louder));
-}
-
-std::vector<PresetDifference> withoutProtected(std::vector<PresetDifference> differences,
-                                               const ProtectedOutputs& protection,
-                                               const MatrixSetting& now, std::size_t* skipped) {
-    const auto kept =
-        std::remove_if(differences.begin(), differences.end(), [&](const PresetDifference& d) {
-            if (d.kind != PresetDifference::Kind::GainChanged)
-                return protection.covers(d.index);
-            return protection.covers(ControlId::gain(d.index).item()) ||
-                   outputMadeLouder(protection, now, d.index, d.from, d.to) != 0;
-        });
-    if (skipped)
-        *skipped = static_cast<std::size_t>(differences.end() - kept);
-    differences.erase(kept, differences.end());
-    return differences;
-}
-
-QString skippedText(std::size_t skipped) {
-    if (skipped == 0)
-        return {};
-    return skipped == 1
-               ? QStringLiteral("1 difference on protected outputs was skipped.")
-               : QStringLiteral("%1 differences on protected outputs were skipped.").arg(skipped);
 }
 
 } // namespace veskar::ctl

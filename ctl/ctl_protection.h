@@ -1,14 +1,12 @@
 #pragma once
 
 #include "ctl/ctl_arguments.h"
-#include "presets/preset_diff.h"
 #include "protocol/matrix_setting.h"
 #include "protocol/protected_outputs.h"
 
 #include <QString>
 
 #include <optional>
-#include <vector>
 
 namespace veskar::ctl {
 
@@ -25,13 +23,5 @@ QString protectionRefusal(const CtlOptions& options, const ProtectedOutputs& pro
                           const MatrixSetting* device);
 // Whether the command is a rise of an input gain, which needs the routing.
 bool needsRouting(const CtlOptions& options, const ProtectedOutputs& protection);
-
-// The differences a protected output keeps are taken out and counted: its
-// routes and gain, and a rise of an input that feeds it on `now`.
-std::vector<PresetDifference> withoutProtected(std::vector<PresetDifference> differences,
-                                               const ProtectedOutputs& protection,
-                                               const MatrixSetting& now, std::size_t* skipped);
-// "1 difference on protected outputs was skipped.", or empty for none.
-QString skippedText(std::size_t skipped);
 
 } // namespace veskar::ctl

@@ -121,10 +121,7 @@ bool LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const Q
         // "All Off" would silence the protected outputs too.
         if (address == PresetAddress::Use)
             panel.setHostText(preset.host);
-        return recallPreset(
-            panel, link, preset,
-            QStringLiteral("Outputs are protected, so the preset was recalled as changes "
-                           "only, without \"All Off\".\r\n"));
+        return recallPreset(panel, link, preset, protectedLoadText() + QStringLiteral("\r\n"));
     }
     LoadingNotice notice(panel);
     if (address == PresetAddress::Use)

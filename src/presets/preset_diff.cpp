@@ -123,15 +123,16 @@ std::vector<PresetDifference> recallOrder(const std::vector<PresetDifference>& d
     return order;
 }
 
+std::string commandOf(const PresetDifference& d) {
+    if (d.kind == PresetDifference::Kind::GainChanged)
+        return GainCommand(d.index, gainEntryText(d.to));
+    return CrosspointCommand(d.index, d.kind == PresetDifference::Kind::RouteAdded ? 1 : 0);
+}
+
 std::vector<std::string> recallCommands(const std::vector<PresetDifference>& differences) {
     std::vector<std::string> commands;
-    for (const PresetDifference& d : recallOrder(differences)) {
-        if (d.kind == PresetDifference::Kind::GainChanged)
-            commands.push_back(GainCommand(d.index, gainEntryText(d.to)));
-        else
-            commands.push_back(
-                CrosspointCommand(d.index, d.kind == PresetDifference::Kind::RouteAdded ? 1 : 0));
-    }
+    for (const PresetDifference& d : recallOrder(differences))
+        commands.push_back(commandOf(d));
     return commands;
 }
 

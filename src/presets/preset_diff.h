@@ -51,6 +51,8 @@ std::vector<PresetDifference> recallOrder(const std::vector<PresetDifference>& d
 // "Adds route Dante 1 (D1) → Analogue 3 (A3)", "Gain of input D2: 0 → +5".
 QString describe(const PresetDifference& difference, const PresetSetting& now);
 
+// The command that makes a route or gain difference on the device.
+std::string commandOf(const PresetDifference& difference);
 // The commands of recallOrder(); names and the address are never sent.
 std::vector<std::string> recallCommands(const std::vector<PresetDifference>& differences);
 

@@ -5,6 +5,7 @@
 #include "presets/preset_diff.h"
 #include "presets/preset_file.h"
 #include "presets/preset_slot.h"
+#include "presets/recall_pipeline.h"
 #include "presets/recall_wording.h"
 #include "protocol/protected_outputs.h"
 
@@ -31,29 +32,15 @@ bool RecallPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const
 bool recallPreset(Panel& panel, DeviceChannel& link, const PresetSetting& preset,
                   const QString& preface = {});
 
-// What sending a difference came to.
-struct DifferenceOutcome {
-    bool read = false;     // the device's state was read first
-    bool finished = false; // every difference sent and answered, and the device read again
-    std::size_t sent = 0;
-    std::size_t skipped = 0;            // differences a protected output kept
-    std::vector<PresetDifference> left; // routes and gains that still differ
-    PresetSetting now;                  // the window afterwards, to describe them
-};
-
-// The one way a difference goes to the device (a recall, an undo, a redo):
-// the device's state read afresh, then only the commands that turn it into
-// `target`, in the safe order, each answered before the next, never
-// "All Off"; then the state read again. `afterRead` runs once the first
-// report is on the window. Nothing of a protected output is sent, and, when
-// `scope` is given, nothing of a control (crosspoint index, or
-// CrosspointCount + gain selector) outside it.
+// walkDifference() on the window: the device is read through its report on
+// the window, and each change is made on its control, whose handler sends
+// it. `afterRead` runs once the first report is on the window.
 DifferenceOutcome sendDifference(Panel& panel, DeviceChannel& link, const MatrixSetting& target,
                                  const std::function<void()>& afterRead = {},
                                  const ProtectedOutputs& protect = {},
                                  const std::function<bool(int item)>& scope = {});
 
-// "<headline>, the device matches", or what still differs.
+// outcomeLines() for the window's note.
 QString outcomeText(const QString& headline, const DifferenceOutcome& outcome);
 
 } // namespace veskar

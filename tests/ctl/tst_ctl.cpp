@@ -1,3 +1,4 @@
+#include "ctl/ctl_run.h"
 #include "presets/load_commands.h"
 #include "presets/preset_diff.h"
 #include "presets/preset_reader.h"
@@ -29,58 +30,12 @@
 using namespace veskar;
 using veskar::sim::DeviceSimulator;
 using veskar::sim::Faults;
+using veskar::test::at;
+using veskar::test::ctl;
+using veskar::test::Run;
+using veskar::test::startDevice;
 
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-    qint64 ms = 0;
-};
-
-// Runs the client as a script would, while this thread serves the simulator;
-// `input` is its whole stdin.
-Run ctl(const QStringList& arguments, const QByteArray& input = {}, const QString& inputFile = {}) {
-    QProcess process;
-    if (!inputFile.isEmpty())
-        process.setStandardInputFile(inputFile);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("VESKAR24_HOST"));
-    process.setProcessEnvironment(environment);
-    QElapsedTimer clock;
-    clock.start();
-    process.start(QStringLiteral(VESKAR24CTL), arguments);
-    if (inputFile.isEmpty()) {
-        process.write(input);
-        process.closeWriteChannel();
-    }
-    Run run;
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.ms = clock.elapsed();
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-// A device with the given faults, listening on 127.0.0.1.
-std::unique_ptr<DeviceSimulator> startDevice(const Faults& faults = {}) {
-    auto device = DeviceSimulator::onLoopback(faults);
-    if (!device)
-        qFatal("simulator cannot listen on 127.0.0.1");
-    return device;
-}
-
-QStringList at(const DeviceSimulator& device, QStringList arguments) {
-    return QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
-                       QStringLiteral("--port"), QString::number(device.port())} +
-           arguments;
-}
 
 QStringList lines(const QString& text) {
     return text.split(u'\n', Qt::SkipEmptyParts);
