@@ -2,13 +2,13 @@
 
 #include "link/event_log.h"
 #include "panel/prompts.h"
+#include "presets/preset_write.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -79,9 +79,7 @@ bool EventLogWindow::saveAs() {
     if (!path)
         return false;
     // Written whole or not at all: an old file of that name is never half replaced.
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text().toUtf8() + '\n') < 0 ||
-        !file.commit()) {
+    if (!writeWholeFile(*path, text().toUtf8() + '\n').ok) {
         m_prompts.message(QStringLiteral("The log could not be saved to ") + *path);
         return false;
     }

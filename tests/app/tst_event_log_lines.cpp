@@ -2,6 +2,7 @@
 #include "presets/preset_file.h"
 #include "presets/protection_store.h"
 #include "presets/save_preset.h"
+#include "support/file_size_limit.h"
 #include "support/panel_fixture.h"
 #include "support/preset_files.h"
 
@@ -102,6 +103,27 @@ private Q_SLOTS:
         f.prompts.answers << saved;
         QVERIFY(window->saveAs());
         QCOMPARE(fileLines(saved), f.window->eventLog().lines());
+    }
+
+    // A disk that fills up part way leaves the old file and says so.
+    void aShortSaveKeepsTheOldFile() {
+        EventLog log;
+        for (int line = 0; line < 50; ++line)
+            log.write(QStringLiteral("a line of the show"));
+        test::ScriptedPrompts prompts;
+        EventLogWindow window(log, prompts);
+        const QString saved = m_dir.filePath(QStringLiteral("kept.log"));
+        QFile old(saved);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("the old log\n") > 0);
+        old.close();
+        prompts.answers << saved;
+        {
+            const test::FileSizeLimit limit(64);
+            QVERIFY(!window.saveAs());
+        }
+        QCOMPARE(fileLines(saved), QStringList{QStringLiteral("the old log")});
+        QCOMPARE(prompts.messages,
+                 QStringList{QStringLiteral("The log could not be saved to ") + saved});
     }
 
     // A preset named on the command line is the command line's step.
