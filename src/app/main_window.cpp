@@ -66,8 +66,8 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     m_textSync.setInterval(100);
     connect(&m_textSync, &QTimer::timeout, this, &VESKAR24form::syncTextBoxes);
     wireHandlers();
-    m_link.pending().onChange = [this](int item, bool pending) { showPending(item, pending); };
-    // After the menus and the link's hooks: it adds to the one and listens on the other.
+    connect(&m_link, &DeviceLink::pendingChanged, this, &VESKAR24form::showPending);
+    // After the menus and the link's listeners: it adds to the one and listens after the other.
     m_remote = std::make_unique<RemoteBridge>(*this);
 
     // The window's load step.

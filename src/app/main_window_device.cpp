@@ -98,19 +98,17 @@ void VESKAR24form::wireDeviceOptions() {
     connect(txtHost, &QLineEdit::textChanged, this, [this] { m_link.stopReconnecting(); });
     connect(txtPort, &QLineEdit::textChanged, this, [this] { m_link.stopReconnecting(); });
 
-    m_link.onDeviceChange = [this](const std::vector<int>& items, const MatrixSetting& after) {
-        showChangedOnDevice(items, after);
-    };
+    connect(&m_link, &DeviceLink::deviceChanged, this, &VESKAR24form::showChangedOnDevice);
     connect(&m_control, &DeviceController::reportArrived, this, &VESKAR24form::deviceReported);
     connect(&m_control, &DeviceController::stepTaken, this, &VESKAR24form::operatorTookAStep);
-    m_link.onConfirmedChange = [this](const MatrixSetting&, const MatrixSetting&) {
+    connect(&m_link, &DeviceLink::confirmedChanged, this, [this] {
         if (m_device->holding)
             recountOffer();
         else if (m_device->reported)
             m_device->saveTimer.start();
-    };
+    });
     connect(&m_device->saveTimer, &QTimer::timeout, this, &VESKAR24form::saveLastKnown);
-    m_link.onConnectionReset = [this] {
+    connect(&m_link, &DeviceLink::connectionReset, this, [this] {
         if (m_device->saveTimer.isActive())
             saveLastKnown();
         releaseLastKnownLock();
@@ -119,7 +117,7 @@ void VESKAR24form::wireDeviceOptions() {
         m_device->holding = false;
         m_device->bar->hide();
         m_device->look.clear();
-    };
+    });
 }
 
 void VESKAR24form::setFollowDevice(bool on) {

@@ -36,37 +36,14 @@ std::string sceneReason(const QString& error) {
 
 RemoteBridge::RemoteBridge(VESKAR24form& window) : m_window(window), m_control(*this) {
     DeviceLink& link = m_window.link();
-    link.onConfirmedChange = [this](const MatrixSetting& before, const MatrixSetting& after) {
-        m_control.tellChange(before, after);
-    };
-    link.onConnectionReset = [this] {
-        // Whatever was owed is never answered now.
-        m_claims.clear();
-        m_control.tellConnected(false);
-    };
+    connect(&link, &DeviceLink::confirmedChanged, this,
+            [this](const MatrixSetting& before, const MatrixSetting& after) {
+                m_control.tellChange(before, after);
+            });
+    connect(&link, &DeviceLink::connectionReset, this, [this] { m_control.tellConnected(false); });
     // After the link has read the arrival: a report makes the grid live.
-    connect(&link.sockMain(), &SockMain::dataArrival, this,
+    connect(&link, &DeviceLink::arrivalRead, this,
             [this] { m_control.tellConnected(acceptsChanges()); });
-    // The window's own step, taken in the sender's name when it was remote.
-    auto recordStep = std::move(link.onOperatorChange);
-    link.onOperatorChange = [this, recordStep](int item, int before, int after) {
-        const auto claim = m_claims.find(item);
-        if (claim == m_claims.end()) {
-            if (recordStep)
-                recordStep(item, before, after);
-            return;
-        }
-        const auto [sender, value] = claim->second;
-        m_claims.erase(claim);
-        if (value != after) {
-            if (recordStep)
-                recordStep(item, before, after);
-            return;
-        }
-        const VESKAR24form::OriginScope origin(m_window, Origin::Remote, sender);
-        if (recordStep)
-            recordStep(item, before, after);
-    };
     auto sceneRecalled = std::move(m_window.onSceneRecalled);
     m_window.onSceneRecalled = [this, sceneRecalled](const QString& name) {
         if (sceneRecalled)
@@ -92,7 +69,7 @@ QString RemoteBridge::apply(const Settings& s) {
         if (m_control.listening())
             m_window.eventLog().write(QStringLiteral("Remote control off"));
         m_control.stop();
-        m_claims.clear();
+        m_window.controller().dropClaims();
         return {};
     }
     if (m_control.listening() && m_control.address() == address && m_control.port() == s.port)
@@ -183,7 +160,7 @@ bool RemoteBridge::isProtectedGain(int selector, int entry) const {
 }
 
 void RemoteBridge::change(int item, int value, const std::string& sender) {
-    m_claims[item] = {text(sender), value};
+    m_window.controller().claimChange(item, value, text(sender));
     const ControlId control = *ControlId::fromItem(item);
     if (control.isGain())
         m_window.setGainEntry(control.gainSelector(), value);
@@ -191,7 +168,7 @@ void RemoteBridge::change(int item, int value, const std::string& sender) {
         m_window.setCrosspointValue(item, value);
     // Not sent after all: no answer will come to claim.
     if (!m_window.link().pending().awaitsAnswer(item))
-        m_claims.erase(item);
+        m_window.controller().dropClaim(item);
 }
 
 void RemoteBridge::setRoute(int input, int output, bool on, const std::string& sender) {

@@ -73,8 +73,6 @@ private:
 
     VESKAR24form& m_window;
     remote::RemoteControl m_control;
-    // Remote changes still owed their answer: item -> (sender, value).
-    std::map<int, std::pair<QString, int>> m_claims;
     QPointer<RemoteDialog> m_dialog;
 };
 

@@ -1,5 +1,7 @@
 #include "control/device_controller.h"
 
+#include <utility>
+
 namespace veskar {
 
 namespace {
@@ -40,20 +42,43 @@ bool isFileItem(DeviceController::Procedure procedure) {
 DeviceController::DeviceController(Panel& panel, EventLog& log, QObject* parent)
     : QObject(parent), m_panel(panel), m_log(log), m_link(panel) {
     m_link.setLog(&m_log);
-    m_link.onReport = [this](bool first) {
+    connect(&m_link, &DeviceLink::reported, this, [this](bool first) {
         if (!std::exchange(m_reported, true))
             Q_EMIT reportedChanged(true);
         Q_EMIT reportArrived(first);
-    };
-    m_link.onConnectionReset = [this] {
+    });
+    connect(&m_link, &DeviceLink::connectionReset, this, [this] {
+        // Whatever was owed is never answered now.
+        m_claims.clear();
         m_history.clear();
         tellHistory();
         if (std::exchange(m_reported, false))
             Q_EMIT reportedChanged(false);
-    };
-    m_link.onOperatorChange = [this](int item, int before, int after) {
-        recordStep(changeStep(item, before, after, m_link.confirmed()));
-    };
+    });
+    connect(&m_link, &DeviceLink::operatorChanged, this,
+            [this](ControlId control, int before, int after) {
+                // A change a remote sender asked for is taken in its name.
+                std::optional<OriginScope> origin;
+                if (const auto claim = m_claims.find(control.item()); claim != m_claims.end()) {
+                    const auto [sender, asked] = claim->second;
+                    m_claims.erase(claim);
+                    if (asked == after)
+                        origin.emplace(*this, Origin::Remote, sender);
+                }
+                recordStep(changeStep(control.item(), before, after, m_link.confirmed()));
+            });
+}
+
+void DeviceController::claimChange(int item, int value, const QString& sender) {
+    m_claims[item] = {sender, value};
+}
+
+void DeviceController::dropClaim(int item) {
+    m_claims.erase(item);
+}
+
+void DeviceController::dropClaims() {
+    m_claims.clear();
 }
 
 DeviceController::~DeviceController() = default;

@@ -12,7 +12,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <utility>
 
 namespace veskar {
 
@@ -97,6 +99,14 @@ public:
     QString undoText() const;
     QString redoText() const;
 
+    // A remote sender asked for this change of a control: once the device
+    // has answered it with that value, its step is taken in the sender's
+    // name. A change not sent after all, or remote control turned off, drops
+    // the claim.
+    void claimChange(int item, int value, const QString& sender);
+    void dropClaim(int item);
+    void dropClaims();
+
 Q_SIGNALS:
     // The history changed: what Undo and Redo would take, with their captions
     // (empty when there is none).
@@ -126,6 +136,8 @@ private:
     QString m_originDetail;
     QString m_stepName;
     bool m_reported = false;
+    // Remote changes still owed their answer: item -> (sender, value).
+    std::map<int, std::pair<QString, int>> m_claims;
 };
 
 } // namespace veskar

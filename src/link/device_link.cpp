@@ -30,7 +30,9 @@ DeviceLink::DeviceLink(Panel& panel, QObject* parent) : QObject(parent), m_panel
     m_reportWatch.setSingleShot(true);
     connect(&m_reportWatch, &QTimer::timeout, this, &DeviceLink::WatchdogExpired);
     connect(&m_sock, &SockMain::dataArrival, this, &DeviceLink::ReplyArrived);
+    connect(&m_sock, &SockMain::dataArrival, this, &DeviceLink::arrivalRead);
     connect(&m_sock, &SockMain::dropped, this, &DeviceLink::LinkDropped);
+    m_pending.onChange = [this](int item, bool pending) { Q_EMIT pendingChanged(item, pending); };
     m_clock.start();
     m_followTimer.setSingleShot(true);
     connect(&m_followTimer, &QTimer::timeout, this, &DeviceLink::followTick);
@@ -265,8 +267,7 @@ void DeviceLink::connectSteps() {
     m_firstReport = true;
     m_panel.variables().ReplyBuffer.clear();
     m_received.clear();
-    if (onConnectionReset)
-        onConnectionReset();
+    Q_EMIT connectionReset();
     m_panel.setStatusCaption(QStringLiteral("Connecting"));
     closeLink();
     m_sock.setRemoteHost(m_panel.hostText());
@@ -363,7 +364,7 @@ bool DeviceLink::settle(const Reply& reply) {
         // Only a followed report is compared: every other one is asked
         // for by a connect or a procedure that expects a change.
         std::vector<int> changed;
-        if (m_following && settled.serial == m_followSerial && onDeviceChange)
+        if (m_following && settled.serial == m_followSerial)
             changed = changedOnDevice(m_confirmed, settingOfReport(reply.entries, m_confirmed),
                                       [this](int item) { return m_pending.isPending(item); });
         // Changes sent after this "status" went out are not in the report.
@@ -374,11 +375,10 @@ bool DeviceLink::settle(const Reply& reply) {
         confirmReport(reply.entries);
         if (!changed.empty()) {
             flushLog(); // the report's own line before what it showed
-            onDeviceChange(changed, m_confirmed);
+            Q_EMIT deviceChanged(changed, m_confirmed);
         }
         m_follow.read(nowMs());
-        if (onReport)
-            onReport(std::exchange(m_firstReport, false));
+        Q_EMIT reported(std::exchange(m_firstReport, false));
     } else {
         confirmAnswer(settled);
     }
@@ -394,8 +394,8 @@ void DeviceLink::confirmReport(const std::vector<ReportEntry>& entries) {
 }
 
 void DeviceLink::tellConfirmed(const MatrixSetting& before) {
-    if (onConfirmedChange && before != m_confirmed)
-        onConfirmedChange(before, m_confirmed);
+    if (before != m_confirmed)
+        Q_EMIT confirmedChanged(before, m_confirmed);
 }
 
 void DeviceLink::confirmAnswer(const PendingChanges::Settled& settled) {
@@ -414,14 +414,14 @@ void DeviceLink::confirmAnswer(const PendingChanges::Settled& settled) {
         return;
     int* value = &valueIn(m_confirmed, *control);
     const int before = *value;
-    if (onConfirmedChange && before != settled.value) {
+    if (before != settled.value) {
         const MatrixSetting was = m_confirmed;
         *value = settled.value;
-        onConfirmedChange(was, m_confirmed);
+        Q_EMIT confirmedChanged(was, m_confirmed);
     }
     *value = settled.value;
-    if (settled.byOperator && settled.latest && before != settled.value && onOperatorChange)
-        onOperatorChange(item, before, settled.value);
+    if (settled.byOperator && settled.latest && before != settled.value)
+        Q_EMIT operatorChanged(*control, before, settled.value);
 }
 
 void DeviceLink::tellNoReport() {
@@ -466,8 +466,7 @@ void DeviceLink::LoseConnection() {
     closeLink();
     // No answer will come now; what was in flight stays unconfirmed.
     forgetOwed();
-    if (onConnectionReset)
-        onConnectionReset();
+    Q_EMIT connectionReset();
     logLine(QStringLiteral("lost the connection to %1").arg(m_address));
     const bool tell = m_reconnect.lost(nowMs());
     // An address typed over since the connect is not the device lost: the

@@ -26,24 +26,6 @@ namespace veskar {
 
 class EventLog;
 
-// A hook any number of parts of the panel listen on, told in the order they
-// were added. Assigning a function adds it: none replaces another.
-template <typename... Args> class Listeners {
-public:
-    template <typename F> Listeners& operator=(F&& listener) {
-        m_listeners.emplace_back(std::forward<F>(listener));
-        return *this;
-    }
-    explicit operator bool() const { return !m_listeners.empty(); }
-    void operator()(Args... args) const {
-        for (const auto& listener : m_listeners)
-            listener(args...);
-    }
-
-private:
-    std::vector<std::function<void(Args...)>> m_listeners;
-};
-
 // The loss told while Reconnect Automatically tries again by itself.
 inline const QString ReconnectingLossText =
     QStringLiteral("Lost connection to Remote\r\nReconnecting\u2026");
@@ -78,14 +60,6 @@ public:
     // The device's state as far as it has confirmed it: its last report and
     // every answer since.
     const MatrixSetting& confirmed() const { return m_confirmed; }
-    // Told of every change of the operator's own once the device has
-    // answered it (a change whose answer never came is not told).
-    std::function<void(int item, int before, int after)> onOperatorChange;
-    // Told whenever what the device has confirmed changes, whoever made the
-    // change: an answer, an "All Off", a report.
-    Listeners<const MatrixSetting& /*before*/, const MatrixSetting& /*after*/> onConfirmedChange;
-    // Told when this connection's steps end: Connect pressed, or the link lost.
-    Listeners<> onConnectionReset;
     // While a procedure (a load, a recall, an undo) runs, the changes it
     // makes through the controls are its own, not the operator's.
     bool inProcedure() const { return m_procedures > 0; }
@@ -156,12 +130,6 @@ public:
     void setFollow(bool on, int seconds = FollowSchedule::DefaultSeconds);
     bool following() const { return m_following; }
     int followIntervalMs() const { return m_follow.intervalMs(); }
-    // Told of the controls (PendingChanges numbering) a followed report found
-    // changed on the device, once the report is on the window.
-    std::function<void(const std::vector<int>& items, const MatrixSetting& after)> onDeviceChange;
-    // Told once each report is on the window; `first` for the first one of a
-    // connection.
-    std::function<void(bool first)> onReport;
 
     // Reconnect Automatically: after a loss, the connect sequence again every
     // interval until it connects, Connect is pressed or the address changes.
@@ -171,6 +139,27 @@ public:
     bool reconnecting() const { return m_reconnect.active(); }
     int reconnectTries() const { return m_reconnect.tries(); }
     void stopReconnecting();
+
+Q_SIGNALS:
+    // Listeners are told in the order they connected.
+    // A change of the operator's own once the device has answered it (a
+    // change whose answer never came is not told).
+    void operatorChanged(ControlId control, int before, int after);
+    // What the device has confirmed changed, whoever made the change: an
+    // answer, an "All Off", a report.
+    void confirmedChanged(const MatrixSetting& before, const MatrixSetting& after);
+    // This connection's steps end: Connect pressed, or the link lost.
+    void connectionReset();
+    // The controls (PendingChanges numbering) a followed report found
+    // changed on the device, once the report is on the window.
+    void deviceChanged(const std::vector<int>& items, const MatrixSetting& after);
+    // A report is on the window; `first` for the first one of a connection.
+    void reported(bool first);
+    // A control's look changes: it shows a value the device has not
+    // confirmed, or no longer does.
+    void pendingChanged(int item, bool pending);
+    // Whatever arrived from the device has been read.
+    void arrivalRead();
 
 private:
     void procedureStarts();

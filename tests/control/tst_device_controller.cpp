@@ -113,16 +113,16 @@ private Q_SLOTS:
     void aConfirmedChangeIsAStepUntilTheConnectionEnds() {
         QSignalSpy history(control.get(), &DeviceController::undoChanged);
         QSignalSpy reported(control.get(), &DeviceController::reportedChanged);
-        control->link().onReport(true);
+        Q_EMIT control->link().reported(true);
         QVERIFY(control->reported());
         QCOMPARE(reported.size(), 1);
-        control->link().onOperatorChange(0, 0, 1);
+        Q_EMIT control->link().operatorChanged(ControlId::crosspoint(0), 0, 1);
         QVERIFY(control->canUndo());
         QCOMPARE(history.size(), 1);
         QCOMPARE(history.last().at(2).toString(), QStringLiteral("Input D1 to Output D1 on"));
         QCOMPARE(control->undoText(), QStringLiteral("&Undo Input D1 to Output D1 on"));
 
-        control->link().onConnectionReset();
+        Q_EMIT control->link().connectionReset();
         QVERIFY(!control->canUndo());
         QVERIFY(!control->reported());
         QCOMPARE(reported.last(), QVariantList{false});
