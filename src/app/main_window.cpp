@@ -29,7 +29,7 @@ namespace veskar {
 VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_prompts(prompts), m_log(EventLog::defaultFolder()), m_control(*this, m_log),
+      m_prompts(prompts), m_log(EventLog::defaultFolder()), m_control(*this, m_log, m_settings),
       m_link(m_control.link()) {
     usePanelFontEverywhere();
     installPanelAccessibility();
@@ -99,8 +99,7 @@ void VESKAR24form::fitToScreen() {
 }
 
 VESKAR24form::~VESKAR24form() {
-    deviceOptionsClosing();
-    m_link.shutdown();
+    m_control.closing();
     delete m_help.data();
     delete m_compare.data();
 }
@@ -117,8 +116,7 @@ void VESKAR24form::showEvent(QShowEvent* event) {
 
 void VESKAR24form::closeEvent(QCloseEvent* event) {
     // Any wait in progress gives up, and its procedure returns at once.
-    deviceOptionsClosing();
-    m_link.shutdown();
+    m_control.closing();
     if (m_help)
         m_help->close();
     if (m_compare)

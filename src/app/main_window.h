@@ -9,7 +9,6 @@
 #include "panel/panel.h"
 #include "presets/preset_file.h"
 #include "presets/preset_slot.h"
-#include "presets/protection_store.h"
 #include "protocol/channels.h"
 #include "settings/panel_settings.h"
 
@@ -35,7 +34,7 @@ namespace veskar {
 
 class CompareWindow;
 class RestoreBar;
-struct DeviceOptions;
+class DeviceChangeLook;
 class EventLogWindow;
 class HelpDialog;
 class RemoteBridge;
@@ -90,7 +89,9 @@ public:
     };
     ProgramVariables& variables() override { return m_vars; }
     QString programFolder() const override;
-    const ProtectedOutputs& protectedOutputs() const override { return m_protection; }
+    const ProtectedOutputs& protectedOutputs() const override {
+        return m_control.protectedOutputs();
+    }
     void showNote(const QString& note) override;
     void showProgress(std::size_t done, std::size_t total) override;
     // The last note shown, for tests: a tooltip is gone by the time they look.
@@ -136,7 +137,7 @@ public:
     void toggleProtection(int output);
     // The protections of the device in the address box were damaged and the
     // operator has not yet said they were checked: no remote change is taken.
-    bool protectionsUnchecked() const { return m_uncheckedHosts.contains(m_protectionHost); }
+    bool protectionsUnchecked() const { return m_control.protectionsUnchecked(); }
     // Edit > Protections Checked.
     void protectionsChecked();
     // Device: Follow Device and Reconnect Automatically, kept in the settings.
@@ -154,8 +155,6 @@ public:
     // Its two buttons.
     void restoreLastKnown();
     void keepDeviceSetting();
-    // A step the operator took answers a waiting restore bar with "keep".
-    void operatorTookAStep(Origin origin);
     CompareWindow* compareWindow() const;
     // View: the event log's window, made on first use.
     void showEventLog();
@@ -262,9 +261,7 @@ private:
     void updateEditMenu();
     // The output whose name, gain list or crosspoint has the focus, or 0.
     int focusedOutput() const;
-    void showProtection(int output);
-    // The protections kept for the address in the address box.
-    void loadProtection();
+    void showProtection(int output, bool on);
     void setTabOrders();
     void fitToScreen();
     // The client area in a scroll area whose names and gain lists stay in view.
@@ -314,32 +311,15 @@ private:
     // LockMatrix's reset of the gain lists is no change the device was meant to get.
     bool m_locking = false;
     UndoKeys* m_undoKeys = nullptr;
-    ProtectedOutputs m_protection;
     std::array<QWidget*, ChannelsPerSide> m_padlocks{};
     static constexpr int PadlockSize = 12;
     std::array<QWidget*, ChannelsPerSide> m_hatches{};
     QString m_lastNote;
     // A Go is under way: its progress shows in the scene list too.
     bool m_sceneGoing = false;
-    // The address the protections were read for.
-    QString m_protectionHost;
-    ProtectionStore m_protectionStore;
-    // Addresses whose protections file was damaged, until checked.
-    QSet<QString> m_uncheckedHosts;
-    // Follow, reconnect and the last known setting; main_window_device.cpp.
-    DeviceOptions* m_device = nullptr;
+    DeviceChangeLook* m_changeLook = nullptr;
+    RestoreBar* m_restoreBar = nullptr;
     void wireDeviceOptions();
-    void showChangedOnDevice(const std::vector<int>& items, const MatrixSetting& after);
-    void deviceReported(bool first);
-    // The restore bar counted again against what the device holds now.
-    void recountOffer();
-    void saveLastKnown();
-    // One panel keeps a device's last known setting: false when another does.
-    bool holdLastKnownLock();
-    void releaseLastKnownLock();
-    bool showsDefaultNames() const;
-    // Keeps what the panel last confirmed before it closes.
-    void deviceOptionsClosing();
     // Made last, destroyed first: it listens on the link's hooks.
     std::unique_ptr<RemoteBridge> m_remote;
 };

@@ -36,13 +36,9 @@ void VESKAR24form::wireHandlers() {
     }
 
     connect(cmdConnect, &QPushButton::clicked, this, [this] {
-        // The outputs protected on the device at this address; a reconnect
-        // try the press takes over is a connect of the operator's too.
-        if (!m_link.connecting() || m_link.trying())
-            loadProtection();
         // The address typed is sent: Ctrl+Z is the device's again.
         m_undoKeys->stepTaken();
-        m_link.ConnectSequence();
+        m_control.connectToDevice();
     });
     connect(Command4, &QPushButton::clicked, this, [this] { setReceivedText(QString()); });
     connect(Command5, &QPushButton::clicked, this, [this] { setSentText(QString()); });

@@ -16,22 +16,6 @@
 
 namespace veskar {
 
-namespace {
-
-// Earlier versions kept protections in the settings, where one stray
-// character elsewhere in the file lost them: moved to the store once.
-void migrateProtection(PanelSettings& settings, const ProtectionStore& store, const QString& host) {
-    const std::optional<QString> old = settings.oldProtections(host);
-    if (!old)
-        return;
-    if (store.load(host, false).state == ProtectionStore::Read::State::None &&
-        !store.save(host, ProtectedOutputs::fromText(old->toStdString())))
-        return;
-    settings.forgetOldProtections(host);
-}
-
-} // namespace
-
 void VESKAR24form::buildEditMenu() {
     Edit = new QMenu(QStringLiteral("&Edit"), this);
     Edit->setObjectName(QStringLiteral("Edit"));
@@ -53,6 +37,9 @@ void VESKAR24form::buildEditMenu() {
     ProtectionsCheckedAction->setObjectName(QStringLiteral("ProtectionsChecked"));
     ProtectionsCheckedAction->setVisible(false);
     connect(ProtectionsCheckedAction, &QAction::triggered, this, &VESKAR24form::protectionsChecked);
+    connect(&m_control.protections(), &Protections::changed, this, &VESKAR24form::showProtection);
+    connect(&m_control.protections(), &Protections::uncheckedChanged, ProtectionsCheckedAction,
+            &QAction::setVisible);
     // Shortcuts work with the menu closed.
     addActions({UndoAction, RedoAction, ProtectAction});
     m_undoKeys = new UndoKeys(this);
@@ -87,7 +74,7 @@ void VESKAR24form::buildEditMenu() {
     });
     connect(Edit, &QMenu::aboutToShow, this, [this] {
         const int output = focusedOutput();
-        ProtectAction->setChecked(output != 0 && m_protection.contains(output));
+        ProtectAction->setChecked(output != 0 && m_control.protectedOutputs().contains(output));
     });
 
     for (int output = 1; output <= ChannelsPerSide; ++output) {
@@ -98,7 +85,7 @@ void VESKAR24form::buildEditMenu() {
             menu->addSeparator();
             QAction* protect = menu->addAction(QStringLiteral("Protect Output"));
             protect->setCheckable(true);
-            protect->setChecked(m_protection.contains(output));
+            protect->setChecked(m_control.protectedOutputs().contains(output));
             if (menu->exec(name->mapToGlobal(at)) == protect)
                 toggleProtection(output);
         });
@@ -140,73 +127,15 @@ int VESKAR24form::focusedOutput() const {
 }
 
 void VESKAR24form::toggleProtection(int output) {
-    m_protection.set(output, !m_protection.contains(output));
-    showProtection(output);
-    // Kept for the device they were read for, whatever the box shows now.
-    const QString host = m_protectionHost.isNull() ? hostText() : m_protectionHost;
-    const bool kept = m_protectionStore.save(host, m_protection);
-    ProtectAction->setChecked(m_protection.contains(output));
-    QString note =
-        QStringLiteral("Output %1 %2.")
-            .arg(QString::fromStdString(channelText(output, ChannelStyle::Label)),
-                 m_protection.contains(output) ? QStringLiteral("is protected")
-                                               : QStringLiteral("is no longer protected"));
-    if (!kept)
-        note += QStringLiteral(" It could not be kept in %1: it lasts until the panel closes.")
-                    .arg(QDir::toNativeSeparators(m_protectionStore.pathFor(host)));
-    showNote(note); // logged as it shows
-    // Setting a protection by hand is looking at them.
-    if (m_uncheckedHosts.remove(host)) {
-        m_protectionStore.setChecked(host);
-        ProtectionsCheckedAction->setVisible(false);
-    }
-    updateEditMenu();
+    m_control.toggleProtection(output);
+    ProtectAction->setChecked(m_control.protectedOutputs().contains(output));
 }
 
 void VESKAR24form::protectionsChecked() {
-    m_uncheckedHosts.remove(m_protectionHost);
-    m_protectionStore.setChecked(m_protectionHost);
-    ProtectionsCheckedAction->setVisible(false);
-    m_log.write(Origin::Window,
-                QStringLiteral("Protections of %1 checked: remote changes are taken again")
-                    .arg(m_protectionHost));
+    m_control.protectionsChecked();
 }
 
-void VESKAR24form::loadProtection() {
-    m_protectionHost = hostText();
-    migrateProtection(m_settings, m_protectionStore, m_protectionHost);
-    const ProtectionStore::Read read = m_protectionStore.load(m_protectionHost, true);
-    if (read.state == ProtectionStore::Read::State::Damaged) {
-        m_uncheckedHosts.insert(m_protectionHost);
-        const QString where = QDir::toNativeSeparators(
-            read.setAside.isEmpty() ? m_protectionStore.pathFor(m_protectionHost) : read.setAside);
-        const QString note =
-            QStringLiteral("The protected outputs of %1 could not be read: %2. The file is kept "
-                           "as %3. Remote changes are refused until you choose Edit > "
-                           "Protections Checked.")
-                .arg(m_protectionHost, read.problem, where);
-        const OriginScope panel(*this, Origin::Panel);
-        showNote(note); // logged as it shows
-    } else if (read.unchecked) {
-        m_uncheckedHosts.insert(m_protectionHost);
-        const QString note =
-            QStringLiteral("The protected outputs of %1 were found damaged and have not been "
-                           "checked: remote changes are refused until you choose Edit > "
-                           "Protections Checked.")
-                .arg(m_protectionHost);
-        const OriginScope panel(*this, Origin::Panel);
-        showNote(note); // logged as it shows
-    }
-    ProtectionsCheckedAction->setVisible(protectionsUnchecked());
-    const ProtectedOutputs old = m_protection;
-    m_protection = read.outputs;
-    for (int output = 1; output <= ChannelsPerSide; ++output)
-        if (old.contains(output) != m_protection.contains(output))
-            showProtection(output);
-}
-
-void VESKAR24form::showProtection(int output) {
-    const bool on = m_protection.contains(output);
+void VESKAR24form::showProtection(int output, bool on) {
     QLineEdit* name = m_controls.name(ChannelsPerSide + output - 1);
     const auto at = static_cast<std::size_t>(output - 1);
     if (on && !m_padlocks[at]) {

@@ -144,11 +144,13 @@ bool RemoteBridge::busy() const {
 
 bool RemoteBridge::isProtected(int output) const {
     // Protections that could not be read may have covered any output.
-    return m_window.protectionsUnchecked() || m_window.protectedOutputs().contains(output);
+    const DeviceController& device = m_window.controller();
+    return device.protectionsUnchecked() || device.protectedOutputs().contains(output);
 }
 
 std::string RemoteBridge::changesHeld() const {
-    return m_window.protectionsUnchecked() ? remote::reason::ProtectionsUnread : std::string();
+    return m_window.controller().protectionsUnchecked() ? remote::reason::ProtectionsUnread
+                                                        : std::string();
 }
 
 bool RemoteBridge::isProtectedGain(int selector, int entry) const {

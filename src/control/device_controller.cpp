@@ -1,5 +1,9 @@
 #include "control/device_controller.h"
 
+#include "presets/undo_history.h"
+#include "protocol/control_id.h"
+#include "settings/panel_settings.h"
+
 #include <utility>
 
 namespace veskar {
@@ -39,21 +43,42 @@ bool isFileItem(DeviceController::Procedure procedure) {
 
 } // namespace
 
-DeviceController::DeviceController(Panel& panel, EventLog& log, QObject* parent)
-    : QObject(parent), m_panel(panel), m_log(log), m_link(panel) {
+DeviceController::DeviceController(Panel& panel, EventLog& log, PanelSettings& settings,
+                                   QObject* parent)
+    : QObject(parent), m_panel(panel), m_log(log), m_settings(settings), m_link(panel),
+      m_protections(settings), m_offer(panel, m_link, log, settings),
+      m_followSeconds(settings.followSeconds()) {
     m_link.setLog(&m_log);
     connect(&m_link, &DeviceLink::reported, this, [this](bool first) {
         if (!std::exchange(m_reported, true))
             Q_EMIT reportedChanged(true);
         Q_EMIT reportArrived(first);
+        m_offer.deviceReported(first);
     });
     connect(&m_link, &DeviceLink::connectionReset, this, [this] {
         // Whatever was owed is never answered now.
         m_claims.clear();
         m_history.clear();
         tellHistory();
+        m_offer.connectionReset();
         if (std::exchange(m_reported, false))
             Q_EMIT reportedChanged(false);
+    });
+    connect(&m_link, &DeviceLink::confirmedChanged, this, [this] { m_offer.confirmedChanged(); });
+    connect(&m_link, &DeviceLink::deviceChanged, this,
+            [this](const std::vector<int>& items, const MatrixSetting& after) {
+                Q_EMIT changedOnDevice(items);
+                for (int item : items)
+                    m_log.write(Origin::Device,
+                                changeCaption(item, valueIn(after, *ControlId::fromItem(item))));
+            });
+    connect(&m_offer, &RestoreOffer::note, this, &DeviceController::tellFromPanel);
+    // Left waiting through a show, the offer would keep the last known
+    // setting from following it, and a later restore would bring back the
+    // old one. A remote controller's step does not answer it for the operator.
+    connect(this, &DeviceController::stepTaken, this, [this](Origin origin) {
+        if (origin == Origin::Window && m_offer.offered())
+            m_offer.keep();
     });
     connect(&m_link, &DeviceLink::operatorChanged, this,
             [this](ControlId control, int before, int after) {
@@ -82,6 +107,75 @@ void DeviceController::dropClaims() {
 }
 
 DeviceController::~DeviceController() = default;
+
+void DeviceController::closing() {
+    m_offer.closing();
+    m_link.shutdown();
+}
+
+void DeviceController::tellFromPanel(const QString& note) {
+    const OriginScope panel(*this, Origin::Panel);
+    m_panel.showNote(note); // logged as it shows
+}
+
+void DeviceController::connectToDevice() {
+    // The outputs protected on the device at this address; a reconnect try
+    // the press takes over is a connect of the operator's too.
+    if (!m_link.connecting() || m_link.trying())
+        if (const QString note = m_protections.readFor(m_panel.hostText()); !note.isEmpty())
+            tellFromPanel(note);
+    m_link.ConnectSequence();
+}
+
+void DeviceController::toggleProtection(int output) {
+    m_panel.showNote(m_protections.toggle(output, m_panel.hostText())); // logged as it shows
+}
+
+void DeviceController::protectionsChecked() {
+    m_log.write(Origin::Window, m_protections.checked());
+}
+
+void DeviceController::startOptions() {
+    setFollow(m_settings.follow());
+    setReconnect(m_settings.reconnect());
+}
+
+void DeviceController::setFollow(bool on) {
+    if (on == m_follow)
+        return;
+    m_follow = on;
+    m_settings.setFollow(on);
+    m_link.setFollow(on, m_followSeconds);
+    m_log.write(Origin::Window,
+                on ? QStringLiteral("Follow Device on, every %1 s").arg(m_followSeconds)
+                   : QStringLiteral("Follow Device off"));
+    Q_EMIT followChanged(on);
+}
+
+void DeviceController::setReconnect(bool on) {
+    if (on == m_reconnect)
+        return;
+    m_reconnect = on;
+    m_settings.setReconnect(on);
+    m_link.setReconnect(on);
+    m_log.write(Origin::Window, on ? QStringLiteral("Reconnect Automatically on")
+                                   : QStringLiteral("Reconnect Automatically off"));
+    Q_EMIT reconnectChanged(on);
+}
+
+void DeviceController::applyRunOptions(bool follow, int followSeconds, bool reconnect) {
+    if (follow) {
+        m_settings.followForRun(followSeconds);
+        m_followSeconds = m_settings.followSeconds();
+        if (m_follow)
+            m_link.setFollow(true, m_followSeconds);
+        setFollow(true);
+    }
+    if (reconnect) {
+        m_settings.reconnectForRun();
+        setReconnect(true);
+    }
+}
 
 Refused DeviceController::mayStart(Procedure procedure) const {
     const bool settling = m_link.inProcedure() || m_link.connecting();

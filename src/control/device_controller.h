@@ -1,6 +1,8 @@
 #pragma once
 
+#include "control/protections.h"
 #include "control/refusal.h"
+#include "control/restore_offer.h"
 #include "link/device_link.h"
 #include "link/event_log.h"
 #include "panel/panel.h"
@@ -18,6 +20,8 @@
 
 namespace veskar {
 
+class PanelSettings;
+
 // One device as the panel drives it: its link and what the device confirmed,
 // the steps the operator can take back and how they are composed, and the one
 // rule for when a procedure may start. Its Panel shows the device; the window
@@ -25,7 +29,8 @@ namespace veskar {
 class DeviceController : public QObject {
     Q_OBJECT
 public:
-    DeviceController(Panel& panel, EventLog& log, QObject* parent = nullptr);
+    DeviceController(Panel& panel, EventLog& log, PanelSettings& settings,
+                     QObject* parent = nullptr);
     ~DeviceController() override;
 
     DeviceLink& link() { return m_link; }
@@ -44,6 +49,40 @@ public:
     Refused mayStart(Procedure procedure) const;
     // A File item may start: false, with the refusal as a note, when not.
     bool startsFileItem(Procedure procedure);
+
+    // The panel closes: what it confirmed is kept at once, every wait gives
+    // up and nothing more is sent.
+    void closing();
+
+    // Connect: the protections kept for the address on the panel are read,
+    // and the connect sequence runs as long as its waits take.
+    void connectToDevice();
+
+    // The outputs nothing may change (see Protections).
+    const ProtectedOutputs& protectedOutputs() const { return m_protections.outputs(); }
+    // A damaged protections file holds back every remote change until checked.
+    bool protectionsUnchecked() const { return m_protections.unchecked(); }
+    Protections& protections() { return m_protections; }
+    void toggleProtection(int output);
+    // Edit > Protections Checked.
+    void protectionsChecked();
+
+    // The last known setting and the offer to restore it.
+    const RestoreOffer& restoreOffer() const { return m_offer; }
+    // Sends what the offer counted, as one step; without an offer or a
+    // link, keeps the device's setting instead.
+    void restoreLastKnown();
+    void keepDeviceSetting() { m_offer.keep(); }
+
+    // Device: Follow Device and Reconnect Automatically, kept in the settings.
+    // Options start off until the settings or the command line turn them on.
+    void startOptions();
+    void setFollow(bool on);
+    void setReconnect(bool on);
+    bool follows() const { return m_follow; }
+    bool reconnects() const { return m_reconnect; }
+    // --follow[=SECONDS] and --reconnect: on for this run, nothing saved.
+    void applyRunOptions(bool follow, int followSeconds, bool reconnect);
 
     // The device has reported on this connection: its routing is on the
     // panel and what it confirmed is known.
@@ -119,15 +158,28 @@ Q_SIGNALS:
     void reportedChanged(bool reported);
     // Each report once it is on the panel; `first` for a connection's first.
     void reportArrived(bool first);
+    // Controls (PendingChanges numbering) a followed report found changed on
+    // the device by someone else.
+    void changedOnDevice(const std::vector<int>& items);
+    void followChanged(bool on);
+    void reconnectChanged(bool on);
 
 private:
     void recordStep(UndoStep step);
     Refused takeStep(bool back);
     void tellHistory();
 
+    void tellFromPanel(const QString& note);
+
     Panel& m_panel;
     EventLog& m_log;
+    PanelSettings& m_settings;
     DeviceLink m_link;
+    Protections m_protections;
+    RestoreOffer m_offer;
+    bool m_follow = false;
+    bool m_reconnect = false;
+    int m_followSeconds;
     PresetSlot m_slot;
     UndoHistory m_history;
     // Steps run inside the procedure under way, named in its step.

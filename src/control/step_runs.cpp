@@ -2,6 +2,7 @@
 #include "control/device_controller.h"
 
 #include "presets/loading_notice.h"
+#include "presets/preset_diff.h"
 #include "presets/recall.h"
 
 #include <utility>
@@ -83,9 +84,9 @@ Refused DeviceController::takeStep(bool back) {
         notice.show();
         // Only what the step changed: a route or gain someone else set on the
         // device since then is theirs, and stays.
-        outcome = sendDifference(m_panel, m_link, back ? step.before : step.after, {},
-                                 m_panel.protectedOutputs(),
-                                 [&step](int item) { return step.touches(item); });
+        outcome =
+            sendDifference(m_panel, m_link, back ? step.before : step.after, {}, protectedOutputs(),
+                           [&step](int item) { return step.touches(item); });
     }
     m_stepName.clear();
     if (!outcome.finished)
@@ -106,6 +107,44 @@ Refused DeviceController::takeStep(bool back) {
             .arg(action, step.caption, recalledText(outcome.sent).section(QStringLiteral(": "), 1)),
         outcome));
     return std::nullopt;
+}
+
+} // namespace veskar
+
+namespace veskar {
+
+void DeviceController::restoreLastKnown() {
+    if (!m_offer.offered() || !m_link.isConnected()) {
+        m_offer.keep();
+        return;
+    }
+    if (const Refused refused = mayStart(Procedure::Restore)) {
+        m_panel.showNote(refused->words());
+        return;
+    }
+    const SlotLease lease(m_slot);
+    // Send what the offer counted and Differences… listed, not a file that
+    // may have been edited since.
+    const auto known = m_offer.take();
+    DifferenceOutcome outcome;
+    runAsStep(
+        [&]() -> std::optional<QString> {
+            LoadingNotice notice(m_panel);
+            notice.show();
+            outcome = sendDifference(m_panel, m_link, matrixOf(*known), {}, protectedOutputs());
+            if (!outcome.finished)
+                return std::nullopt;
+            for (int n = 0; n < NameCount; ++n)
+                m_panel.setChannelName(n, known->names[static_cast<std::size_t>(n)]);
+            return QStringLiteral("Restore Last Known Setting");
+        },
+        QStringLiteral("Restore"));
+    if (outcome.finished)
+        m_panel.showNote(
+            outcomeText(QStringLiteral("Restore Last Known Setting: %1")
+                            .arg(recalledText(outcome.sent).section(QStringLiteral(": "), 1)),
+                        outcome));
+    m_offer.save();
 }
 
 } // namespace veskar

@@ -1,6 +1,8 @@
 #include "app/remote_bridge.h"
 #include "app/remote_dialog.h"
+#include "app/restore_bar.h"
 #include "link/pending_changes.h"
+#include "presets/last_known_store.h"
 #include "presets/preset_file.h"
 #include "presets/protection_store.h"
 #include "presets/save_preset.h"
@@ -370,6 +372,38 @@ private Q_SLOTS:
         QTRY_VERIFY(f->device.state().crosspoints[0]);
         QTRY_VERIFY(!f->window->link().Timer1().isActive());
         QVERIFY(subscriber.heard().empty());
+    }
+
+    // One loss ends what the connection held: the steps to take back, the
+    // subscribers' "connected" and the offer of the last known setting.
+    void oneLossEndsWhatTheConnectionHeld() {
+        const QString host = QStringLiteral("127.0.0.1");
+        const QString devicePort = QString::number(f->device.port());
+        const LastKnownStore store;
+        // Kept once the first report has settled; then a setting that differs.
+        QTRY_VERIFY(QFile::exists(store.pathFor(host, devicePort)));
+        PresetSetting known;
+        known.crosspoints[0] = 1;
+        QVERIFY(store.save(host, devicePort, known));
+        QVERIFY(f->connectAndLoad());
+        RestoreBar* bar = f->window->restoreBar();
+        QVERIFY(!bar->isHidden());
+
+        Controller subscriber;
+        subscriber.send(port, "/veskar24/subscribe");
+        QTRY_VERIFY(subscriber.hasHeard(connectedFeedback(true)));
+        // A remote step leaves the offer waiting for the operator.
+        subscriber.send(port, "/veskar24/route", "s:d12 s:a3 i:1");
+        QTRY_VERIFY(f->window->controller().canUndo());
+        QVERIFY(!bar->isHidden());
+        subscriber.forget();
+
+        f->device.stop();
+        QTRY_VERIFY(subscriber.hasHeard(connectedFeedback(false)));
+        QVERIFY(!f->window->controller().canUndo());
+        QVERIFY(!f->window->UndoAction->isEnabled());
+        QVERIFY(bar->isHidden());
+        QVERIFY(!f->window->controller().reported());
     }
 
     // A new subscriber hears the whole state within a second: connected,

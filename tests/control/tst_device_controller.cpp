@@ -1,5 +1,6 @@
 #include "control/device_controller.h"
 #include "remote/remote_command.h"
+#include "settings/panel_settings.h"
 #include "support/scripted_panel.h"
 
 #include <QSignalSpy>
@@ -30,13 +31,14 @@ class TestDeviceController : public QObject {
     test::ScriptedChannel channel;
     test::ScriptedPanel panel{channel};
     std::unique_ptr<EventLog> log;
+    PanelSettings settings;
     std::unique_ptr<DeviceController> control;
 
 private Q_SLOTS:
     void init() {
         control.reset();
         log = std::make_unique<EventLog>(logFolder.path());
-        control = std::make_unique<DeviceController>(panel, *log);
+        control = std::make_unique<DeviceController>(panel, *log, settings);
         panel.notes.clear();
     }
 
