@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/link_timings.h"
 #include "protocol/reply_assembler.h"
 #include "protocol/reply_watchdog.h"
 
@@ -23,7 +24,7 @@ public:
     CtlClient& operator=(const CtlClient&) = delete;
     ~CtlClient() { close(); }
 
-    static constexpr int ConnectWaitMs = 2000; // as long as the panel waits
+    static constexpr int ConnectWaitMs = LinkTimings{}.connectWaitMs; // as long as the panel waits
     // Replies are waited for by the panel's own watchdog: an answer within a
     // second, a report for as long as it keeps coming.
     static constexpr auto AnswerWaitMs = ReplyWatchdog::AnswerSilenceMs;

@@ -11,6 +11,7 @@
 #include "presets/recall_wording.h"
 #include "presets/report_setting.h"
 #include "protocol/commands.h"
+#include "protocol/link_timings.h"
 
 namespace veskar::ctl {
 
@@ -19,7 +20,7 @@ namespace {
 using Command = CtlOptions::Command;
 
 // The device settles this long after a full load before anything else is sent.
-constexpr int LoadPauseMs = 2000;
+constexpr int LoadPauseMs = LinkTimings{}.loadPauseMs;
 
 // Holds a preset read from disk, or says on stderr why it could not be.
 std::optional<PresetSetting> presetFromFile(const QString& path, CtlStreams& streams) {

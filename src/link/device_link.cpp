@@ -22,7 +22,7 @@ QString latin1(std::string_view bytes) {
 } // namespace
 
 DeviceLink::DeviceLink(Panel& panel, QObject* parent) : QObject(parent), m_panel(panel) {
-    m_timer1.setInterval(WatchdogMs);
+    m_timer1.setInterval(m_timings.answerSilenceMs);
     m_timer1.setTimerType(Qt::PreciseTimer);
     m_timer1.setSingleShot(true);
     connect(&m_timer1, &QTimer::timeout, this, &DeviceLink::WatchdogExpired);
@@ -41,6 +41,13 @@ DeviceLink::DeviceLink(Panel& panel, QObject* parent) : QObject(parent), m_panel
     m_logFlush.setSingleShot(true);
     m_logFlush.setInterval(100);
     connect(&m_logFlush, &QTimer::timeout, this, &DeviceLink::flushLog);
+}
+
+void DeviceLink::setTimings(const LinkTimings& timings) {
+    m_timings = timings;
+    m_timer1.setInterval(timings.answerSilenceMs);
+    m_watch.setSilences(timings.answerSilenceMs, timings.reportSilenceMs);
+    m_reconnect.setIntervalMs(timings.reconnectIntervalMs);
 }
 
 DeviceLink::~DeviceLink() {
@@ -277,8 +284,8 @@ void DeviceLink::connectSteps() {
     m_address = m_host + QLatin1Char(':') + m_port;
     logLine(QStringLiteral("connect to %1").arg(m_address));
     m_sock.connectToRemote();
-    // The full two seconds, even when the link comes up sooner.
-    if (!m_wait.forSeconds(ConnectWaitSeconds))
+    // The full wait, even when the link comes up sooner.
+    if (!m_wait.forSeconds(m_timings.connectWaitMs / 1000.0))
         return;
     if (tryAbandoned())
         return;
@@ -558,7 +565,7 @@ void DeviceLink::flushLog() {
 }
 
 void DeviceLink::setFollow(bool on, int seconds) {
-    m_follow.setIntervalSeconds(seconds);
+    m_follow.setIntervalSeconds(seconds, m_timings.followSecondMs);
     if (on == m_following && on) {
         m_followTimer.start(0); // the new interval from now on
         return;

@@ -6,6 +6,7 @@
 #include "link/sock_main.h"
 #include "panel/device_channel.h"
 #include "panel/panel.h"
+#include "protocol/link_timings.h"
 #include "protocol/matrix_setting.h"
 #include "protocol/reply_assembler.h"
 #include "protocol/reply_watchdog.h"
@@ -37,11 +38,12 @@ inline const QString ReconnectingLossText =
 class DeviceLink : public QObject, public DeviceChannel {
     Q_OBJECT
 public:
-    static constexpr int WatchdogMs = 1000;
-    static constexpr double ConnectWaitSeconds = 2.0;
-
     explicit DeviceLink(Panel& panel, QObject* parent = nullptr);
     ~DeviceLink() override;
+
+    // How long each wait lasts; the device's own figures unless told.
+    void setTimings(const LinkTimings& timings);
+    const LinkTimings& timings() const override { return m_timings; }
 
     SockMain& sockMain() { return m_sock; }
     QTimer& Timer1() { return m_timer1; }
@@ -135,7 +137,6 @@ public:
     // interval until it connects, Connect is pressed or the address changes.
     void setReconnect(bool on);
     bool reconnectEnabled() const { return m_reconnect.enabled(); }
-    void setReconnectIntervalMs(int ms) { m_reconnect.setIntervalMs(ms); }
     bool reconnecting() const { return m_reconnect.active(); }
     int reconnectTries() const { return m_reconnect.tries(); }
     void stopReconnecting();
@@ -191,6 +192,7 @@ private:
     void endNotConnected();
 
     Panel& m_panel;
+    LinkTimings m_timings;
     SockMain m_sock;
     QTimer m_timer1;
     QTimer m_reportWatch;

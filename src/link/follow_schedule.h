@@ -27,7 +27,10 @@ public:
         int waitMs = 0; // when to look again
     };
 
-    void setIntervalSeconds(int seconds) { m_intervalMs = clampSeconds(seconds) * 1000; }
+    // `secondMs`: how long a second of the interval lasts.
+    void setIntervalSeconds(int seconds, int secondMs = 1000) {
+        m_intervalMs = clampSeconds(seconds) * secondMs;
+    }
     int intervalMs() const { return m_intervalMs; }
 
     Decision decide(const Conditions& now, std::int64_t nowMs) const;

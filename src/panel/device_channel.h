@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/link_timings.h"
+
 #include <string_view>
 
 namespace veskar {
@@ -15,6 +17,12 @@ public:
     // Both return false when the program is closing: the caller must return at once.
     virtual bool AckWait() = 0;
     virtual bool Pause(double seconds) = 0;
+    // How long the waits last: the device's own figures unless the link was
+    // told otherwise.
+    virtual const LinkTimings& timings() const {
+        static const LinkTimings figures;
+        return figures;
+    }
     // Asks for the status report and waits, under the watchdog, until it has
     // been put on the window or the link is lost.
     virtual bool ReportWait() = 0;

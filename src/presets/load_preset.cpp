@@ -142,7 +142,7 @@ bool LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const Q
             // The report is read while the device settles; nothing waits for it.
             lease.release();
             link.send(step.command);
-            return link.Pause(2.0) && link.isConnected();
+            return link.Pause(link.timings().loadPauseMs / 1000.0) && link.isConnected();
         } else if (sendAcknowledged(link, step.command) == Step::Stop) {
             return false;
         }

@@ -101,7 +101,7 @@ std::optional<ReplyWatchdog::Owed> ReplyWatchdog::due() const {
 std::optional<std::int64_t> ReplyWatchdog::deadline() const {
     if (m_owed.empty() && !m_armed)
         return std::nullopt;
-    return m_since + (due() == Owed::Report ? ReportSilenceMs : AnswerSilenceMs);
+    return m_since + (due() == Owed::Report ? m_reportSilenceMs : m_answerSilenceMs);
 }
 
 } // namespace veskar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/link_timings.h"
 #include "protocol/reply_assembler.h"
 
 #include <array>
@@ -17,8 +18,14 @@ namespace veskar {
 // clock that never jumps.
 class ReplyWatchdog {
 public:
-    static constexpr std::int64_t AnswerSilenceMs = 1000;
-    static constexpr std::int64_t ReportSilenceMs = 5000;
+    static constexpr std::int64_t AnswerSilenceMs = LinkTimings{}.answerSilenceMs;
+    static constexpr std::int64_t ReportSilenceMs = LinkTimings{}.reportSilenceMs;
+
+    // How long each silence may last; the device's own figures unless told.
+    void setSilences(std::int64_t answerMs, std::int64_t reportMs) {
+        m_answerSilenceMs = answerMs;
+        m_reportSilenceMs = reportMs;
+    }
 
     enum class Owed : std::uint8_t { Answer, Report };
     // How one debt is paid: by an answer (or text that is no report), or by a
@@ -71,6 +78,8 @@ private:
     // Armed with nothing owed yet.
     bool m_armed = false;
     bool m_held = false;
+    std::int64_t m_answerSilenceMs = AnswerSilenceMs;
+    std::int64_t m_reportSilenceMs = ReportSilenceMs;
 };
 
 } // namespace veskar

@@ -193,6 +193,21 @@ private Q_SLOTS:
         watch.sent(ReplyWatchdog::Owed::Answer, 50000);
         QCOMPARE(*watch.deadline(), std::int64_t{51000});
     }
+
+    // Shorter silences, as a test's link is given: each debt keeps its own.
+    void silencesAsTold() {
+        ReplyWatchdog watch;
+        watch.setSilences(200, 700);
+        watch.sent(ReplyWatchdog::Owed::Answer, 0);
+        QCOMPARE(*watch.deadline(), std::int64_t{200});
+        QCOMPARE(watch.expire(199), ReplyWatchdog::Expiry::None);
+        watch.take(Reply::Kind::Answer, 150);
+        watch.sent(ReplyWatchdog::Owed::Report, 300);
+        QCOMPARE(*watch.deadline(), std::int64_t{1000});
+        watch.arrived(900);
+        QCOMPARE(*watch.deadline(), std::int64_t{1600});
+        QCOMPARE(watch.expire(1600), ReplyWatchdog::Expiry::Lost);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestReplyWatchdog)
