@@ -27,9 +27,12 @@ private Q_SLOTS:
         QFETCH(bool, mute);
         sim::Faults faults;
         faults.neverAcknowledge = mute;
-        PanelFixture f(faults);
+        // A connect wait of a second, to close inside it or just after it.
+        LinkTimings timings = test::ShortTimings;
+        timings.connectWaitMs = 1000;
+        PanelFixture f(faults, timings);
         f.window->show();
-        const int closeAt = mute ? 2300 : 500;
+        const int closeAt = mute ? 1300 : 500;
         QTimer::singleShot(closeAt, f.window.get(), [&] { f.window->close(); });
         QElapsedTimer clock;
         clock.start();

@@ -47,7 +47,7 @@ private Q_SLOTS:
         probe.stop();
         captions << f.window->Label3->text();
 
-        QVERIFY2(took >= 2000, qPrintable(QString::number(took)));
+        QVERIFY2(took >= f.timings.connectWaitMs, qPrintable(QString::number(took)));
         QCOMPARE(captions.first(), QStringLiteral("Connecting"));
         QCOMPARE(captions.last(), QStringLiteral("Connected"));
         QVERIFY(f.waitForLines(2));
@@ -74,20 +74,22 @@ private Q_SLOTS:
     // A second press while a sequence runs is ignored: the first one finishes
     // as if it had been alone, and no healthy device is declared lost.
     void secondPressDuringTheSequenceIsIgnored_data() {
-        QTest::addColumn<int>("afterMs");
-        QTest::newRow("0.3 s") << 300;
-        QTest::newRow("1.5 s") << 1500;
+        QTest::addColumn<int>("afterMs"); // of a one-second wait
+        QTest::newRow("early in the wait") << 150;
+        QTest::newRow("late in the wait") << 750;
     }
     void secondPressDuringTheSequenceIsIgnored() {
         QFETCH(int, afterMs);
-        PanelFixture f;
+        LinkTimings timings = test::ShortTimings;
+        timings.connectWaitMs = 1000;
+        PanelFixture f({}, timings);
         QTimer::singleShot(afterMs, f.window.get(), [&] { f.window->cmdConnect->click(); });
         QElapsedTimer clock;
         clock.start();
         f.window->cmdConnect->click();
-        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(f.waitForLines(2));
-        f.expectQuiet(1500);
+        f.expectQuiet(timings.answerSilenceMs + 300); // no loss
         QCOMPARE(f.sentLines(), (QStringList{"ackon", "status"}));
         QVERIFY(f.prompts.messages.isEmpty());
         QCOMPARE(f.window->Label3->text(), QStringLiteral("Connected"));
@@ -105,33 +107,36 @@ private Q_SLOTS:
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
-    // Connect pressed again, seconds later, whatever the old link left: a
+    // Connect pressed again, a while later, whatever the old link left: a
     // report still owed, half a report read, a bare "OK" held for a report,
     // or the doubled answers of a full load. Nothing of it reaches the new
-    // link: no loss, and the new report is on the grid.
+    // link: no loss, and the new report is on the grid. The old link's late
+    // bytes come inside the new connect wait of a second.
     void secondConnectStartsClean_data() {
         QTest::addColumn<sim::Faults>("faults");
         QTest::addColumn<QString>("before");
         sim::Faults late;
-        late.reportDelayMs = 2500;
+        late.reportDelayMs = 1250;
         sim::Faults halves;
         halves.reportPieces = 2;
-        halves.reportPieceGapMs = 2500;
+        halves.reportPieceGapMs = 1250;
         sim::Faults apartThenLate;
         apartThenLate.answerTwiceApart = true;
-        apartThenLate.reportDelayMs = 2500;
+        apartThenLate.reportDelayMs = 1250;
         sim::Faults twiceAndLate;
         twiceAndLate.answerTwice = true;
-        twiceAndLate.acknowledgeDelayMs = 300;
+        twiceAndLate.acknowledgeDelayMs = 100;
         QTest::newRow("a report still owed") << late << "refresh";
         QTest::newRow("half a report read") << halves << "refresh";
         QTest::newRow("a bare OK held for a report") << apartThenLate << "tick, refresh";
-        QTest::newRow("a full load answered twice, 0.3 s late") << twiceAndLate << "load";
+        QTest::newRow("a full load answered twice, 0.1 s late") << twiceAndLate << "load";
     }
     void secondConnectStartsClean() {
         QFETCH(sim::Faults, faults);
         QFETCH(QString, before);
-        PanelFixture f;
+        LinkTimings timings = test::ShortTimings;
+        timings.connectWaitMs = 1000;
+        PanelFixture f({}, timings);
         seed(f);
         f.device.setFaults(faults);
         QVERIFY(f.connectAndLoad(f.device.port(), 6000));
@@ -154,7 +159,7 @@ private Q_SLOTS:
             }
         }
         // The operator looks at the grid a while before pressing Connect.
-        f.expectQuiet(before == QStringLiteral("load") ? 4000 : 1000);
+        f.expectQuiet(before == QStringLiteral("load") ? 2000 : 500);
         QVERIFY2(f.prompts.messages.isEmpty(), qPrintable(f.prompts.messages.join(u'|')));
         f.device.state().crosspoints[402] = true;
         f.device.clearReceived();
@@ -162,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(f.connectAndLoad(f.device.port(), 6000));
         QCOMPARE(f.sentLines().mid(0, 2), (QStringList{"ackon", "status"}));
         QTRY_VERIFY(!f.window->link().pending().owesAnything());
-        f.expectQuiet(1200);
+        f.expectQuiet(timings.answerSilenceMs + 200); // no loss
         QVERIFY2(healthy(f), qPrintable(f.prompts.messages.join(u'|')));
         QCOMPARE(gridAgainstDevice(f), QString());
     }

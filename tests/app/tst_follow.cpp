@@ -189,10 +189,10 @@ private Q_SLOTS:
         slow.acknowledgeDelayMs = 4;
         PanelFixture f(slow);
         QSettings().setValue(QStringLiteral("Follow/IntervalSeconds"), 1);
-        f.window = std::make_unique<VESKAR24form>(f.prompts);
+        f.reopenWindow();
         f.aimAtSimulator();
         f.window->setFollowDevice(true);
-        QCOMPARE(f.window->link().followIntervalMs(), 1000);
+        QCOMPARE(f.window->link().followIntervalMs(), f.timings.followSecondMs);
         QVERIFY(f.connectAndLoad());
         PresetSetting preset;
         preset.host = QStringLiteral("127.0.0.1");

@@ -44,7 +44,7 @@ private Q_SLOTS:
     // for seven seconds and the panel is back within six of its return,
     // having told the loss once.
     void backSoonAfterTheDeviceReturns() {
-        PanelFixture f;
+        PanelFixture f({}, LinkTimings{});
         f.window->setReconnectAutomatically(true);
         QVERIFY(f.connectAndLoad());
         const quint16 port = f.device.port();
@@ -74,7 +74,6 @@ private Q_SLOTS:
     void theLossBoxClosesOnceReconnected() {
         PanelFixture f;
         f.window->setReconnectAutomatically(true);
-        f.window->link().setReconnectIntervalMs(200);
         f.window->show();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         QVERIFY(f.connectAndLoad());
@@ -111,13 +110,12 @@ private Q_SLOTS:
     // the device is back at once.
     void offTriesNothing() {
         PanelFixture f;
-        f.window->link().setReconnectIntervalMs(200);
         QVERIFY(f.connectAndLoad());
         const quint16 port = f.device.port();
         f.device.stop();
         QTRY_COMPARE(f.prompts.messages, QStringList{LossMessage});
         QVERIFY(f.device.listen(QHostAddress(QHostAddress::LocalHost), port));
-        QTest::qWait(1500);
+        f.expectQuiet(3 * (f.timings.reconnectIntervalMs + f.timings.connectWaitMs));
         QCOMPARE(f.device.openConnections(), 0);
         QCOMPARE(f.window->link().reconnectTries(), 0);
         QCOMPARE(f.window->Label3->text(), QStringLiteral("Not Connected"));
@@ -134,10 +132,9 @@ private Q_SLOTS:
         QFETCH(bool, pressConnect);
         PanelFixture f;
         f.window->setReconnectAutomatically(true);
-        f.window->link().setReconnectIntervalMs(200);
         QVERIFY(f.connectAndLoad());
         f.device.stop();
-        // Every try waits its two seconds for the link.
+        // Every try waits the whole connect wait for the link.
         QTRY_VERIFY_WITH_TIMEOUT(f.window->link().reconnectTries() >= 2, 8000);
         QTRY_COMPARE(f.window->Label3->text(), QStringLiteral("Reconnecting\u2026"));
         QCOMPARE(f.prompts.messages, QStringList{ReconnectingLossText});
@@ -147,7 +144,7 @@ private Q_SLOTS:
             f.window->txtHost->setText(QStringLiteral("127.0.0.2"));
         QVERIFY(!f.window->link().reconnecting());
         const int tries = f.window->link().reconnectTries();
-        QTest::qWait(1000);
+        f.expectQuiet(3 * (f.timings.reconnectIntervalMs + f.timings.connectWaitMs));
         QCOMPARE(f.window->link().reconnectTries(), tries);
         QVERIFY(f.window->Label3->text().startsWith(QStringLiteral("Not ")));
         QCOMPARE(f.prompts.messages, QStringList{ReconnectingLossText});
@@ -175,20 +172,28 @@ private Q_SLOTS:
     void aTryEndsWhenTheOperatorTakesOver() {
         QFETCH(QStringList, gestures);
         QFETCH(QString, reached);
-        PanelFixture f;
+        // A connect wait long enough to act inside it.
+        LinkTimings timings = test::ShortTimings;
+        timings.connectWaitMs = 600;
+        PanelFixture f({}, timings);
         sim::DeviceSimulator other;
         QVERIFY(other.listen(QHostAddress(QHostAddress::LocalHost), 0));
         f.window->setReconnectAutomatically(true);
-        f.window->link().setReconnectIntervalMs(200);
         QVERIFY(f.connectAndLoad());
         const quint16 port = f.device.port();
         f.device.stop();
         QTRY_COMPARE(f.prompts.messages, QStringList{ReconnectingLossText});
         QVERIFY(f.device.listen(QHostAddress(QHostAddress::LocalHost), port));
         f.device.clearReceived();
-        // The first try starts 200 ms after the loss, finds the device and
-        // waits its two seconds.
-        QTimer::singleShot(700, this, [&] {
+        // The first try starts an interval after the loss, finds the device
+        // and waits: the operator acts inside that wait.
+        bool acted = false;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (acted || !f.window->link().trying())
+                return;
+            acted = true;
             QVERIFY(f.window->link().connecting());
             for (const QString& gesture : gestures) {
                 if (gesture == QLatin1String("type other"))
@@ -203,7 +208,10 @@ private Q_SLOTS:
                     f.window->cmdConnect->click();
             }
         });
-        QTest::qWait(3000);
+        watch.start();
+        QTRY_VERIFY_WITH_TIMEOUT(acted, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.window->link().trying(), 5000);
+        f.expectQuiet(3 * f.timings.reconnectIntervalMs);
         QCOMPARE(f.window->link().reconnectTries(), 1);
         if (reached != QLatin1String("none")) {
             sim::DeviceSimulator& device = reached == QLatin1String("other") ? other : f.device;
@@ -232,12 +240,11 @@ private Q_SLOTS:
     void anAddressTypedBeforeTheLossIsNotTried() {
         PanelFixture f;
         f.window->setReconnectAutomatically(true);
-        f.window->link().setReconnectIntervalMs(200);
         QVERIFY(f.connectAndLoad());
         f.window->txtHost->setText(QStringLiteral("127.0.0.2"));
         f.device.stop();
         QTRY_COMPARE(f.prompts.messages, QStringList{LossMessage});
-        QTest::qWait(700);
+        f.expectQuiet(3 * f.timings.reconnectIntervalMs);
         QCOMPARE(f.window->link().reconnectTries(), 0);
         QVERIFY(!f.window->link().reconnecting());
         for (const QString& line : f.window->eventLog().lines())

@@ -233,7 +233,7 @@ private Q_SLOTS:
         f.device.stop();
         f.device.state().reset();
         QVERIFY(f.device.listen(QHostAddress(QHostAddress::LocalHost), port));
-        f.window = std::make_unique<VESKAR24form>(f.prompts);
+        f.reopenWindow();
         // The address box holds the device last connected to.
         QCOMPARE(f.window->txtHost->text(), QStringLiteral("127.0.0.1"));
         QVERIFY(f.connectAndLoad());

@@ -318,7 +318,10 @@ private Q_SLOTS:
         QVERIFY(f->sentLines().isEmpty());
         QVERIFY(!f->device.state().crosspoints[2]);
 
-        // Connect again; halfway through its wait, Go.
+        // Connect again; halfway through its wait of a second, Go.
+        LinkTimings timings = f->timings;
+        timings.connectWaitMs = 1000;
+        f->window->link().setTimings(timings);
         bool went = true;
         QTimer::singleShot(500, this, [&] { went = f->window->sceneGo(Origin::Window); });
         f->device.clearReceived();

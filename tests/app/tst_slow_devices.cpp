@@ -89,16 +89,17 @@ private Q_SLOTS:
     }
 
     // A device that stops answering is one loss, told once, as soon as its
-    // silence says so: a second for an answer, five for a report.
+    // silence says so: an answer's silence, or a report's longer one.
     void silentDeviceIsToldOnce_data() {
         QTest::addColumn<bool>("following");
-        QTest::addColumn<int>("lossAfterMs"); // at least, from the device's last word
-        QTest::newRow("a tick unanswered") << false << 900;
-        QTest::newRow("Follow's report never comes") << true << 4900;
+        QTest::newRow("a tick unanswered") << false;
+        QTest::newRow("Follow's report never comes") << true;
     }
     void silentDeviceIsToldOnce() {
         QFETCH(bool, following);
-        QFETCH(int, lossAfterMs);
+        // At least, from the device's last word.
+        const int lossAfterMs =
+            (following ? f->timings.reportSilenceMs : f->timings.answerSilenceMs) - 100;
         QVERIFY(f->connectAndLoad());
         sim::Faults silent;
         silent.silentFromCommand = f->device.commandsReceived() + 1;
@@ -114,29 +115,33 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(f->prompts.messages, QStringList{LossMessage}, 8000);
         QVERIFY2(clock.elapsed() >= lossAfterMs - 100 && clock.elapsed() < lossAfterMs + 900,
                  qPrintable(QString::number(clock.elapsed())));
-        f->expectQuiet(2500);
+        f->expectQuiet(f->timings.reportSilenceMs + 500);
         QCOMPARE(f->prompts.messages, QStringList{LossMessage});
         QCOMPARE(f->window->Label3->text(), QStringLiteral("Not Connected"));
     }
 
-    // A report owes no answer within the second: a device is lost when
-    // nothing of it has come for five seconds, each piece starting them again.
+    // A report owes no answer within the answer's silence: a device is lost
+    // when nothing of it has come for the report's, each piece starting it
+    // again.
     void reportThatStopsComingIsALoss_data() {
         QTest::addColumn<int>("pieces");
-        QTest::addColumn<int>("lossAfterMs"); // at least, from Refresh
-        QTest::newRow("none of it") << 0 << 4900;
-        QTest::newRow("half of it, 3 s late") << 2 << 7900;
+        QTest::newRow("none of it") << 0;
+        QTest::newRow("half of it, late") << 2;
     }
     void reportThatStopsComingIsALoss() {
         QFETCH(int, pieces);
-        QFETCH(int, lossAfterMs);
+        const int silence = f->timings.reportSilenceMs;
+        // Late by more than an answer's silence, well within a report's.
+        const int late = silence * 3 / 5;
+        const int lossAfterMs = (pieces == 0 ? silence : late + silence) - 100; // from Refresh
+        QVERIFY(late > f->timings.answerSilenceMs);
         QVERIFY(f->connectAndLoad());
         sim::Faults faults;
         if (pieces == 0) {
             faults.reportText = std::string();
         } else {
-            // The second half would come 20 s later: long after the loss.
-            faults.reportDelayMs = 3000;
+            // The second half would come long after the loss.
+            faults.reportDelayMs = late;
             faults.reportPieces = pieces;
             faults.reportPieceGapMs = 20000;
         }

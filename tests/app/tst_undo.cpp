@@ -153,16 +153,27 @@ private Q_SLOTS:
         scene.crosspoints[30] = 1;
         f->prompts.answers << test::writePreset(m_dir, QStringLiteral("load.vsk"), load)
                            << test::writePreset(m_dir, QStringLiteral("scene.vsk"), scene);
+        // A pause long enough to choose the inner one in.
+        LinkTimings timings = f->timings;
+        timings.loadPauseMs = 1000;
+        f->window->link().setTimings(timings);
         bool ran = false;
-        QTimer::singleShot(1000, this, [&] {
-            QVERIFY(f->device.state().crosspoints[25]);
+        QTimer pausing;
+        pausing.setInterval(20);
+        connect(&pausing, &QTimer::timeout, this, [&] {
+            // The load has sent its closing "status" and lets the device settle.
+            if (ran || !f->device.state().crosspoints[25] ||
+                f->sentLines().value(f->sentLines().size() - 1) != QStringLiteral("status"))
+                return;
+            ran = true;
             if (innerLoad)
                 f->window->loadPresetWithAddress();
             else
                 f->window->recallChangesOnly();
-            ran = true;
         });
+        pausing.start();
         f->window->loadPresetWithAddress();
+        pausing.stop();
         QVERIFY(ran);
         QVERIFY(f->device.state().crosspoints[30]);
         const QString caption = QStringLiteral("Load Preset load.vsk + ") + innerCaption;

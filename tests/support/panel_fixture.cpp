@@ -19,12 +19,19 @@ QList<QWidget*> expectedTabOrder(VESKAR24form& w) {
     return expected;
 }
 
-PanelFixture::PanelFixture(const sim::Faults& faults) {
+PanelFixture::PanelFixture(const sim::Faults& faults, const LinkTimings& timings)
+    : timings(timings) {
     device.setFaults(faults);
     if (!device.listen(QHostAddress(QHostAddress::LocalHost), 0))
         qFatal("simulator cannot listen on 127.0.0.1");
-    window = std::make_unique<VESKAR24form>(prompts);
+    reopenWindow();
     aimAtSimulator();
+}
+
+void PanelFixture::reopenWindow() {
+    window.reset();
+    window = std::make_unique<VESKAR24form>(prompts);
+    window->link().setTimings(timings);
 }
 
 void PanelFixture::aimAtSimulator() {

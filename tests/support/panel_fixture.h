@@ -14,13 +14,28 @@ namespace veskar::test {
 
 inline const QString LossMessage = QStringLiteral("Lost connection to Remote\r\nPlease Re-connect");
 
+// The waits of a test whose subject is not their length: the connect wait,
+// the load's pause, the Follow Device second and the reconnect interval are
+// short; the silences that make a loss keep room for a busy machine.
+inline constexpr LinkTimings ShortTimings{.connectWaitMs = 200,
+                                          .answerSilenceMs = 1000,
+                                          .reportSilenceMs = 2000,
+                                          .loadPauseMs = 100,
+                                          .followSecondMs = 100,
+                                          .reconnectIntervalMs = 200};
+
 // The window's Tab stops in order, from the address box to the first box.
 QList<QWidget*> expectedTabOrder(VESKAR24form& w);
 
 // The real window, scripted prompts and a simulated device on 127.0.0.1.
 class PanelFixture {
 public:
-    explicit PanelFixture(const sim::Faults& faults = {});
+    explicit PanelFixture(const sim::Faults& faults = {},
+                          const LinkTimings& timings = ShortTimings);
+
+    // A new window in place of the old one (a restart), on the same waits,
+    // with the address it starts with.
+    void reopenWindow();
 
     // Points the window at the simulator, never at the default address.
     void aimAtSimulator();
@@ -36,6 +51,7 @@ public:
 
     QStringList sentLines() const { return device.received(); }
 
+    LinkTimings timings;
     ScriptedPrompts prompts;
     sim::DeviceSimulator device;
     std::unique_ptr<VESKAR24form> window;
