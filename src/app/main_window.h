@@ -178,8 +178,6 @@ public:
     // when given. A refusal shows its message box only for Origin::Window;
     // the recall itself shows its usual result on the panel.
     bool sceneRecall(const QString& name, Origin origin, QString* error = nullptr);
-    // Called after each scene recall that ran to its end.
-    std::function<void(const QString& name)> onSceneRecalled;
     // Shows or hides the scene list, as View > Scenes does.
     void setScenesOpen(bool open);
     // --scenes: the list open on this folder for this run, the saved
@@ -251,8 +249,6 @@ private:
     void buildEditMenu();
     void buildDeviceMenu();
     void buildViewMenu();
-    // The scene list on its folder, read on first use.
-    SceneDock* loadedScenes();
     // Docked on the right where the grown window fits the screen, else floating.
     void placeScenes();
     void saveScene(const QString& name);
@@ -290,7 +286,6 @@ private:
     QPointer<CompareWindow> m_compare;
     QPointer<EventLogWindow> m_eventLogWindow;
     SceneDock* m_sceneDock = nullptr;
-    bool m_scenesLoaded = false;
     Prompts* m_unattended = nullptr;
     // What Text1 and Text2 hold. The boxes themselves lie below the visible
     // area and show the latest part a little later: laying out their text on
@@ -315,8 +310,6 @@ private:
     static constexpr int PadlockSize = 12;
     std::array<QWidget*, ChannelsPerSide> m_hatches{};
     QString m_lastNote;
-    // A Go is under way: its progress shows in the scene list too.
-    bool m_sceneGoing = false;
     DeviceChangeLook* m_changeLook = nullptr;
     RestoreBar* m_restoreBar = nullptr;
     void wireDeviceOptions();

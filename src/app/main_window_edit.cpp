@@ -199,7 +199,7 @@ void VESKAR24form::showProgress(std::size_t done, std::size_t total) {
     NoteLine->setText(text);
     NoteLine->setToolTip(text);
     NoteLine->show();
-    if (m_sceneDock && m_sceneGoing)
+    if (m_sceneDock && m_control.sceneGoing())
         m_sceneDock->showProgress(text);
 }
 

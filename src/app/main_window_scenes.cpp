@@ -3,8 +3,6 @@
 
 #include "app/scene_dock.h"
 #include "app/screen_fit.h"
-#include "presets/presets_folder.h"
-#include "presets/recall.h"
 #include "presets/scene_save.h"
 
 #include <QAction>
@@ -21,15 +19,6 @@
 
 namespace veskar {
 
-SceneDock* VESKAR24form::loadedScenes() {
-    if (!m_scenesLoaded) {
-        m_scenesLoaded = true;
-        const QString saved = m_settings.scenesFolder();
-        m_sceneDock->setFolder(saved.isEmpty() ? userPresetsFolder() : saved);
-    }
-    return m_sceneDock;
-}
-
 void VESKAR24form::restoreScenes() {
     if (m_settings.scenesOpen())
         QTimer::singleShot(0, this, [this] {
@@ -40,8 +29,7 @@ void VESKAR24form::restoreScenes() {
 
 void VESKAR24form::openScenesForRun(const QString& folder) {
     m_settings.scenesForRun(folder);
-    m_scenesLoaded = true;
-    m_sceneDock->setFolder(folder);
+    m_control.scenes().setFolder(folder);
     setScenesOpen(true);
 }
 
@@ -58,7 +46,7 @@ void VESKAR24form::setScenesOpen(bool open) {
             setFixedSize(*m_sizeWithoutScenes);
         return;
     }
-    loadedScenes()->rescan();
+    m_control.scenes().rescan();
     // Placed once as it opens: measured open, the window already holds it.
     if (m_sceneDock->isHidden())
         placeScenes();
@@ -101,94 +89,30 @@ void VESKAR24form::placeScenes() {
 }
 
 void VESKAR24form::sceneNext() {
-    loadedScenes()->next();
+    m_control.scenes().next();
 }
 
 void VESKAR24form::scenePrevious() {
-    loadedScenes()->previous();
+    m_control.scenes().previous();
 }
 
 bool VESKAR24form::sceneGo(Origin origin) {
-    SceneDock* dock = loadedScenes();
-    const Scene* selected = dock->scenes().selectedScene();
-    if (!selected) {
-        if (origin == Origin::Window)
-            showNote(QStringLiteral("Choose a scene first."));
-        return false;
-    }
-    // A copy: the recall reads the folder again, which replaces the list.
-    const QString name = selected->name;
-    return sceneRecall(name, origin);
+    return !m_control.sceneGo(origin);
 }
 
 bool VESKAR24form::sceneRecall(const QString& name, Origin origin, QString* error) {
-    // Only the panel's own boxes ("No such Name", "Please Connect") are boxes;
-    // the rest is a note, so that nothing waits for a key to be pressed.
-    const auto refuse = [&](const QString& why, const QString& box, const QString& note = {}) {
-        if (error)
-            *error = why;
-        if (origin != Origin::Window)
-            return false;
-        if (box.isEmpty())
-            showNote(note.isEmpty() ? why : note);
-        else
-            m_prompts.message(box);
-        return false;
-    };
-    // A cue under way is left alone, its list too: a second Go is ignored.
-    // Inside a connect the new link has not said hello yet.
-    if (const Refused refused = m_control.mayStart(DeviceController::Procedure::Go))
-        return refuse(refused->words(), {});
-    SceneDock* dock = loadedScenes();
-    dock->rescan(); // a file taken away or rewritten since the list was drawn
-    const int row = dock->scenes().indexOf(name);
-    if (row < 0)
-        return refuse(QStringLiteral("No scene \"%1\"").arg(name), QStringLiteral("No such Name"));
-    const Scene scene = dock->scenes().scenes()[static_cast<std::size_t>(row)];
-    if (!m_control.reported())
-        return refuse(QStringLiteral("Please Connect"), QStringLiteral("Please Connect"));
-    if (!scene.valid()) {
-        // The show goes on: the next Go plays the scene after it.
-        dock->select(row);
-        dock->next();
-        if (origin != Origin::Window) // the window's note is logged as it shows
-            m_log.write(origin,
-                        QStringLiteral("Go \u201c%1\u201d refused: %2").arg(name, *scene.problem));
-        const auto refusal = SceneList::refusalText(scene.path);
-        return refuse(*scene.problem, {}, refusal ? *refusal : *scene.problem);
-    }
-    m_log.write(origin, QStringLiteral("Go \u201c%1\u201d").arg(name));
-    // The marker moves as the cue starts, not when it has finished.
-    dock->recalled(name);
-    m_sceneGoing = true;
-    bool finished = false;
-    m_control.runAsStep(
-        [&]() -> std::optional<QString> {
-            finished = RecallPresetFile(*this, m_link, presetSlot(), scene.path);
-            if (finished)
-                return QStringLiteral("Recall \u201c%1\u201d").arg(name);
-            return std::nullopt;
-        },
-        name);
-    m_sceneGoing = false;
-    dock->showProgress(finished ? QStringLiteral("%1: done").arg(name)
-                                : QStringLiteral("%1: did not finish").arg(name));
-    if (!finished) {
-        if (error)
-            *error = QStringLiteral("The recall of scene \"%1\" did not finish").arg(name);
-        return false;
-    }
-    if (onSceneRecalled)
-        onSceneRecalled(name);
-    return true;
+    const Refused refused = m_control.sceneRecall(name, origin);
+    if (refused && error)
+        *error = refused->reasonText();
+    return !refused;
 }
 
 void VESKAR24form::saveScene(const QString& name) {
-    SceneDock* dock = loadedScenes();
-    if (SaveScene(*this, presetSlot(), dock->scenes(), name, dock->askReplace)) {
+    SceneCue& scenes = m_control.scenes();
+    if (SaveScene(*this, presetSlot(), scenes.list(), name, m_sceneDock->askReplace)) {
         m_log.write(Origin::Window,
                     QStringLiteral("Scene %1 saved").arg(SceneList::sceneFileName(name)));
-        dock->rescan();
+        scenes.rescan();
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/main_window.h"
 #include "app/remote_dialog.h"
-#include "app/scene_dock.h"
 #include "link/pending_changes.h"
 #include "presets/preset_diff.h"
 #include "presets/save_preset.h"
@@ -21,17 +20,6 @@ QString text(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// What the window's scene recall says, as a controller is told it.
-std::string sceneReason(const QString& error) {
-    if (error.startsWith(QLatin1String("No scene")))
-        return remote::reason::UnknownScene;
-    if (error == QLatin1String("Please Connect"))
-        return remote::reason::NotConnected;
-    if (error == slotTakenMessage(QStringLiteral("Go")))
-        return remote::reason::Busy;
-    return error.isEmpty() ? std::string("scene not recalled") : error.toStdString();
-}
-
 } // namespace
 
 RemoteBridge::RemoteBridge(VESKAR24form& window) : m_window(window), m_control(*this) {
@@ -44,12 +32,8 @@ RemoteBridge::RemoteBridge(VESKAR24form& window) : m_window(window), m_control(*
     // After the link has read the arrival: a report makes the grid live.
     connect(&link, &DeviceLink::arrivalRead, this,
             [this] { m_control.tellConnected(acceptsChanges()); });
-    auto sceneRecalled = std::move(m_window.onSceneRecalled);
-    m_window.onSceneRecalled = [this, sceneRecalled](const QString& name) {
-        if (sceneRecalled)
-            sceneRecalled(name);
-        m_control.tellScene(name.toStdString());
-    };
+    connect(&m_window.controller(), &DeviceController::sceneRecalled, this,
+            [this](const QString& name) { m_control.tellScene(name.toStdString()); });
 
     m_window.Device->addSeparator();
     m_window.RemoteControlAction =
@@ -204,25 +188,21 @@ std::string RemoteBridge::scene(const remote::RemoteCommand& c, const std::strin
     switch (c.kind) {
     case Kind::SceneNext:
         log(sender, QStringLiteral("Scene Next"));
-        m_window.sceneNext();
+        m_window.controller().scenes().next();
         return {};
     case Kind::ScenePrevious:
         log(sender, QStringLiteral("Scene Previous"));
-        m_window.scenePrevious();
+        m_window.controller().scenes().previous();
         return {};
-    case Kind::SceneGo:
+    case Kind::SceneGo: {
         log(sender, QStringLiteral("Scene Go"));
-        if (m_window.sceneGo(Origin::Remote))
-            return {};
-        if (const SceneDock* dock = m_window.sceneDock(); dock && !dock->scenes().selectedScene())
-            return "no scene selected";
-        return sceneReason({});
+        const Refused refused = m_window.controller().sceneGo(Origin::Remote);
+        return refused ? refused->oscReason() : std::string();
+    }
     case Kind::SceneRecall: {
         log(sender, QStringLiteral("Scene Recall %1").arg(text(c.scene)));
-        QString error;
-        if (m_window.sceneRecall(text(c.scene), Origin::Remote, &error))
-            return {};
-        return sceneReason(error);
+        const Refused refused = m_window.controller().sceneRecall(text(c.scene), Origin::Remote);
+        return refused ? refused->oscReason() : std::string();
     }
     default:
         return remote::reason::UnknownAddress;
@@ -247,8 +227,7 @@ std::optional<MatrixSetting> RemoteBridge::state() const {
 }
 
 std::string RemoteBridge::selectedScene() const {
-    const SceneDock* dock = m_window.sceneDock();
-    const Scene* selected = dock ? dock->scenes().selectedScene() : nullptr;
+    const Scene* selected = m_window.controller().scenes().current().selectedScene();
     return selected ? selected->name.toStdString() : std::string();
 }
 

@@ -31,7 +31,8 @@ QPushButton* makeButton(const QString& text, const QString& object, const QStrin
 
 } // namespace
 
-SceneDock::SceneDock(QWidget* parent) : QDockWidget(QStringLiteral("Scenes"), parent) {
+SceneDock::SceneDock(SceneCue& cue, QWidget* parent)
+    : QDockWidget(QStringLiteral("Scenes"), parent), m_cue(cue) {
     setObjectName(QStringLiteral("SceneDock"));
     setAllowedAreas(Qt::RightDockWidgetArea);
     // Moving it about would change the window's size under the operator.
@@ -115,18 +116,18 @@ SceneDock::SceneDock(QWidget* parent) : QDockWidget(QStringLiteral("Scenes"), pa
         return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
     };
 
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { rescan(); });
+    connect(&m_cue, &SceneCue::listChanged, this, &SceneDock::showList);
+    connect(&m_cue, &SceneCue::selectionChanged, this, &SceneDock::showSelection);
     connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
         if (m_showing)
             return;
-        m_scenes.select(row);
-        updateButtons();
+        m_cue.select(row);
     });
     connect(goButton, &QPushButton::clicked, this, [this] { Q_EMIT goRequested(); });
-    connect(nextButton, &QPushButton::clicked, this, &SceneDock::next);
-    connect(previousButton, &QPushButton::clicked, this, &SceneDock::previous);
+    connect(nextButton, &QPushButton::clicked, &m_cue, &SceneCue::next);
+    connect(previousButton, &QPushButton::clicked, &m_cue, &SceneCue::previous);
     connect(folderButton, &QPushButton::clicked, this, [this] {
-        if (const auto folder = askFolder(m_scenes.folder()))
+        if (const auto folder = askFolder(m_cue.folder()))
             Q_EMIT folderChosen(*folder);
     });
     connect(saveButton, &QPushButton::clicked, this, [this] {
@@ -134,48 +135,6 @@ SceneDock::SceneDock(QWidget* parent) : QDockWidget(QStringLiteral("Scenes"), pa
             Q_EMIT saveRequested(*name);
     });
     updateButtons();
-}
-
-void SceneDock::setFolder(const QString& folder) {
-    if (!m_watcher.directories().isEmpty())
-        m_watcher.removePaths(m_watcher.directories());
-    m_scenes.setFolder(folder);
-    if (QFileInfo(folder).isDir())
-        m_watcher.addPath(folder);
-    folderLabel->setText(QDir::toNativeSeparators(folder));
-    folderLabel->setToolTip(QDir::toNativeSeparators(folder));
-    showList();
-}
-
-void SceneDock::rescan() {
-    // A folder created again after it was taken away is watched again.
-    if (m_watcher.directories().isEmpty() && QFileInfo(m_scenes.folder()).isDir())
-        m_watcher.addPath(m_scenes.folder());
-    // Drawn again only when it changed: the operator's place in it stays.
-    if (m_scenes.rescan())
-        showList();
-    else
-        showSelection();
-}
-
-void SceneDock::select(int row) {
-    m_scenes.select(row);
-    showSelection();
-}
-
-void SceneDock::next() {
-    m_scenes.next();
-    showSelection();
-}
-
-void SceneDock::previous() {
-    m_scenes.previous();
-    showSelection();
-}
-
-void SceneDock::recalled(const QString& name) {
-    m_scenes.recalled(name);
-    showList();
 }
 
 void SceneDock::showProgress(const QString& text) {
@@ -189,13 +148,16 @@ void SceneDock::setDeviceReady(bool ready) {
 }
 
 void SceneDock::showList() {
+    const SceneList& scenes = m_cue.current();
+    folderLabel->setText(QDir::toNativeSeparators(scenes.folder()));
+    folderLabel->setToolTip(QDir::toNativeSeparators(scenes.folder()));
     m_showing = true;
     list->clear();
     const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
     const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
-    for (int row = 0; row < m_scenes.size(); ++row) {
-        const Scene& scene = m_scenes.scenes()[static_cast<std::size_t>(row)];
-        const bool last = m_scenes.isLastRecalled(row);
+    for (int row = 0; row < scenes.size(); ++row) {
+        const Scene& scene = scenes.scenes()[static_cast<std::size_t>(row)];
+        const bool last = scenes.isLastRecalled(row);
         auto* item =
             new QListWidgetItem((last ? QStringLiteral("\u25b6 ") : QString()) + scene.name, list);
         QStringList spoken{scene.name};
@@ -220,9 +182,10 @@ void SceneDock::showList() {
 }
 
 void SceneDock::showSelection() {
+    const int selected = m_cue.current().selected();
     m_showing = true;
-    list->setCurrentRow(m_scenes.selected());
-    if (m_scenes.selected() < 0)
+    list->setCurrentRow(selected);
+    if (selected < 0)
         list->clearSelection();
     m_showing = false;
     if (QListWidgetItem* item = list->currentItem())
@@ -231,11 +194,12 @@ void SceneDock::showSelection() {
 }
 
 void SceneDock::updateButtons() {
-    const bool any = m_scenes.size() > 0;
-    goButton->setEnabled(m_deviceReady && m_scenes.selectedScene() != nullptr);
+    const SceneList& scenes = m_cue.current();
+    const bool any = scenes.size() > 0;
+    goButton->setEnabled(m_deviceReady && scenes.selectedScene() != nullptr);
     nextButton->setEnabled(any);
     previousButton->setEnabled(any);
-    saveButton->setEnabled(m_deviceReady && !m_scenes.folder().isEmpty());
+    saveButton->setEnabled(m_deviceReady && !scenes.folder().isEmpty());
 }
 
 void SceneDock::closeEvent(QCloseEvent* event) {

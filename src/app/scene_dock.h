@@ -1,9 +1,8 @@
 #pragma once
 
-#include "presets/scene_list.h"
+#include "control/scene_cue.h"
 
 #include <QDockWidget>
-#include <QFileSystemWatcher>
 
 #include <functional>
 #include <optional>
@@ -14,25 +13,13 @@ class QPushButton;
 
 namespace veskar {
 
-// View > Scenes: the scene list beside the grid. It shows the list and asks
-// what to do; the window recalls and saves.
+// View > Scenes: the scene cue beside the grid. It shows the cue and asks
+// what to do; the device's controller recalls, the window saves.
 class SceneDock : public QDockWidget {
     Q_OBJECT
 public:
-    explicit SceneDock(QWidget* parent = nullptr);
+    explicit SceneDock(SceneCue& cue, QWidget* parent = nullptr);
 
-    SceneList& scenes() { return m_scenes; }
-    const SceneList& scenes() const { return m_scenes; }
-    // Lists the folder and follows the files added to it or taken away.
-    void setFolder(const QString& folder);
-    // Reads the folder again and shows what changed.
-    void rescan();
-    // Moves the selection and shows it.
-    void select(int row);
-    void next();
-    void previous();
-    // Marks `name` as last recalled and selects the scene after it.
-    void recalled(const QString& name);
     // How far the Go under way has come, or what the last one did.
     void showProgress(const QString& text);
     // Go and Save wait for a device that has reported, as the File items do.
@@ -71,8 +58,7 @@ private:
     void showSelection();
     void updateButtons();
 
-    SceneList m_scenes;
-    QFileSystemWatcher m_watcher;
+    SceneCue& m_cue;
     bool m_deviceReady = false;
     bool m_showing = false;
 };

@@ -3,6 +3,7 @@
 #include "control/protections.h"
 #include "control/refusal.h"
 #include "control/restore_offer.h"
+#include "control/scene_cue.h"
 #include "link/device_link.h"
 #include "link/event_log.h"
 #include "panel/panel.h"
@@ -84,6 +85,18 @@ public:
     // --follow[=SECONDS] and --reconnect: on for this run, nothing saved.
     void applyRunOptions(bool follow, int followSeconds, bool reconnect);
 
+    // The scene cue: Go recalls the selected scene as File > Recall Changes
+    // Only does (only what differs, in the safe order, checked afterwards,
+    // protected outputs kept) as one undo step, and selects the scene after
+    // it. A refusal shows (as a note, or the panel's own box) only for
+    // Origin::Window; the recall shows its usual result on the panel.
+    SceneCue& scenes() { return m_scenes; }
+    Refused sceneGo(Origin origin);
+    // The scene of that name (its file name without ".vsk"), as Go.
+    Refused sceneRecall(const QString& name, Origin origin);
+    // A Go is under way: its progress shows in the scene list too.
+    bool sceneGoing() const { return m_sceneGoing; }
+
     // The device has reported on this connection: its routing is on the
     // panel and what it confirmed is known.
     bool reported() const { return m_reported; }
@@ -161,6 +174,10 @@ Q_SIGNALS:
     // Controls (PendingChanges numbering) a followed report found changed on
     // the device by someone else.
     void changedOnDevice(const std::vector<int>& items);
+    // What the last Go did: "Scene 2: done", "Scene 2: did not finish".
+    void sceneProgress(const QString& text);
+    // A scene's recall ran to its end.
+    void sceneRecalled(const QString& name);
     void followChanged(bool on);
     void reconnectChanged(bool on);
 
@@ -177,6 +194,8 @@ private:
     DeviceLink m_link;
     Protections m_protections;
     RestoreOffer m_offer;
+    SceneCue m_scenes;
+    bool m_sceneGoing = false;
     bool m_follow = false;
     bool m_reconnect = false;
     int m_followSeconds;

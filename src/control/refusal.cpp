@@ -31,6 +31,10 @@ QString Refusal::words() const {
     return {};
 }
 
+QString Refusal::reasonText() const {
+    return m_kind == Kind::UnreadableScene ? m_detail : words();
+}
+
 QString Refusal::box() const {
     switch (m_kind) {
     case Kind::NotConnected:

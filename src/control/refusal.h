@@ -35,6 +35,9 @@ public:
     Kind kind() const { return m_kind; }
     // The sentence for the note line or the log.
     QString words() const;
+    // The reason in a line: the preset check's own words for a scene's file,
+    // else the words.
+    QString reasonText() const;
     // The panel's own message box for it ("No such Name", "Please Connect"),
     // or empty when it is told as a note.
     QString box() const;

@@ -81,7 +81,8 @@ private Q_SLOTS:
         writeFile(folder->filePath("Scene 2.vsk"), encodePreset(second));
         writeFile(folder->filePath("Scene 10.vsk"), encodePreset(first));
         QStringList recalled;
-        f->window->onSceneRecalled = [&](const QString& name) { recalled << name; };
+        QObject::connect(&f->window->controller(), &DeviceController::sceneRecalled,
+                         f->window.get(), [&](const QString& name) { recalled << name; });
 
         f->window->ScenesAction->trigger();
         QVERIFY(!dock->isHidden());
@@ -303,7 +304,8 @@ private Q_SLOTS:
         writeFile(folder->filePath("a.vsk"), encodePreset(first));
         writeFile(folder->filePath("b.vsk"), encodePreset(second));
         QStringList recalled;
-        f->window->onSceneRecalled = [&](const QString& name) { recalled << name; };
+        QObject::connect(&f->window->controller(), &DeviceController::sceneRecalled,
+                         f->window.get(), [&](const QString& name) { recalled << name; });
         f->window->setScenesOpen(true);
         dock->list->setCurrentRow(0);
         QTest::keyClick(dock->list, Qt::Key_Space);

@@ -1,8 +1,10 @@
 #include "control/device_controller.h"
+#include "presets/preset_file.h"
 #include "remote/remote_command.h"
 #include "settings/panel_settings.h"
 #include "support/scripted_panel.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,6 +110,41 @@ private Q_SLOTS:
         QCOMPARE(refused->kind(), Refusal::Kind::Busy);
         QVERIFY(!control->startsFileItem(procedure));
         QCOMPARE(panel.notes, QStringList{refused->words()});
+    }
+
+    // A scene a controller asks for is refused with its kind, and nothing
+    // shows on the panel; the operator's own Go says why in a note.
+    void aSceneIsRefusedWithItsKind() {
+        QTemporaryDir folder;
+        const auto write = [&](const QString& name, const QByteArray& bytes) {
+            QFile file(folder.filePath(name));
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        QVERIFY(write(QStringLiteral("good.vsk"), encodePreset(PresetSetting{})));
+        QVERIFY(write(QStringLiteral("bad.vsk"), QByteArrayLiteral("not a preset")));
+        control->scenes().setFolder(folder.path());
+        const auto kind = [](const Refused& refused) {
+            return refused ? refused->kind() : std::optional<Refusal::Kind>();
+        };
+        using K = Refusal::Kind;
+        QCOMPARE(kind(control->sceneGo(Origin::Remote)), K::NoSceneSelected);
+        QCOMPARE(kind(control->sceneRecall(QStringLiteral("nope"), Origin::Remote)),
+                 K::UnknownScene);
+        QCOMPARE(kind(control->sceneRecall(QStringLiteral("good"), Origin::Remote)),
+                 K::NotConnected);
+        Q_EMIT control->link().reported(true);
+        QCOMPARE(kind(control->sceneRecall(QStringLiteral("bad"), Origin::Remote)),
+                 K::UnreadableScene);
+        // Passed over: the next Go plays the scene after it.
+        QCOMPARE(control->scenes().list().selectedScene()->name, QStringLiteral("good"));
+        {
+            DeviceLink::ProcedureScope running(control->link());
+            QCOMPARE(kind(control->sceneGo(Origin::Remote)), K::Busy);
+        }
+        QVERIFY(panel.notes.isEmpty());
+        control->scenes().select(-1);
+        QCOMPARE(kind(control->sceneGo(Origin::Window)), K::NoSceneSelected);
+        QCOMPARE(panel.notes, QStringList{QStringLiteral("Choose a scene first.")});
     }
 
     // A confirmed change is a step whose caption the Edit menu shows; the
