@@ -67,8 +67,9 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     connect(&m_textSync, &QTimer::timeout, this, &VESKAR24form::syncTextBoxes);
     wireHandlers();
     connect(&m_link, &DeviceLink::pendingChanged, this, &VESKAR24form::showPending);
-    // After the menus and the link's listeners: it adds to the one and listens after the other.
-    m_remote = std::make_unique<RemoteBridge>(*this);
+    // After the link's listeners: it listens after them.
+    m_remote = std::make_unique<RemoteBridge>(m_control, *this, m_settings, this);
+    connect(RemoteControlAction, &QAction::triggered, m_remote.get(), &RemoteBridge::showDialog);
 
     // The window's load step.
     LockMatrix();

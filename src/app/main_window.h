@@ -69,24 +69,8 @@ public:
     void setFileMenuEnabled(bool enabled) override;
     void LockMatrix() override;
     void UnlockMatrix() override;
-    Prompts& prompts() override { return m_unattended ? *m_unattended : m_prompts; }
-    // While it lives, the panel's boxes become notes (see NotePrompts).
-    class UnattendedScope {
-    public:
-        explicit UnattendedScope(VESKAR24form& window)
-            : m_window(window), m_notes(window), m_outer(window.m_unattended) {
-            window.m_unattended = &m_notes;
-        }
-        ~UnattendedScope() { m_window.m_unattended = m_outer; }
-        UnattendedScope(const UnattendedScope&) = delete;
-        UnattendedScope& operator=(const UnattendedScope&) = delete;
-        const QStringList& told() const { return m_notes.told; }
-
-    private:
-        VESKAR24form& m_window;
-        NotePrompts m_notes;
-        Prompts* m_outer;
-    };
+    // A remote command's boxes are notes: nobody sits at the panel for it.
+    Prompts& prompts() override { return m_control.unattended() ? m_notes : m_prompts; }
     ProgramVariables& variables() override { return m_vars; }
     QString programFolder() const override;
     const ProtectedOutputs& protectedOutputs() const override {
@@ -286,7 +270,7 @@ private:
     QPointer<CompareWindow> m_compare;
     QPointer<EventLogWindow> m_eventLogWindow;
     SceneDock* m_sceneDock = nullptr;
-    Prompts* m_unattended = nullptr;
+    NotePrompts m_notes{*this};
     // What Text1 and Text2 hold. The boxes themselves lie below the visible
     // area and show the latest part a little later: laying out their text on
     // every command and every arrival cost more than the round trip.

@@ -56,8 +56,7 @@ void VESKAR24form::gainChanged(int g) {
 }
 
 void VESKAR24form::refreshFromDevice() {
-    if (!m_link.requestStatus())
-        prompts().message(QStringLiteral("Please Connect"));
+    m_control.refresh();
 }
 
 void VESKAR24form::startFrom(const CommandLine& line) {

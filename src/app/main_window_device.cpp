@@ -28,6 +28,9 @@ void VESKAR24form::buildDeviceMenu() {
     ReconnectAction = Device->addAction(QStringLiteral("Reconnect &Automatically"));
     ReconnectAction->setObjectName(QStringLiteral("ReconnectAutomatically"));
     ReconnectAction->setCheckable(true);
+    Device->addSeparator();
+    RemoteControlAction = Device->addAction(QStringLiteral("Re&mote Control\u2026"));
+    RemoteControlAction->setObjectName(QStringLiteral("RemoteControl"));
     wireDeviceOptions();
 }
 

@@ -3,8 +3,6 @@
 #include "panel/panel.h"
 #include "panel/prompts.h"
 
-#include <QStringList>
-
 namespace veskar {
 
 // What the panel would ask or tell in a modal box, for a gesture nobody sits
@@ -14,14 +12,9 @@ class NotePrompts : public Prompts {
 public:
     explicit NotePrompts(Panel& panel) : m_panel(panel) {}
 
-    void message(const QString& text) override {
-        told << text;
-        m_panel.showNote(text);
-    }
+    void message(const QString& text) override { m_panel.showNote(text); }
     std::optional<QString> openFile(const FileDialogRequest&) override { return std::nullopt; }
     std::optional<QString> saveFile(const FileDialogRequest&) override { return std::nullopt; }
-
-    QStringList told;
 
 private:
     Panel& m_panel;

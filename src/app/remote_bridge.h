@@ -14,10 +14,11 @@
 
 namespace veskar {
 
+class DeviceController;
+class Panel;
 class RemoteDialog;
-class VESKAR24form;
 
-// Remote control on the window: a remote command is the operator's click,
+// Remote control of a device: a remote command is the operator's click,
 // made by a controller. It changes the control, which the link sends with the
 // pending look and the watchdog; a protected output refuses it; once the
 // device confirms it, it is an undo step whose log line names the sender.
@@ -26,7 +27,8 @@ class RemoteBridge : public QObject, public remote::RemoteTarget {
 public:
     using Settings = RemoteSettings;
 
-    explicit RemoteBridge(VESKAR24form& window);
+    // `panel` shows the device `device` drives; the dialog opens over `parent`.
+    RemoteBridge(DeviceController& device, Panel& panel, PanelSettings& settings, QWidget* parent);
     ~RemoteBridge() override;
 
     // Listens as the settings say, or stops. Empty when that worked, else
@@ -71,7 +73,10 @@ private:
     void change(int item, int value, const std::string& sender);
     void log(const std::string& sender, const QString& text);
 
-    VESKAR24form& m_window;
+    DeviceController& m_device;
+    Panel& m_panel;
+    PanelSettings& m_settings;
+    QWidget* m_parent;
     remote::RemoteControl m_control;
     QPointer<RemoteDialog> m_dialog;
 };

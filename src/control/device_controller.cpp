@@ -127,6 +127,13 @@ void DeviceController::connectToDevice() {
     m_link.ConnectSequence();
 }
 
+Refused DeviceController::refresh() {
+    if (m_link.requestStatus())
+        return std::nullopt;
+    m_panel.prompts().message(QStringLiteral("Please Connect"));
+    return Refusal::notConnected();
+}
+
 void DeviceController::toggleProtection(int output) {
     m_panel.showNote(m_protections.toggle(output, m_panel.hostText())); // logged as it shows
 }

@@ -129,6 +129,21 @@ public:
     };
     // Writes a line to the event log in the name of the current origin.
     void logStep(const QString& text);
+    // While one lives, nobody sits at the panel for what runs (a remote
+    // command): its Panel tells as notes what it would show in a box.
+    class UnattendedScope {
+    public:
+        explicit UnattendedScope(DeviceController& controller) : m_controller(controller) {
+            ++m_controller.m_unattended;
+        }
+        ~UnattendedScope() { --m_controller.m_unattended; }
+        UnattendedScope(const UnattendedScope&) = delete;
+        UnattendedScope& operator=(const UnattendedScope&) = delete;
+
+    private:
+        DeviceController& m_controller;
+    };
+    bool unattended() const { return m_unattended > 0; }
     // What the step under way is called in its progress ("Scene 2"), or empty.
     const QString& stepName() const { return m_stepName; }
 
@@ -140,6 +155,8 @@ public:
     using StepProcedure = std::function<std::optional<QString>()>;
     void runAsStep(const StepProcedure& procedure, const QString& progressName = {},
                    const std::optional<MatrixSetting>* from = nullptr);
+    // Refresh from Device: asks for the report, or says "Please Connect".
+    Refused refresh();
     // Edit: take back the last confirmed step, or make it again. Refused
     // with a note while busy; Nothing to undo, told nowhere, when there is
     // no step once the changes still owed an answer have been answered.
@@ -205,6 +222,7 @@ private:
     QStringList m_innerSteps;
     Origin m_origin = Origin::Window;
     QString m_originDetail;
+    int m_unattended = 0;
     QString m_stepName;
     bool m_reported = false;
     // Remote changes still owed their answer: item -> (sender, value).
