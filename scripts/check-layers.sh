@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Fails when an include points up the layers (docs/architecture.md): a folder
+# may include only itself and the folders it builds on. Inside src/app, only
+# the window's own files and main() include the window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+declare -A allowed=(
+    [src/protocol]="protocol"
+    [src/panel]="panel protocol"
+    [src/link]="link panel protocol"
+    [src/presets]="presets panel protocol"
+    [src/remote]="remote protocol"
+    [src/settings]="settings link remote panel protocol"
+    [src/control]="control settings presets remote link panel protocol"
+    [src/app]="app control settings presets remote link panel protocol"
+    [ctl]="ctl presets protocol"
+    [sim]="sim protocol"
+)
+
+status=0
+for folder in "${!allowed[@]}"; do
+    [[ -d $folder ]] || continue
+    while IFS=: read -r file line text; do
+        target=${text#*\"}
+        target=${target%%/*}
+        if [[ " ${allowed[$folder]} " != *" $target "* ]]; then
+            echo "$file:$line: $folder may not include $target/: $text"
+            status=1
+        fi
+    done < <(grep -rnE '^#include "[a-z_]+/' "$folder" --include='*.h' --include='*.cpp' || true)
+done
+
+# The protocol stays plain C++, so that it can be fuzzed and reused alone.
+if grep -rnE '^#include <Q' src/protocol; then
+    echo "src/protocol includes a Qt header"
+    status=1
+fi
+
+# What the window creates hears from it through signals and calls, never by
+# including it back.
+while IFS= read -r file; do
+    case $(basename "$file") in
+    main_window*.cpp | main_window*.h | main.cpp) ;;
+    *)
+        echo "$file includes the window"
+        status=1
+        ;;
+    esac
+done < <(grep -rlE '^#include "app/main_window\.h"' src/app || true)
+
+exit $status
