@@ -1,4 +1,5 @@
 #include "protocol/channels.h"
+#include "protocol/device_name.h"
 #include "remote/feedback.h"
 #include "remote/osc_codec.h"
 #include "remote/osc_dispatch.h"
@@ -6,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -53,23 +55,43 @@ public:
     void subscribed(const std::string&, bool) override {}
 };
 
+// "Stage" first and "FOH": a named command reaches the device of its name.
+class TwoDevices : public RemoteDevices {
+public:
+    CheckingTarget stage;
+    CheckingTarget foh;
+
+    RemoteTarget& first() override { return stage; }
+    RemoteTarget* named(const std::string& name) override {
+        if (sameDeviceName(name, "Stage"))
+            return &stage;
+        return sameDeviceName(name, "FOH") ? &foh : nullptr;
+    }
+    std::vector<std::string> names() const override { return {"Stage", "FOH"}; }
+};
+
 } // namespace
 
 // Any datagram, read by liblo and checked as the panel does. The first byte
-// chooses whether the device is there and which output is protected; the rest
-// is the datagram. Nothing crashes, and nothing changes but through a route
-// or a gain that the checks passed.
+// chooses whether the devices are there, whether the panel holds one device
+// or two named ones, and which output is protected; the rest is the datagram.
+// Nothing crashes, and nothing changes but through a route or a gain that
+// the checks passed, on the device it names.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    CheckingTarget target;
-    target.accepts = (data[0] & 0x80) == 0;
-    target.protectedOutput = data[0] % 25;
+    TwoDevices devices;
+    for (CheckingTarget* t : {&devices.stage, &devices.foh}) {
+        t->accepts = (data[0] & 0x80) == 0;
+        t->protectedOutput = data[0] % 25;
+    }
+    const bool two = (data[0] & 0x40) != 0;
     const char* datagram = reinterpret_cast<const char*>(data + 1);
     const std::size_t length = size - 1;
 
     const Decoded decoded = decodeOsc(datagram, length);
     bool mayChange = false;
+    std::string device;
     if (decoded.message) {
         // What liblo read, written again and read back, is the same message.
         bool plain = true;
@@ -81,16 +103,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
         }
         const Checked checked = checkMessage(*decoded.message);
-        if (const auto* c = std::get_if<RemoteCommand>(&checked))
+        if (const auto* c = std::get_if<RemoteCommand>(&checked)) {
             mayChange =
                 c->kind == RemoteCommand::Kind::Route || c->kind == RemoteCommand::Kind::Gain;
+            if (!c->device.empty() && !isDeviceName(c->device))
+                std::abort();
+            device = c->device;
+        }
     }
-    RemoteControl control(target);
-    control.handleDatagram(datagram, length, {0x7F000001, 5000});
-    if (target.changes > (mayChange ? 1 : 0))
+    {
+        std::optional<RemoteControl> control;
+        if (two)
+            control.emplace(static_cast<RemoteDevices&>(devices));
+        else
+            control.emplace(static_cast<RemoteTarget&>(devices.stage));
+        control->handleDatagram(datagram, length, {0x7F000001, 5000});
+    }
+    // Only the named device changes; with one device, no name reaches it.
+    const bool toFoh = two && sameDeviceName(device, "FOH");
+    const bool toStage = device.empty() || (two && sameDeviceName(device, "Stage"));
+    if (devices.stage.changes > (mayChange && toStage ? 1 : 0) ||
+        devices.foh.changes > (mayChange && toFoh ? 1 : 0))
         std::abort();
     // A reply is never answered, or two programs would answer each other.
-    if (isReplyAddress(decoded.address) && (target.refusals > 0 || target.changes > 0))
+    // Refusals are told to the first device only.
+    const int refusals = devices.stage.refusals + devices.foh.refusals;
+    if (devices.foh.refusals > 0 ||
+        (isReplyAddress(decoded.address) && (refusals > 0 || devices.stage.changes > 0)))
         std::abort();
     return 0;
 }

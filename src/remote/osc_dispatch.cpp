@@ -1,5 +1,8 @@
 #include "remote/osc_dispatch.h"
 
+#include "protocol/device_name.h"
+
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -99,37 +102,12 @@ Checked gain(const OscMessage& m, Side side) {
     return c;
 }
 
-} // namespace
+// What follows "/veskar24/NAME" in an address that acts on one device.
+constexpr std::array<std::string_view, 5> DeviceAddresses{
+    "/route", "/gain/input", "/gain/output", "/refresh", "/undo",
+};
 
-std::optional<int> parseChannelToken(std::string_view token) {
-    if (token.empty() || token.size() > 3)
-        return std::nullopt;
-    char kind = 0;
-    if (token.front() == 'd' || token.front() == 'D' || token.front() == 'a' ||
-        token.front() == 'A') {
-        kind = static_cast<char>(token.front() | 0x20);
-        token.remove_prefix(1);
-    }
-    if (token.empty() || token.size() > 2 || token.front() == '+' || token.front() == '-')
-        return std::nullopt;
-    int number = 0;
-    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), number);
-    if (error != std::errc() || end != token.data() + token.size())
-        return std::nullopt;
-    if (kind == 0)
-        return number >= 1 && number <= ChannelsPerSide ? std::optional(number) : std::nullopt;
-    if (kind == 'd')
-        return number >= 1 && number <= DigitalChannels ? std::optional(number) : std::nullopt;
-    return number >= 1 && number <= ChannelsPerSide - DigitalChannels
-               ? std::optional(DigitalChannels + number)
-               : std::nullopt;
-}
-
-std::string channelToken(int channel) {
-    return channelText(channel, ChannelStyle::Report);
-}
-
-Checked checkMessage(const OscMessage& m) {
+Checked checkUnnamed(const OscMessage& m) {
     if (m.address == "/veskar24/route")
         return route(m);
     if (m.address == "/veskar24/gain/input")
@@ -169,6 +147,65 @@ Checked checkMessage(const OscMessage& m) {
         return c;
     }
     return std::string(reason::UnknownAddress);
+}
+
+// "/veskar24/NAME/route" and the like, checked as the address without the
+// name; nothing when the address is not of that shape.
+std::optional<Checked> checkNamed(const OscMessage& m) {
+    const std::string_view address = m.address;
+    if (!address.starts_with(AddressPrefix))
+        return std::nullopt;
+    const std::string_view rest = address.substr(AddressPrefix.size());
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view tail = rest.substr(slash);
+    if (std::find(DeviceAddresses.begin(), DeviceAddresses.end(), tail) == DeviceAddresses.end())
+        return std::nullopt;
+    const std::string_view name = rest.substr(0, slash);
+    if (!isDeviceName(name))
+        return std::string(reason::UnknownDevice);
+    OscMessage unnamed{"/veskar24" + std::string(tail), m.args};
+    Checked checked = checkUnnamed(unnamed);
+    if (auto* c = std::get_if<RemoteCommand>(&checked))
+        c->device = std::string(name);
+    return checked;
+}
+
+} // namespace
+
+std::optional<int> parseChannelToken(std::string_view token) {
+    if (token.empty() || token.size() > 3)
+        return std::nullopt;
+    char kind = 0;
+    if (token.front() == 'd' || token.front() == 'D' || token.front() == 'a' ||
+        token.front() == 'A') {
+        kind = static_cast<char>(token.front() | 0x20);
+        token.remove_prefix(1);
+    }
+    if (token.empty() || token.size() > 2 || token.front() == '+' || token.front() == '-')
+        return std::nullopt;
+    int number = 0;
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), number);
+    if (error != std::errc() || end != token.data() + token.size())
+        return std::nullopt;
+    if (kind == 0)
+        return number >= 1 && number <= ChannelsPerSide ? std::optional(number) : std::nullopt;
+    if (kind == 'd')
+        return number >= 1 && number <= DigitalChannels ? std::optional(number) : std::nullopt;
+    return number >= 1 && number <= ChannelsPerSide - DigitalChannels
+               ? std::optional(DigitalChannels + number)
+               : std::nullopt;
+}
+
+std::string channelToken(int channel) {
+    return channelText(channel, ChannelStyle::Report);
+}
+
+Checked checkMessage(const OscMessage& m) {
+    if (std::optional<Checked> named = checkNamed(m))
+        return std::move(*named);
+    return checkUnnamed(m);
 }
 
 } // namespace veskar::remote

@@ -24,6 +24,10 @@ inline constexpr std::string_view AddressPrefix = "/veskar24/";
 // A number may also come as a float holding a whole number. The addresses
 // without arguments also take one, as a button sends it: 1 or T acts, 0 or F
 // (the button let go) is Released.
+// A device of its own: /veskar24/NAME/route, /NAME/gain/input,
+// /NAME/gain/output, /NAME/refresh and /NAME/undo take the same arguments and
+// name their device (a NAME that no device could have is "unknown device");
+// the addresses without a name act on the first device.
 // Channels as veskar24ctl writes them: d1..d16, a1..a8 (either case) or 1..24.
 Checked checkMessage(const OscMessage& message);
 

@@ -29,6 +29,9 @@ struct RemoteCommand {
     int gainEntry = 0;    // Gain
     std::string scene;    // SceneRecall: the file name without ".vsk"
     int replyPort = 0;    // Subscribe, Unsubscribe: the port feedback goes to; 0 the sender's
+    // Route, Gain, Refresh, Undo: the device's name from "/veskar24/NAME/...";
+    // empty for the first device, which the addresses without a name act on.
+    std::string device;
 
     friend bool operator==(const RemoteCommand&, const RemoteCommand&) = default;
 };
@@ -51,6 +54,7 @@ inline constexpr const char* NotThisComputer = "not on this computer";
 inline constexpr const char* ProtectionsUnread = "protections not checked";
 inline constexpr const char* NoSceneSelected = "no scene selected";
 inline constexpr const char* SceneNotRecalled = "scene not recalled";
+inline constexpr const char* UnknownDevice = "unknown device";
 } // namespace reason
 
 // A checked command, or the reason it was refused.

@@ -1,6 +1,7 @@
 #include "remote/remote_control.h"
 
 #include "protocol/control_id.h"
+#include "protocol/device_name.h"
 #include "remote/feedback.h"
 #include "remote/osc_codec.h"
 #include "remote/osc_dispatch.h"
@@ -29,10 +30,32 @@ bool isLoopback(const Endpoint& at) {
     return (at.address >> 24) == 127;
 }
 
+class OneDevice : public RemoteDevices {
+public:
+    explicit OneDevice(RemoteTarget& target) : m_target(target) {}
+    RemoteTarget& first() override { return m_target; }
+    RemoteTarget* named(const std::string&) override { return nullptr; }
+    std::vector<std::string> names() const override { return {}; }
+
+private:
+    RemoteTarget& m_target;
+};
+
 } // namespace
 
 RemoteControl::RemoteControl(RemoteTarget& target, QObject* parent)
-    : QObject(parent), m_target(target) {
+    : QObject(parent), m_one(std::make_unique<OneDevice>(target)), m_devices(m_one.get()) {
+    wire();
+}
+
+RemoteControl::RemoteControl(RemoteDevices& devices, QObject* parent)
+    : QObject(parent), m_devices(&devices) {
+    wire();
+}
+
+RemoteControl::~RemoteControl() = default;
+
+void RemoteControl::wire() {
     m_socket.onDatagram = [this](const char* data, std::size_t size, const Endpoint& from) {
         handleDatagram(data, size, from);
     };
@@ -67,7 +90,7 @@ void RemoteControl::stop() {
     m_limit.clear();
     m_told.clear();
     m_address.clear();
-    m_toldConnected.reset();
+    m_toldConnected.clear();
 }
 
 std::vector<Endpoint> RemoteControl::subscribers() const {
@@ -126,9 +149,15 @@ void RemoteControl::handleDatagram(const char* data, std::size_t size, const End
             unsubscribe(to, {});
         return;
     }
+    RemoteTarget* const device =
+        command.device.empty() ? &target() : m_devices->named(command.device);
+    if (!device) {
+        refuse(from, message.address, reason::UnknownDevice);
+        return;
+    }
     const bool held =
-        (command.kind == Kind::Route || command.kind == Kind::Gain) && m_target.holds(command);
-    const std::string why = perform(m_target, command, from.text());
+        (command.kind == Kind::Route || command.kind == Kind::Gain) && device->holds(command);
+    const std::string why = perform(*device, command, from.text());
     if (!why.empty()) {
         refuse(from, message.address, why);
         return;
@@ -142,8 +171,9 @@ void RemoteControl::handleDatagram(const char* data, std::size_t size, const End
                          .item();
     const std::int64_t at = nowMs();
     const std::optional<Endpoint> listener = held ? feedbackFor(from) : std::nullopt;
-    if (listener && !isEcho(*listener, item, at) && m_limit.allow(from, at, false)) {
-        const std::optional<MatrixSetting> now = m_target.state();
+    const std::string key = deviceKey(command.device);
+    if (listener && !isEcho(*listener, key, item, at) && m_limit.allow(from, at, false)) {
+        const std::optional<MatrixSetting> now = device->state();
         if (now) {
             MatrixSetting other = *now;
             if (command.kind == Kind::Route) {
@@ -152,13 +182,14 @@ void RemoteControl::handleDatagram(const char* data, std::size_t size, const End
             } else {
                 other.gains[static_cast<std::size_t>(command.gainSelector)] = -1;
             }
-            for (const OscMessage& m : changeFeedback(other, *now))
-                send(*listener, m);
-            told(*listener, item, at);
+            for (const std::string& name : feedbackNames(key))
+                for (const OscMessage& m : changeFeedback(other, *now, name))
+                    send(*listener, m);
+            told(*listener, key, item, at);
         }
     }
     if (command.kind == Kind::SceneNext || command.kind == Kind::ScenePrevious) {
-        const std::string selected = m_target.selectedScene();
+        const std::string selected = target().selectedScene();
         tellSelected(selected);
         if (!isSubscriber(from))
             send(from, selectedFeedback(selected));
@@ -183,7 +214,7 @@ void RemoteControl::subscribe(const Endpoint& from, const RemoteCommand& command
         // Renewed: it knows the state; the answer tells it the panel is there.
         known->until = until;
         known->by = to == from ? Endpoint{} : from;
-        send(to, connectedFeedback(m_target.acceptsChanges()));
+        send(to, connectedFeedback(target().acceptsChanges()));
         return;
     }
     if (m_subscribers.size() >= SubscriberLimit) {
@@ -191,7 +222,7 @@ void RemoteControl::subscribe(const Endpoint& from, const RemoteCommand& command
         return;
     }
     m_subscribers.push_back({to, until, to == from ? Endpoint{} : from});
-    m_target.subscribed(to.text(), true);
+    target().subscribed(to.text(), true);
     if (QCoreApplication::instance() && listening() && !m_lapseTimer.isActive())
         m_lapseTimer.start(std::clamp<int>(static_cast<int>(m_lapse.count() / 4), 10, 1000));
     sendState(to);
@@ -205,9 +236,9 @@ void RemoteControl::unsubscribe(const Endpoint& to, const std::string& why) {
         return std::get<0>(entry.first) == to.address && std::get<1>(entry.first) == to.port;
     });
     if (why.empty())
-        m_target.subscribed(to.text(), false);
+        target().subscribed(to.text(), false);
     else
-        m_target.subscriptionEnded(to.text(), why);
+        target().subscriptionEnded(to.text(), why);
     if (m_subscribers.empty())
         m_lapseTimer.stop();
 }
@@ -222,15 +253,46 @@ void RemoteControl::dropLapsed() {
         unsubscribe(to, "lapsed");
 }
 
-void RemoteControl::sendState(const Endpoint& to) {
-    std::vector<OscMessage> state{connectedFeedback(m_target.acceptsChanges())};
-    if (const std::optional<MatrixSetting> now = m_target.state()) {
-        MatrixSetting nothing;
-        nothing.gains.fill(-1); // every gain is told
-        for (OscMessage& m : changeFeedback(nothing, *now))
-            state.push_back(std::move(m));
+std::string RemoteControl::deviceKey(const std::string& device) const {
+    const std::vector<std::string> names = m_devices->names();
+    const auto at = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
+        return sameDeviceName(name, device);
+    });
+    if (device.empty() || at == names.begin())
+        return {};
+    return at == names.end() ? device : *at;
+}
+
+std::vector<std::string> RemoteControl::feedbackNames(const std::string& key) const {
+    if (!key.empty())
+        return {key};
+    const std::vector<std::string> names = m_devices->names();
+    if (names.empty() || names.front().empty())
+        return {std::string()};
+    return {std::string(), names.front()};
+}
+
+void RemoteControl::appendState(std::vector<OscMessage>& state, RemoteTarget& device,
+                                const std::string& key) {
+    const std::optional<MatrixSetting> now = device.state();
+    MatrixSetting nothing;
+    nothing.gains.fill(-1); // every gain is told
+    for (const std::string& name : feedbackNames(key)) {
+        state.push_back(connectedFeedback(device.acceptsChanges(), name));
+        if (now)
+            for (OscMessage& m : changeFeedback(nothing, *now, name))
+                state.push_back(std::move(m));
     }
-    if (const std::string selected = m_target.selectedScene(); !selected.empty())
+}
+
+void RemoteControl::sendState(const Endpoint& to) {
+    std::vector<OscMessage> state;
+    appendState(state, target(), {});
+    const std::vector<std::string> names = m_devices->names();
+    for (std::size_t n = 1; n < names.size(); ++n)
+        if (RemoteTarget* device = m_devices->named(names[n]))
+            appendState(state, *device, names[n]);
+    if (const std::string selected = target().selectedScene(); !selected.empty())
         state.push_back(selectedFeedback(selected));
     if (!reachable(to))
         return;
@@ -247,7 +309,7 @@ void RemoteControl::sendState(const Endpoint& to) {
 void RemoteControl::refuse(const Endpoint& to, const std::string& address, const std::string& why) {
     if (!mayAnswer(to))
         return;
-    m_target.refused(to.text(), address, why);
+    target().refused(to.text(), address, why);
     send(to, errorReply(address, why));
 }
 
@@ -262,7 +324,7 @@ bool RemoteControl::mayAnswer(const Endpoint& to) {
 void RemoteControl::tellCounted() {
     m_countTimer.stop();
     for (const auto& [from, count] : m_limit.takeCounted())
-        m_target.refusalsCounted(from.port == 0 ? std::string("others") : from.text(), count);
+        target().refusalsCounted(from.port == 0 ? std::string("others") : from.text(), count);
 }
 
 bool RemoteControl::reachable(const Endpoint& to) const {
@@ -320,34 +382,41 @@ void RemoteControl::broadcast(const OscMessage& message) {
         sendBytes(s.to, bytes);
 }
 
-void RemoteControl::tellChange(const MatrixSetting& before, const MatrixSetting& after) {
+void RemoteControl::tellChange(const MatrixSetting& before, const MatrixSetting& after,
+                               const std::string& device) {
     if (m_subscribers.empty())
         return;
-    for (const OscMessage& message : changeFeedback(before, after))
-        broadcast(message);
+    const std::string key = deviceKey(device);
+    for (const std::string& name : feedbackNames(key))
+        for (const OscMessage& message : changeFeedback(before, after, name))
+            broadcast(message);
     const std::int64_t now = nowMs();
     for (int item = 0; item < ControlId::ItemCount; ++item) {
         const ControlId control = *ControlId::fromItem(item);
         if (valueIn(before, control) != valueIn(after, control))
             for (const Subscriber& s : m_subscribers)
-                told(s.to, item, now);
+                told(s.to, key, item, now);
     }
 }
 
-void RemoteControl::told(const Endpoint& to, int item, std::int64_t now) {
-    m_told[{to.address, to.port, item}] = now;
+void RemoteControl::told(const Endpoint& to, const std::string& key, int item, std::int64_t now) {
+    m_told[{to.address, to.port, key, item}] = now;
 }
 
-bool RemoteControl::isEcho(const Endpoint& from, int item, std::int64_t now) const {
-    const auto at = m_told.find({from.address, from.port, item});
+bool RemoteControl::isEcho(const Endpoint& from, const std::string& key, int item,
+                           std::int64_t now) const {
+    const auto at = m_told.find({from.address, from.port, key, item});
     return at != m_told.end() && now - at->second < 1000;
 }
 
-void RemoteControl::tellConnected(bool connected) {
-    if (m_toldConnected == connected)
+void RemoteControl::tellConnected(bool connected, const std::string& device) {
+    const std::string key = deviceKey(device);
+    const auto told = m_toldConnected.find(key);
+    if (told != m_toldConnected.end() && told->second == connected)
         return;
-    m_toldConnected = connected;
-    broadcast(connectedFeedback(connected));
+    m_toldConnected[key] = connected;
+    for (const std::string& name : feedbackNames(key))
+        broadcast(connectedFeedback(connected, name));
 }
 
 void RemoteControl::tellScene(const std::string& name) {

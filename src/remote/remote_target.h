@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace veskar::remote {
 
@@ -55,6 +56,23 @@ public:
     virtual void refusalsCounted(const std::string& /*sender*/, int /*count*/) {}
     // A subscription ended without an unsubscribe: "lapsed", "refused".
     virtual void subscriptionEnded(const std::string& /*sender*/, const std::string& /*why*/) {}
+};
+
+// The devices a panel drives, for the commands that name one. A panel of one
+// device without a name needs none: RemoteControl takes its RemoteTarget.
+class RemoteDevices {
+public:
+    virtual ~RemoteDevices() = default;
+
+    // The device the addresses without a name act on; it also hears of
+    // refusals and subscriptions, and answers for the panel (scenes).
+    virtual RemoteTarget& first() = 0;
+    // The device of that name, the first one included, or null when none
+    // has it. Names are compared ignoring case.
+    virtual RemoteTarget* named(const std::string& name) = 0;
+    // Every device's name in order, the first's first; empty when the first
+    // has no name and is the only device.
+    virtual std::vector<std::string> names() const = 0;
 };
 
 // Carries out a checked command other than (un)subscribe: empty when it was

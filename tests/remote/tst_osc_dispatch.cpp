@@ -1,181 +1,12 @@
+#include "osc_doubles.h"
 #include "remote/feedback.h"
-#include "remote/osc_codec.h"
-#include "remote/osc_dispatch.h"
-#include "remote/remote_control.h"
-#include "support/osc_words.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using namespace veskar;
 using namespace veskar::remote;
-
-namespace {
-
-std::vector<OscArgument> arguments(const QString& words) {
-    return test::oscArguments(words);
-}
-
-// How a test reads a checked message: "route 12>19 on", "gain 40 entry 6",
-// "recall show", or the refusal's reason.
-QString describe(const Checked& checked) {
-    if (const auto* why = std::get_if<std::string>(&checked))
-        return QString::fromStdString(*why);
-    const RemoteCommand& c = std::get<RemoteCommand>(checked);
-    using Kind = RemoteCommand::Kind;
-    switch (c.kind) {
-    case Kind::Route:
-        return QStringLiteral("route %1>%2 %3").arg(c.input).arg(c.output).arg(c.on ? "on" : "off");
-    case Kind::Gain:
-        return QStringLiteral("gain %1 entry %2").arg(c.gainSelector).arg(c.gainEntry);
-    case Kind::SceneRecall:
-        return QStringLiteral("recall ") + QString::fromStdString(c.scene);
-    case Kind::SceneGo:
-        return QStringLiteral("go");
-    case Kind::SceneNext:
-        return QStringLiteral("next");
-    case Kind::ScenePrevious:
-        return QStringLiteral("previous");
-    case Kind::Refresh:
-        return QStringLiteral("refresh");
-    case Kind::Undo:
-        return QStringLiteral("undo");
-    case Kind::Subscribe:
-        return c.replyPort ? QStringLiteral("subscribe %1").arg(c.replyPort)
-                           : QStringLiteral("subscribe");
-    case Kind::Unsubscribe:
-        return c.replyPort ? QStringLiteral("unsubscribe %1").arg(c.replyPort)
-                           : QStringLiteral("unsubscribe");
-    case Kind::Released:
-        return QStringLiteral("released");
-    }
-    return {};
-}
-
-// Stands in for the window: records what it was asked to do.
-class RecordingTarget : public RemoteTarget {
-public:
-    bool accepts = true;
-    bool isBusy = false;
-    int protectedOutput = 0;
-    std::string sceneAnswer;
-    std::string undoAnswer;
-    std::optional<MatrixSetting> setting; // connected with this routing
-    std::string selected;
-    QStringList done;
-    QStringList refusals;
-    QStringList ended;
-    int counted = 0;
-
-    bool acceptsChanges() const override { return accepts; }
-    bool busy() const override { return isBusy; }
-    bool isProtected(int output) const override { return output == protectedOutput; }
-    void setRoute(int input, int output, bool on, const std::string&) override {
-        done << QStringLiteral("route %1>%2 %3").arg(input).arg(output).arg(on ? "on" : "off");
-    }
-    void setGain(int selector, int entry, const std::string&) override {
-        done << QStringLiteral("gain %1 entry %2").arg(selector).arg(entry);
-    }
-    void refresh(const std::string&) override { done << QStringLiteral("refresh"); }
-    std::string undo(const std::string&) override {
-        if (undoAnswer.empty())
-            done << QStringLiteral("undo");
-        return undoAnswer;
-    }
-    std::string scene(const RemoteCommand& c, const std::string&) override {
-        if (sceneAnswer.empty())
-            done << describe(c);
-        return sceneAnswer;
-    }
-    void refused(const std::string&, const std::string& address, const std::string& why) override {
-        refusals << QString::fromStdString(address + " " + why);
-    }
-    void subscribed(const std::string&, bool) override {}
-    std::optional<MatrixSetting> state() const override { return setting; }
-    std::string selectedScene() const override { return selected; }
-    bool holds(const RemoteCommand& c) const override {
-        return setting && c.kind == RemoteCommand::Kind::Route &&
-               setting->crosspoints[static_cast<std::size_t>(crosspointIndex(c.input, c.output))] ==
-                   (c.on ? 1 : 0);
-    }
-    void refusalsCounted(const std::string&, int count) override { counted += count; }
-    void subscriptionEnded(const std::string& sender, const std::string& why) override {
-        ended << QString::fromStdString(sender + " " + why);
-    }
-};
-
-// A controller's socket on 127.0.0.1.
-class Controller {
-public:
-    Controller() {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        socklen_t length = sizeof at;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&at), &length);
-        m_port = ntohs(at.sin_port);
-    }
-    ~Controller() { close(); }
-    void close() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-    Endpoint endpoint() const { return {INADDR_LOOPBACK, m_port}; }
-    Controller(const Controller&) = delete;
-    Controller& operator=(const Controller&) = delete;
-
-    void send(quint16 port, const OscMessage& message) const {
-        const std::vector<char> bytes = encodeOsc(message);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    }
-    // Every message waiting, decoded.
-    std::vector<OscMessage> received() const {
-        std::vector<OscMessage> out;
-        char buffer[65536];
-        ssize_t got = 0;
-        while ((got = ::recv(m_fd, buffer, sizeof buffer, 0)) > 0)
-            if (auto m = decodeOsc(buffer, static_cast<std::size_t>(got)).message)
-                out.push_back(*m);
-        return out;
-    }
-
-    // Everything heard since forget(), oldest first: a QTRY reads it twice.
-    const std::vector<OscMessage>& heard() {
-        for (OscMessage& m : received())
-            m_heard.push_back(std::move(m));
-        return m_heard;
-    }
-    void forget() { m_heard.clear(); }
-
-private:
-    int m_fd = -1;
-    quint16 m_port = 0;
-    std::vector<OscMessage> m_heard;
-};
-
-OscMessage route(const char* input, const char* output, int on) {
-    return {"/veskar24/route",
-            {OscArgument::string(input), OscArgument::string(output), OscArgument::integer(on)}};
-}
-
-void deliver(RemoteControl& control, const OscMessage& message, const Endpoint& from) {
-    const std::vector<char> bytes = encodeOsc(message);
-    control.handleDatagram(bytes.data(), bytes.size(), from);
-}
-
-} // namespace
+using namespace veskar::test;
 
 class TestOscDispatch : public QObject {
     Q_OBJECT
@@ -265,6 +96,29 @@ private Q_SLOTS:
         row("wrong case", "/VESKAR24/refresh", "", "unknown address");
         row("pattern", "/veskar24/*", "", "unknown address");
         row("trailing slash", "/veskar24/refresh/", "", "unknown address");
+        // A device by its name; the addresses of the panel as a whole take none.
+        row("named route", "/veskar24/Stage/route", "s:d12 s:a3 i:1", "Stage: route 12>19 on");
+        row("named input gain", "/veskar24/FOH-2/gain/input", "s:a1 i:-3",
+            "FOH-2: gain 16 entry 15");
+        row("named output gain", "/veskar24/b_1/gain/output", "s:a1 f:6", "b_1: gain 40 entry 6");
+        row("named refresh", "/veskar24/Stage/refresh", "", "Stage: refresh");
+        row("named undo", "/veskar24/Stage/undo", "T", "Stage: undo");
+        row("named undo let go", "/veskar24/Stage/undo", "i:0", "Stage: released");
+        row("named route checked", "/veskar24/Stage/route", "s:d17 s:a3 i:1", "unknown channel");
+        row("named route types", "/veskar24/Stage/route", "s:d1 s:a3", "wrong argument types");
+        row("named undo argument", "/veskar24/Stage/undo", "s:x", "wrong argument types");
+        row("named gain alone", "/veskar24/Stage/gain", "s:d1 i:0", "unknown address");
+        row("named scene go", "/veskar24/Stage/scene/go", "", "unknown address");
+        row("named subscribe", "/veskar24/Stage/subscribe", "", "unknown address");
+        row("named trailing slash", "/veskar24/Stage/route/", "s:d1 s:a3 i:1", "unknown address");
+        row("two names", "/veskar24/a/b/route", "s:d1 s:a3 i:1", "unknown address");
+        row("empty name", "/veskar24//route", "s:d1 s:a3 i:1", "unknown device");
+        row("name too long", "/veskar24/ABCDEFGHIJKLMNOPQ/undo", "", "unknown device");
+        row("name spaced", "/veskar24/Front House/undo", "", "unknown device");
+        row("name pattern", "/veskar24/*/undo", "", "unknown device");
+        row("name dot dot", "/veskar24/../undo", "", "unknown device");
+        row("name an address word", "/veskar24/scene/refresh", "", "unknown device");
+        row("name non-ASCII", "/veskar24/B\xc3\xbchne/undo", "", "unknown device");
     }
     void check() {
         QFETCH(QString, address);
@@ -391,6 +245,11 @@ private Q_SLOTS:
             {"/veskar24/gain/output", {OscArgument::string("a1"), OscArgument::integer(12)}},
         };
         QCOMPARE(changeFeedback(before, after), expected);
+        for (OscMessage& m : expected)
+            m.address.insert(AddressPrefix.size(), "Stage/");
+        QCOMPARE(changeFeedback(before, after, "Stage"), expected);
+        QCOMPARE(connectedFeedback(false, "Stage"),
+                 (OscMessage{"/veskar24/Stage/connected", {OscArgument::integer(0)}}));
         QVERIFY(changeFeedback(after, after).empty());
     }
 
@@ -456,7 +315,8 @@ private Q_SLOTS:
         deliver(a, {"/veskar24/mute", {}}, {INADDR_LOOPBACK, a.port()});
         QCOMPARE(targetA.refusals.size(), 1);
         for (const char* reply : {"/veskar24/error", "/veskar24/connected", "/veskar24/scene",
-                                  "/veskar24/scene/selected"}) {
+                                  "/veskar24/scene/selected", "/veskar24/Stage/connected",
+                                  "/veskar24/Front House/connected"}) {
             Controller controller;
             controller.send(a.port(), {reply, {OscArgument::string("x")}});
             controller.send(a.port(), {reply, {}});
