@@ -46,15 +46,18 @@ bool PanelSettings::flag(const QString& key) const {
         return true;
     if (text == QLatin1String("false"))
         return false;
-    static QSet<QString> told;
-    const QString said = key + QLatin1Char('=') + text;
-    if (m_log && !told.contains(said)) {
-        told.insert(said);
-        m_log->write(Origin::Panel, QStringLiteral("Setting %1 is \u201c%2\u201d, neither true nor "
-                                                   "false: taken as false")
-                                        .arg(key, text.left(80)));
-    }
+    tell(key + QLatin1Char('=') + text,
+         QStringLiteral("Setting %1 is \u201c%2\u201d, neither true nor false: taken as false")
+             .arg(key, text.left(80)));
     return false;
+}
+
+void PanelSettings::tell(const QString& once, const QString& line) const {
+    static QSet<QString> told;
+    if (m_log && !told.contains(once)) {
+        told.insert(once);
+        m_log->write(Origin::Panel, line);
+    }
 }
 
 bool PanelSettings::follow() const {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "remote/remote_control.h"
+#include "settings/device_list.h"
 
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace veskar {
 
@@ -17,6 +19,12 @@ struct RemoteSettings {
     bool allNetworks = false; // else this computer only
 
     friend bool operator==(const RemoteSettings&, const RemoteSettings&) = default;
+};
+
+// The devices as kept, and why a list kept was not taken.
+struct StoredDevices {
+    std::vector<DeviceEntry> devices;
+    QString damage; // empty when the list was read whole, or there was none
 };
 
 // Every setting the panel keeps between runs, with its key, type and
@@ -46,6 +54,17 @@ public:
     // "Device/LastHost", text, empty: the device that last reported.
     QString lastHost() const;
     void setLastHost(const QString& host);
+
+    // "Devices", a list of an address and a short name each, checked whole
+    // (deviceListFault()). Without a list, the device of "Device/LastHost",
+    // unnamed, or none. A damaged list is not taken: the LastHost device
+    // instead, the damage said in the log once and returned.
+    StoredDevices devices() const;
+    // Empty when kept, else the list's fault, and nothing is written. One
+    // device without a name is kept as "Device/LastHost" alone, as a panel
+    // of one device always has; a damaged list is first set aside whole
+    // under "DevicesSetAside" (or "-2" and on), never overwritten.
+    QString setDevices(const std::vector<DeviceEntry>& devices);
 
     // "Scenes/Open", yes/no, off; "Scenes/Folder", a path, empty for the
     // user's presets folder. While the run has its own folder, neither is
@@ -80,6 +99,8 @@ public:
 
 private:
     bool flag(const QString& key) const;
+    // Into the log, once a run for each `once`.
+    void tell(const QString& once, const QString& line) const;
 
     struct Run {
         bool follow = false;

@@ -3,6 +3,7 @@
 // the file.
 #include "link/event_log.h"
 #include "settings/panel_settings.h"
+#include "settings_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,15 +15,6 @@
 using namespace veskar;
 
 namespace {
-
-void writeFile(const QByteArray& text) {
-    // Cleared first, so that the settings' cache sees a file of another size.
-    QSettings().clear();
-    QVERIFY(QDir().mkpath(QFileInfo(PanelSettings::fileName()).path()));
-    QFile file(PanelSettings::fileName());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-}
 
 int told(const EventLog& log, const QString& key) {
     int n = 0;
