@@ -21,10 +21,14 @@ DeviceSimulator::DeviceSimulator(QObject* parent) : QObject(parent) {
     connect(&m_server, &QTcpServer::newConnection, this, &DeviceSimulator::takeConnections);
 }
 
-std::unique_ptr<DeviceSimulator> DeviceSimulator::onLoopback(const Faults& faults) {
+std::unique_ptr<DeviceSimulator>
+DeviceSimulator::onLoopback(const Faults& faults, const QHostAddress& address, quint16 port) {
+    // A test's device never listens where another computer could reach it.
+    if (!address.isLoopback())
+        return nullptr;
     auto device = std::make_unique<DeviceSimulator>();
     device->setFaults(faults);
-    if (!device->listen())
+    if (!device->listen(address, port))
         return nullptr;
     return device;
 }

@@ -55,9 +55,13 @@ public:
     explicit DeviceSimulator(QObject* parent = nullptr);
     ~DeviceSimulator() override;
 
-    // A device with these faults listening on 127.0.0.1, on a free port;
-    // nothing when it cannot listen.
-    static std::unique_ptr<DeviceSimulator> onLoopback(const Faults& faults = {});
+    // A device with these faults listening on a loopback address (127.0.0.1,
+    // or 127.0.0.2 for a second device on the same port), on a free port;
+    // nothing when it cannot listen, or at once for any other address.
+    static std::unique_ptr<DeviceSimulator>
+    onLoopback(const Faults& faults = {},
+               const QHostAddress& address = QHostAddress(QHostAddress::LocalHost),
+               quint16 port = 0);
 
     // Port 0 picks a free one.
     bool listen(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost),

@@ -15,10 +15,11 @@ namespace {
 struct Client {
     QTcpSocket socket;
     QByteArrayList pieces;
-    explicit Client(quint16 port) {
+    explicit Client(quint16 port,
+                    const QHostAddress& host = QHostAddress(QHostAddress::LocalHost)) {
         QObject::connect(&socket, &QTcpSocket::readyRead, &socket,
                          [this] { pieces.append(socket.readAll()); });
-        socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+        socket.connectToHost(host, port);
     }
     bool connected() {
         return QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; },
@@ -39,6 +40,32 @@ std::unique_ptr<DeviceSimulator> startDevice(const Faults& faults = {}) {
 class TestDeviceSimulator : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Two devices on one port at two loopback addresses, each its own; an
+    // address off this computer is refused without listening there.
+    void twoDevicesOnLoopbackAddresses() {
+        const QHostAddress second(QStringLiteral("127.0.0.2"));
+        const auto stage = DeviceSimulator::onLoopback({}, second);
+        QVERIFY(stage);
+        QCOMPARE(stage->port() > 0, true);
+        const auto foh =
+            DeviceSimulator::onLoopback({}, QHostAddress(QHostAddress::LocalHost), stage->port());
+        QVERIFY(foh);
+        Client toStage(stage->port(), second);
+        Client toFoh(foh->port());
+        QVERIFY(toStage.connected());
+        QVERIFY(toFoh.connected());
+        toStage.send("D 1>D 2On\r\n");
+        toFoh.send("D 3>D 4On\r\n");
+        QTRY_COMPARE(toStage.all(), QByteArray("OK\r\n"));
+        QTRY_COMPARE(toFoh.all(), QByteArray("OK\r\n"));
+        QCOMPARE(stage->received(), QStringList{"D 1>D 2On"});
+        QCOMPARE(foh->received(), QStringList{"D 3>D 4On"});
+
+        for (const char* elsewhere : {"192.0.2.1", "0.0.0.0", "::"})
+            QVERIFY2(!DeviceSimulator::onLoopback({}, QHostAddress(QString::fromLatin1(elsewhere))),
+                     elsewhere);
+    }
+
     void answersAndReports() {
         const auto device = startDevice();
         Client client(device->port());
