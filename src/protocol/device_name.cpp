@@ -36,10 +36,14 @@ bool isDeviceName(std::string_view name) {
     for (char c : name)
         if (!isAlphanumeric(c) && c != '-' && c != '_')
             return false;
-    for (std::string_view word : AddressWords)
-        if (sameDeviceName(name, word))
-            return false;
-    return true;
+    return !isAddressWord(name);
+}
+
+bool isAddressWord(std::string_view word) {
+    for (std::string_view known : AddressWords)
+        if (sameDeviceName(word, known))
+            return true;
+    return false;
 }
 
 } // namespace veskar

@@ -15,6 +15,9 @@ inline constexpr std::size_t DeviceNameLimit = 16;
 // case: it must travel in an address and a file name untouched.
 bool isDeviceName(std::string_view name);
 
+// Whether `word` is one of those words, in any case ("scene", "Undo").
+bool isAddressWord(std::string_view word);
+
 // Whether two names are the same device's: names differing only in case
 // would name one file on some disks.
 bool sameDeviceName(std::string_view a, std::string_view b);

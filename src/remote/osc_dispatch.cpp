@@ -163,6 +163,9 @@ std::optional<Checked> checkNamed(const OscMessage& m) {
     if (std::find(DeviceAddresses.begin(), DeviceAddresses.end(), tail) == DeviceAddresses.end())
         return std::nullopt;
     const std::string_view name = rest.substr(0, slash);
+    // "/veskar24/scene/undo" is a mistyped address, not a device.
+    if (isAddressWord(name))
+        return std::nullopt;
     if (!isDeviceName(name))
         return std::string(reason::UnknownDevice);
     OscMessage unnamed{"/veskar24" + std::string(tail), m.args};

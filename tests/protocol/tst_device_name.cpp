@@ -40,6 +40,8 @@ private Q_SLOTS:
         QVERIFY(sameDeviceName("Stage", "sTAGE"));
         QVERIFY(!sameDeviceName("Stage", "Stage2"));
         QVERIFY(!sameDeviceName("A-1", "A_1"));
+        QVERIFY(isAddressWord("Unsubscribe"));
+        QVERIFY(!isAddressWord("Stage"));
     }
 };
 

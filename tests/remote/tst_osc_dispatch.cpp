@@ -117,7 +117,8 @@ private Q_SLOTS:
         row("name spaced", "/veskar24/Front House/undo", "", "unknown device");
         row("name pattern", "/veskar24/*/undo", "", "unknown device");
         row("name dot dot", "/veskar24/../undo", "", "unknown device");
-        row("name an address word", "/veskar24/scene/refresh", "", "unknown device");
+        row("name an address word", "/veskar24/scene/refresh", "", "unknown address");
+        row("name an address word in capitals", "/veskar24/Gain/undo", "", "unknown address");
         row("name non-ASCII", "/veskar24/B\xc3\xbchne/undo", "", "unknown device");
     }
     void check() {
