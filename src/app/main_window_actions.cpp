@@ -8,8 +8,6 @@
 #include "app/undo_keys.h"
 #include "presets/load_preset.h"
 #include "presets/preset_diff.h"
-#include "presets/preset_start.h"
-#include "presets/recall.h"
 #include "presets/save_preset.h"
 
 #include <QAction>
@@ -60,24 +58,8 @@ void VESKAR24form::refreshFromDevice() {
 }
 
 void VESKAR24form::startFrom(const CommandLine& line) {
-    const PresetStart start{line.host, line.connect, line.presetPath, line.fullLoad};
-    const OriginScope origin(*this, Origin::CommandLine);
-    // The step starts from what the device held when it first reported, not
-    // from before there was a connection.
-    std::optional<MatrixSetting> before;
-    m_control.runAsStep(
-        [&] {
-            return StartFromCommandLine(*this, m_link, presetSlot(), start,
-                                        {[this] { cmdConnect->click(); },
-                                         [this, &before] {
-                                             if (!m_link.awaitReport(m_link.lastStatusSerial()))
-                                                 return false;
-                                             before = m_link.confirmed();
-                                             return true;
-                                         },
-                                         [this] { return m_link.closing(); }});
-        },
-        {}, &before);
+    m_control.startFrom({line.host, line.connect, line.presetPath, line.fullLoad},
+                        [this] { cmdConnect->click(); });
 }
 
 void VESKAR24form::compareWithPreset() {
@@ -134,13 +116,7 @@ CompareWindow* VESKAR24form::compareWindow() const {
 }
 
 void VESKAR24form::recallChangesOnly() {
-    if (!m_control.startsFileItem(DeviceController::Procedure::Recall))
-        return;
-    m_control.runAsStep([this]() -> std::optional<QString> {
-        if (RecallChangesOnly(*this, m_link, presetSlot()))
-            return QStringLiteral("Recall Changes Only");
-        return std::nullopt;
-    });
+    m_control.recallChangesOnly();
 }
 
 void VESKAR24form::showHelp() {
@@ -160,29 +136,15 @@ void VESKAR24form::showAbout() {
 }
 
 void VESKAR24form::loadPresetWithAddress() {
-    if (!m_control.startsFileItem(DeviceController::Procedure::Load))
-        return;
-    m_control.runAsStep([this]() -> std::optional<QString> {
-        if (const auto path = LoadPreset(*this, m_link, presetSlot()))
-            return loadCaption(*path);
-        return std::nullopt;
-    });
+    m_control.loadPreset(PresetAddress::Use);
 }
 
 void VESKAR24form::loadPresetWithoutAddress() {
-    if (!m_control.startsFileItem(DeviceController::Procedure::Load))
-        return;
-    m_control.runAsStep([this]() -> std::optional<QString> {
-        if (const auto path = LoadPreset(*this, m_link, presetSlot(), PresetAddress::Keep))
-            return loadCaption(*path);
-        return std::nullopt;
-    });
+    m_control.loadPreset(PresetAddress::Keep);
 }
 
 void VESKAR24form::savePreset() {
-    if (!m_control.startsFileItem(DeviceController::Procedure::Save))
-        return;
-    SavePreset(*this, presetSlot());
+    m_control.savePreset();
 }
 
 } // namespace veskar

@@ -7,7 +7,9 @@
 #include "link/device_link.h"
 #include "link/event_log.h"
 #include "panel/panel.h"
+#include "presets/load_preset.h"
 #include "presets/preset_slot.h"
+#include "presets/preset_start.h"
 #include "presets/undo_history.h"
 
 #include <QObject>
@@ -155,6 +157,15 @@ public:
     using StepProcedure = std::function<std::optional<QString>()>;
     void runAsStep(const StepProcedure& procedure, const QString& progressName = {},
                    const std::optional<MatrixSetting>* from = nullptr);
+    // File: Load Preset (with its address or without), Recall Changes Only
+    // and Save Preset, each a step of its own unless a preset is on its way.
+    void loadPreset(PresetAddress address);
+    void recallChangesOnly();
+    void savePreset();
+    // The start from the command line: the address, Connect (pressed by
+    // `pressConnect`, as the operator would), and a preset once the device
+    // has reported, as one step from what it first reported.
+    void startFrom(const PresetStart& start, const std::function<void()>& pressConnect);
     // Refresh from Device: asks for the report, or says "Please Connect".
     Refused refresh();
     // Edit: take back the last confirmed step, or make it again. Refused
