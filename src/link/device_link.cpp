@@ -57,7 +57,7 @@ DeviceLink::~DeviceLink() {
 }
 
 void DeviceLink::shutdown() {
-    m_up = false;
+    enter(LinkEvent::Shutdown);
     m_wait.setClosing();
     stopWatchdog();
     m_followTimer.stop();
@@ -225,7 +225,6 @@ bool DeviceLink::awaitReport(std::uint32_t statusSerial) {
 }
 
 void DeviceLink::closeLink() {
-    m_up = false;
     m_sock.close();
 }
 
@@ -244,26 +243,38 @@ bool DeviceLink::Pause(double seconds) {
     return m_wait.forSeconds(seconds) && connection == m_connection;
 }
 
+void DeviceLink::enter(LinkEvent event) {
+    const LinkState next = nextLinkState(m_state, event, m_reconnect.active());
+    if (next == m_state)
+        return;
+    m_state = next;
+    Q_EMIT stateChanged(next);
+}
+
 void DeviceLink::ConnectSequence() {
     // Connect pressed: the operator takes over from any tries.
     if (m_reconnect.active())
         stopReconnecting();
-    if (m_trying) {
+    if (trying()) {
         // Pressed while a try waits: to the same device the try is now the
         // operator's own connect; to another one it ends, then theirs runs.
         if (m_panel.hostText() == m_host && m_panel.portText() == m_port) {
-            m_trying = false;
+            enter(LinkEvent::TakenOver);
             m_connectAfterTry.reset();
         } else {
             m_connectAfterTry.emplace(m_panel.hostText(), m_panel.portText());
         }
         return;
     }
-    if (closing() || m_connecting)
+    if (closing() || connecting())
         return;
-    m_connecting = true;
+    runSequence(LinkEvent::ConnectPressed);
+}
+
+void DeviceLink::runSequence(LinkEvent start) {
+    enter(start);
     connectSteps();
-    m_connecting = false;
+    enter(LinkEvent::SequenceEnded);
 }
 
 void DeviceLink::connectSteps() {
@@ -293,7 +304,7 @@ void DeviceLink::connectSteps() {
         return endNotConnected();
     logLine(QStringLiteral("connected to %1").arg(m_address));
     m_panel.setStatusCaption(QStringLiteral("Connected"));
-    m_up = true;
+    enter(LinkEvent::SocketUp);
     // Whatever arrived from a lost connection answers no command of this one.
     m_panel.variables().ReplyBuffer.clear();
     m_received.clear();
@@ -306,16 +317,17 @@ void DeviceLink::connectSteps() {
         return endNotConnected();
     m_panel.UnlockMatrix();
     requestStatus();
+    enter(LinkEvent::HandshakeDone);
 }
 
 bool DeviceLink::tryAbandoned() {
     // A reconnect try the operator stopped (a new address, the option off)
     // while it waited must not come up on the old device behind their back.
-    if (!m_trying ||
+    if (!trying() ||
         (m_reconnect.active() && m_panel.hostText() == m_host && m_panel.portText() == m_port))
         return false;
     logLine(QStringLiteral("reconnect to %1 stopped by the operator").arg(m_address));
-    m_up = false;
+    enter(LinkEvent::SequenceEnded);
     closeLink();
     m_panel.setStatusCaption(QStringLiteral("Not Connected"));
     return true;
@@ -324,6 +336,7 @@ bool DeviceLink::tryAbandoned() {
 void DeviceLink::endNotConnected() {
     logLine(QStringLiteral("no connection to %1").arg(m_address));
     m_panel.setStatusCaption(QStringLiteral("Not connected"));
+    enter(LinkEvent::SequenceEnded);
     closeLink();
 }
 
@@ -460,26 +473,26 @@ void DeviceLink::WatchdogExpired() {
 void DeviceLink::LinkDropped() {
     // Only a link the operator was told is up can be lost; the panel's own
     // closes clear that first.
-    if (m_up)
+    if (isLinkUp(m_state))
         LoseConnection();
 }
 
 void DeviceLink::LoseConnection() {
     // The message box below runs its own event loop; a further tick or a late
     // drop notice must not show a second message for the same loss.
-    if (m_inExpiry)
+    if (m_state == LinkState::Lost)
         return;
-    m_inExpiry = true;
-    closeLink();
-    // No answer will come now; what was in flight stays unconfirmed.
-    forgetOwed();
-    Q_EMIT connectionReset();
-    logLine(QStringLiteral("lost the connection to %1").arg(m_address));
     const bool tell = m_reconnect.lost(nowMs());
     // An address typed over since the connect is not the device lost: the
     // operator connects to it, so the loss asks them to.
     if (m_panel.hostText() != m_host || m_panel.portText() != m_port)
         m_reconnect.stop();
+    enter(LinkEvent::LinkLost);
+    closeLink();
+    // No answer will come now; what was in flight stays unconfirmed.
+    forgetOwed();
+    Q_EMIT connectionReset();
+    logLine(QStringLiteral("lost the connection to %1").arg(m_address));
     if (m_reconnect.active()) {
         // The tries go on while the message is up, so it comes once the loss
         // is dealt with, and only for the loss that began the series.
@@ -487,9 +500,8 @@ void DeviceLink::LoseConnection() {
         if (!closing())
             m_panel.LockMatrix();
         stopWatchdog();
-        if (!m_trying)
+        if (!trying())
             m_reconnectTimer.start(m_reconnect.waitMs(nowMs()));
-        m_inExpiry = false;
         // The panel reconnects by itself: the box says so rather than ask
         // for it, and goes once the device is back.
         if (tell)
@@ -504,7 +516,7 @@ void DeviceLink::LoseConnection() {
     if (!closing())
         m_panel.LockMatrix();
     stopWatchdog();
-    m_inExpiry = false;
+    enter(LinkEvent::LossTold);
 }
 
 void DeviceLink::logLine(const QString& text) {
@@ -581,8 +593,10 @@ void DeviceLink::setFollow(bool on, int seconds) {
 void DeviceLink::followTick() {
     if (!m_following || closing())
         return;
-    const FollowSchedule::Decision decision = m_follow.decide(
-        {isConnected() && m_up, m_pending.owesAnything(), m_connecting || inProcedure()}, nowMs());
+    const FollowSchedule::Decision decision =
+        m_follow.decide({isConnected() && isLinkUp(m_state), m_pending.owesAnything(),
+                         connecting() || inProcedure()},
+                        nowMs());
     if (decision.ask && requestStatus()) {
         m_followSerial = m_pending.lastStatusSerial();
         m_follow.read(nowMs());
@@ -600,15 +614,17 @@ void DeviceLink::stopReconnecting() {
     const bool was = m_reconnect.active();
     m_reconnect.stop();
     m_reconnectTimer.stop();
-    if (was && !m_connecting && !isConnected() && !closing())
+    enter(LinkEvent::ReconnectStopped);
+    if (was && !connecting() && !isConnected() && !closing())
         m_panel.setStatusCaption(QStringLiteral("Not Connected"));
 }
 
 void DeviceLink::reconnectTick() {
     if (closing() || !m_reconnect.active())
         return;
-    if (m_connecting || isConnected()) {
+    if (connecting() || isConnected()) {
         m_reconnect.stop();
+        enter(LinkEvent::ReconnectStopped);
         return;
     }
     // An address typed since the loss is not the device that was lost: the
@@ -629,11 +645,7 @@ void DeviceLink::reconnectTick() {
     }
     m_reconnect.started(nowMs());
     logLine(QStringLiteral("reconnect to %1, try %2").arg(m_address).arg(m_reconnect.tries()));
-    m_trying = true;
-    m_connecting = true;
-    connectSteps();
-    m_connecting = false;
-    m_trying = false;
+    runSequence(LinkEvent::TryStarted);
     // Only to the address Connect was pressed for: its protections are the
     // ones loaded. Typed over since, it waits for the next press.
     if (const auto pressed = std::exchange(m_connectAfterTry, std::nullopt)) {
@@ -643,7 +655,7 @@ void DeviceLink::reconnectTick() {
     }
     if (closing() || !m_reconnect.active())
         return;
-    if (isConnected() && m_up) {
+    if (isConnected() && m_state == LinkState::Up) {
         m_reconnect.connected();
         m_panel.prompts().withdraw(ReconnectingLossText);
         return;

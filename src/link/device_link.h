@@ -2,6 +2,7 @@
 
 #include "link/event_wait.h"
 #include "link/follow_schedule.h"
+#include "link/link_state.h"
 #include "link/pending_changes.h"
 #include "link/sock_main.h"
 #include "panel/device_channel.h"
@@ -49,9 +50,11 @@ public:
     QTimer& Timer1() { return m_timer1; }
     // Runs while a status report is due and nothing else is.
     const QTimer& reportWatch() const { return m_reportWatch; }
-    SockMain::State linkState() const { return m_sock.state(); }
+    SockMain::State socketState() const { return m_sock.state(); }
+    // Where the connection's life stands; stateChanged tells each step.
+    LinkState state() const { return m_state; }
 
-    bool isConnected() const override { return linkState() == SockMain::Connected; }
+    bool isConnected() const override { return socketState() == SockMain::Connected; }
     // A command that changes no control. It owes its answer ("status" its
     // report, under the report's longer watch), and the watchdog runs until
     // the device has paid.
@@ -104,9 +107,9 @@ public:
     // report just before the outer one's handshake. Whatever the old link
     // still owed is forgotten first.
     void ConnectSequence();
-    bool connecting() const { return m_connecting; }
+    bool connecting() const { return isConnectSequence(m_state); }
     // The wait is one of the reconnect series' tries.
-    bool trying() const { return m_trying; }
+    bool trying() const { return isTry(m_state); }
     // Asks for the status report, which redraws the grid when it comes.
     bool requestStatus();
     // Waits, under the watchdog, until the "status" with this serial is
@@ -136,7 +139,6 @@ public:
     // Reconnect Automatically: after a loss, the connect sequence again every
     // interval until it connects, Connect is pressed or the address changes.
     void setReconnect(bool on);
-    bool reconnectEnabled() const { return m_reconnect.enabled(); }
     bool reconnecting() const { return m_reconnect.active(); }
     int reconnectTries() const { return m_reconnect.tries(); }
     void stopReconnecting();
@@ -161,9 +163,14 @@ Q_SIGNALS:
     void pendingChanged(int item, bool pending);
     // Whatever arrived from the device has been read.
     void arrivalRead();
+    void stateChanged(LinkState state);
 
 private:
     void procedureStarts();
+    // Every change of the connection's life goes through here.
+    void enter(LinkEvent event);
+    // Runs the connect steps as the operator's sequence or as a try.
+    void runSequence(LinkEvent start);
     void connectSteps();
     void ReplyArrived();
     // Settles the oldest debt with one reply; false when it paid nothing.
@@ -199,8 +206,7 @@ private:
     ReplyWatchdog m_watch;
     EventWait m_wait;
     PendingChanges m_pending;
-    bool m_inExpiry = false;
-    bool m_connecting = false;
+    LinkState m_state = LinkState::NotConnected;
     // The serial of the latest "status" whose report reached the window.
     std::uint32_t m_reportedThrough = 0;
     MatrixSetting m_confirmed;
@@ -215,8 +221,6 @@ private:
     bool m_reverting = false;
     // What Text2 shows: the arrivals since the last whole reply.
     std::string m_received;
-    // The status label says "Connected": a drop from here on is a loss.
-    bool m_up = false;
 
     void logLine(const QString& text);
     void logSent(std::uint32_t serial, std::string_view command);
@@ -226,7 +230,6 @@ private:
     std::int64_t nowMs() const { return m_clock.elapsed(); }
     void followTick();
     void reconnectTick();
-    void noteReport(const std::vector<ReportEntry>& entries, std::uint32_t serial);
 
     EventLog* m_log = nullptr;
     // The connection on which a followed "status" without a report was told.
@@ -256,8 +259,6 @@ private:
     bool m_firstReport = false;
     ReconnectSchedule m_reconnect;
     QTimer m_reconnectTimer;
-    // A try of the reconnect series runs.
-    bool m_trying = false;
     // Connect was pressed for another address while a try waited: that
     // address, connected to once the try has ended.
     std::optional<std::pair<QString, QString>> m_connectAfterTry;

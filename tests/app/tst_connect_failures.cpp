@@ -55,7 +55,7 @@ private Q_SLOTS:
         f.window->txtPort->setText(port(f));
         f.window->cmdConnect->click();
         QCOMPARE(f.window->Label3->text(), QStringLiteral("Not connected"));
-        QVERIFY(f.window->link().linkState() != SockMain::Connected);
+        QVERIFY(f.window->link().socketState() != SockMain::Connected);
         QVERIFY(f.prompts.messages.isEmpty());
         QVERIFY(!f.window->controls().box(0)->isEnabled()); // a failed attempt does not unlock
         QVERIFY(f.sentLines().isEmpty());

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +20,13 @@ using test::LossMessage;
 using test::PanelFixture;
 
 namespace {
+
+QList<LinkState> statesOf(const QSignalSpy& spy) {
+    QList<LinkState> states;
+    for (const QList<QVariant>& args : spy)
+        states.append(args.at(0).value<LinkState>());
+    return states;
+}
 
 int linesContaining(VESKAR24form& window, const QString& text) {
     int count = 0;
@@ -80,6 +88,7 @@ private Q_SLOTS:
         QCheckBox* left = f.window->controls().box(5);
         left->setFocus();
         const quint16 port = f.device.port();
+        QSignalSpy states(&f.window->link(), &DeviceLink::stateChanged);
         bool connectedAsItClosed = false;
         f.prompts.onMessage = [&](const QString& text) {
             if (text != ReconnectingLossText)
@@ -93,6 +102,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(connectedAsItClosed, 10000);
         QCOMPARE(f.prompts.messages, QStringList{ReconnectingLossText});
         QTRY_COMPARE(f.window->Label3->text(), QStringLiteral("Connected"));
+        // Each failed try waits again; the one that connects ends the series.
+        const QList<LinkState> path = statesOf(states);
+        QVERIFY(path.size() >= 4);
+        QCOMPARE(path.first(), LinkState::WaitingToRetry);
+        QCOMPARE(path.mid(path.size() - 3),
+                 (QList<LinkState>{LinkState::Trying, LinkState::TryHandshake, LinkState::Up}));
         // The focus is back where the operator left it, not in the address box.
         QTRY_COMPARE(f.window->focusWidget(), left);
         QVERIFY(!f.window->txtHost->hasSelectedText());
@@ -111,9 +126,12 @@ private Q_SLOTS:
     void offTriesNothing() {
         PanelFixture f;
         QVERIFY(f.connectAndLoad());
+        QCOMPARE(f.window->link().state(), LinkState::Up);
+        QSignalSpy states(&f.window->link(), &DeviceLink::stateChanged);
         const quint16 port = f.device.port();
         f.device.stop();
         QTRY_COMPARE(f.prompts.messages, QStringList{LossMessage});
+        QCOMPARE(statesOf(states), (QList<LinkState>{LinkState::Lost, LinkState::NotConnected}));
         QVERIFY(f.device.listen(QHostAddress(QHostAddress::LocalHost), port));
         f.expectQuiet(3 * (f.timings.reconnectIntervalMs + f.timings.connectWaitMs));
         QCOMPARE(f.device.openConnections(), 0);
