@@ -63,9 +63,12 @@ public:
 
     RemoteTarget& first() override { return stage; }
     RemoteTarget* named(const std::string& name) override {
-        if (sameDeviceName(name, "Stage"))
-            return &stage;
-        return sameDeviceName(name, "FOH") ? &foh : nullptr;
+        CheckingTarget* const both[] = {&stage, &foh};
+        const std::vector<std::string> all = names();
+        for (std::size_t n = 0; n < all.size(); ++n)
+            if (sameDeviceName(name, all[n]))
+                return both[n];
+        return nullptr;
     }
     std::vector<std::string> names() const override { return {"Stage", "FOH"}; }
 };
