@@ -2,10 +2,10 @@
 
 #include "app/remote_dialog.h"
 #include "control/device_controller.h"
-#include "link/pending_changes.h"
 #include "presets/preset_diff.h"
 #include "presets/save_preset.h"
 #include "protocol/control_id.h"
+#include "protocol/pending_changes.h"
 #include "remote/osc_dispatch.h"
 
 #include <QCheckBox>

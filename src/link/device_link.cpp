@@ -1,11 +1,11 @@
 #include "link/device_link.h"
 
 #include "link/event_log.h"
-#include "link/follow_changes.h"
 #include "link/report_apply.h"
 #include "protocol/channels.h"
 #include "protocol/commands.h"
 #include "protocol/control_id.h"
+#include "protocol/follow_changes.h"
 #include "protocol/report_setting.h"
 #include "protocol/status_report.h"
 

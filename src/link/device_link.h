@@ -1,14 +1,14 @@
 #pragma once
 
 #include "link/event_wait.h"
-#include "link/follow_schedule.h"
 #include "link/link_state.h"
-#include "link/pending_changes.h"
 #include "link/sock_main.h"
 #include "panel/device_channel.h"
 #include "panel/panel.h"
+#include "protocol/follow_schedule.h"
 #include "protocol/link_timings.h"
 #include "protocol/matrix_setting.h"
+#include "protocol/pending_changes.h"
 #include "protocol/reply_assembler.h"
 #include "protocol/reply_watchdog.h"
 

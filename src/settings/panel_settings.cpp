@@ -1,7 +1,7 @@
 #include "settings/panel_settings.h"
 
 #include "link/event_log.h"
-#include "link/follow_schedule.h"
+#include "protocol/follow_schedule.h"
 
 #include <QSet>
 #include <QSettings>

@@ -1,5 +1,5 @@
-#include "link/pending_changes.h"
 #include "protocol/commands.h"
+#include "protocol/pending_changes.h"
 #include "support/panel_fixture.h"
 
 #include <QAction>

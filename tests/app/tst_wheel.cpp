@@ -1,6 +1,6 @@
 // Run on a screen the window fits and on one where it scrolls (see
 // CMakeLists.txt): VESKAR_SCREEN_SCROLLS says which.
-#include "link/pending_changes.h"
+#include "protocol/pending_changes.h"
 #include "support/panel_fixture.h"
 
 #include <QCheckBox>

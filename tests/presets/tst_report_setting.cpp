@@ -1,9 +1,9 @@
-#include "link/follow_changes.h"
 #include "link/report_apply.h"
 #include "presets/preset_diff.h"
 #include "presets/report_setting.h"
 #include "presets/save_preset.h"
 #include "protocol/control_id.h"
+#include "protocol/follow_changes.h"
 #include "protocol/report_setting.h"
 #include "support/scripted_panel.h"
 

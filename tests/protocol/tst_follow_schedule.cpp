@@ -1,8 +1,8 @@
 // When Follow Device polls, when Reconnect Automatically tries, and what a
 // followed report counts as changed on the device.
-#include "link/follow_changes.h"
-#include "link/follow_schedule.h"
-#include "link/pending_changes.h"
+#include "protocol/follow_changes.h"
+#include "protocol/follow_schedule.h"
+#include "protocol/pending_changes.h"
 
 #include <QTest>
 

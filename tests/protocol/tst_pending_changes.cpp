@@ -1,4 +1,4 @@
-#include "link/pending_changes.h"
+#include "protocol/pending_changes.h"
 
 #include <QTest>
 

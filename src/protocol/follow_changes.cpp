@@ -1,4 +1,4 @@
-#include "link/follow_changes.h"
+#include "protocol/follow_changes.h"
 
 #include "protocol/control_id.h"
 

@@ -1,4 +1,4 @@
-#include "link/follow_schedule.h"
+#include "protocol/follow_schedule.h"
 
 #include <algorithm>
 
