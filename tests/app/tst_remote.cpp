@@ -380,14 +380,18 @@ private Q_SLOTS:
         const QString host = QStringLiteral("127.0.0.1");
         const QString devicePort = QString::number(f->device.port());
         const LastKnownStore store;
-        // Kept once the first report has settled; then a setting that differs.
+        // Kept a moment after the first report (an earlier test's file gone
+        // first, so that this one is the panel's own); then a setting that
+        // differs, which nothing writes over.
+        QFile::remove(store.pathFor(host, devicePort));
         QTRY_VERIFY(QFile::exists(store.pathFor(host, devicePort)));
         PresetSetting known;
         known.crosspoints[0] = 1;
         QVERIFY(store.save(host, devicePort, known));
         QVERIFY(f->connectAndLoad());
         RestoreBar* bar = f->window->restoreBar();
-        QVERIFY(!bar->isHidden());
+        QVERIFY2(!bar->isHidden(),
+                 qPrintable(f->prompts.messages.join(u'|') + u'|' + f->window->lastNote()));
 
         Controller subscriber;
         subscriber.send(port, "/veskar24/subscribe");
