@@ -25,6 +25,10 @@ if(VESKAR_FUZZ)
   target_link_options(veskar_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Most of a widget file's compile is reading Qt's headers, the same ones for
+# every file: the window's library and the window tests read them once.
+option(VESKAR_PCH "Precompile the Qt headers of the window and its tests" ON)
+
 # The hardening Debian builds its own packages with: checked string and memory
 # calls where the compiler can size them, and a read-only relocation table.
 # Fortify needs the optimiser, so a Debug build leaves it out.

@@ -9,6 +9,9 @@ shift || true
 # CI builds with warnings as errors; a developer's build only shows them.
 werror=OFF
 if [[ -n ${CI:-} ]]; then werror=ON; fi
+# A build through ccache caches the files that read a precompiled header
+# only when it may.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 configure=(cmake --preset "$preset" -DVESKAR_WERROR="$werror")
 if [[ ${1:-} == --show ]]; then
   shift

@@ -5,7 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 
-jobs=$(nproc)
+# The suites mostly wait on a device or a timer: twice as many as there are
+# cores keep the cores busy.
+jobs=$(($(nproc) * 2))
 ./scripts/build.sh default
 ./scripts/in-netns.sh ctest --test-dir build --output-on-failure -j"$jobs"
 
