@@ -7,6 +7,7 @@
 #include "app/panel_fonts.h"
 #include "app/program_art.h"
 #include "app/remote_bridge.h"
+#include "app/scene_dock.h"
 #include "app/screen_fit.h"
 #include "app/window_placement.h"
 
@@ -29,8 +30,8 @@ namespace veskar {
 VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_prompts(prompts), m_log(EventLog::defaultFolder()), m_control(*this, m_log, m_settings),
-      m_link(m_control.link()) {
+      m_prompts(prompts), m_log(EventLog::defaultFolder()), m_page(new DevicePage(prompts, this)),
+      m_control(*m_page, m_log, m_settings), m_link(m_control.link()) {
     usePanelFontEverywhere();
     installPanelAccessibility();
     setObjectName(QStringLiteral("VESKAR24form"));
@@ -38,42 +39,51 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     setWindowIcon(programIcon());
     setFont(panelFont(8.25)); // before any control, so they inherit it
 
-    auto* client = new QWidget(this);
-    m_client = client;
-    client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(layout::ClientSize);
-    QPalette grey = client->palette();
-    grey.setColor(QPalette::Window, QColor(240, 240, 240));
-    client->setPalette(grey);
-    client->setAutoFillBackground(true);
-    setCentralWidget(client);
-
-    // The boxes need no font: built first, they give the font list time to load.
-    m_controls.buildCrosspoints(client);
-    buildConnectionBar(client);
-    buildMatrix(client);
-    buildHiddenStrip(client);
+    m_page->build();
+    setCentralWidget(m_page);
+    adoptPageControls();
     buildMenus();
     buildEditMenu();
     buildDeviceMenu();
     buildViewMenu();
-    setTabOrders();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     fitToScreen();
     move(0, 0);
 
-    m_textSync.setSingleShot(true);
-    m_textSync.setInterval(100);
-    connect(&m_textSync, &QTimer::timeout, this, &VESKAR24form::syncTextBoxes);
+    m_page->attach(m_control);
+    connect(m_page, &DevicePage::fileMenuEnabledChanged, this, &VESKAR24form::setFileMenuEnabled);
+    connect(m_page, &DevicePage::progressShown, this, [this](const QString& text) {
+        if (m_sceneDock && m_control.sceneGoing())
+            m_sceneDock->showProgress(text);
+    });
     wireHandlers();
-    connect(&m_link, &DeviceLink::pendingChanged, this, &VESKAR24form::showPending);
     // After the link's listeners: it listens after them.
-    m_remote = std::make_unique<RemoteBridge>(m_control, *this, m_settings, this);
+    m_remote = std::make_unique<RemoteBridge>(m_control, *m_page, m_settings, this);
     connect(RemoteControlAction, &QAction::triggered, m_remote.get(), &RemoteBridge::showDialog);
 
     // The window's load step.
     LockMatrix();
     txtHost->setFocus();
+}
+
+void VESKAR24form::adoptPageControls() {
+    DevicePage& page = *m_page;
+    txtHost = page.txtHost;
+    txtPort = page.txtPort;
+    Text1 = page.Text1;
+    Text2 = page.Text2;
+    Text4 = page.Text4;
+    IP = page.IP;
+    Label1 = page.Label1;
+    Label2 = page.Label2;
+    Label3 = page.Label3;
+    Label8 = page.Label8;
+    Label9 = page.Label9;
+    Image1 = page.Image1;
+    cmdConnect = page.cmdConnect;
+    Command4 = page.Command4;
+    Command5 = page.Command5;
+    NoteLine = page.NoteLine;
 }
 
 void VESKAR24form::fitToScreen() {
@@ -84,9 +94,9 @@ void VESKAR24form::fitToScreen() {
     // Where even a tall menu bar fits, the menu bar is not measured: laying
     // it out before the window shows costs start-up time and memory.
     constexpr int TallMenuBar = 40;
-    if (!scrolledWindowSize(m_client->size() + QSize(0, TallMenuBar), FrameAllowance, available))
+    if (!scrolledWindowSize(m_page->size() + QSize(0, TallMenuBar), FrameAllowance, available))
         return;
-    const QSize window(m_client->width(), m_client->height() + menuBar()->sizeHint().height());
+    const QSize window(m_page->width(), m_page->height() + menuBar()->sizeHint().height());
     const auto fit = scrolledWindow(window, FrameAllowance, available,
                                     style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     if (!fit)
@@ -125,109 +135,11 @@ void VESKAR24form::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-QString VESKAR24form::hostText() const {
-    return txtHost->text();
-}
-void VESKAR24form::setHostText(const QString& text) {
-    txtHost->setText(text);
-}
-QString VESKAR24form::portText() const {
-    return txtPort->text();
-}
-QString VESKAR24form::sentText() const {
-    return m_text1;
-}
-
-void VESKAR24form::setSentText(const QString& text) {
-    // Appends would grow it for as long as the panel runs.
-    m_text1 = text.size() > TextBoxLength ? text.right(TextBoxLength) : text;
-    queueTextSync();
-}
-
-void VESKAR24form::appendSentText(const QString& text) {
-    setSentText(m_text1 + text);
-}
-
-void VESKAR24form::setReceivedText(const QString& text) {
-    m_text2 = text;
-    queueTextSync();
-}
-
-void VESKAR24form::queueTextSync() {
-    if (!m_textSync.isActive())
-        m_textSync.start();
-}
-
-void VESKAR24form::syncTextBoxes() {
-    // Only the latest part: a box this size shows no more, and laying out
-    // thousands of characters costs milliseconds each time.
-    constexpr qsizetype Shown = 1024;
-    m_textSync.stop();
-    Text1->setText(m_text1.right(Shown));
-    Text2->setText(m_text2.right(Shown));
-}
-void VESKAR24form::setStatusCaption(const QString& caption) {
-    Label3->setText(caption);
-}
-
-void VESKAR24form::setLoadingNoticeVisible(bool visible) {
-    Text4->setVisible(visible);
-    if (visible)
-        Text4->raise();
-}
-
 void VESKAR24form::setFileMenuEnabled(bool enabled) {
     File->menuAction()->setEnabled(enabled);
     // A disabled menu alone would still let Ctrl+O and Ctrl+S through.
     for (QAction* action : std::as_const(m_fileActions))
         action->setEnabled(enabled);
-}
-
-QString VESKAR24form::receivedText() const {
-    return m_text2;
-}
-
-void VESKAR24form::LockMatrix() {
-    // Sending turns on with the first report and stays on after a loss. Before
-    // that the lists hold nothing of the device's and show "0"; after it they
-    // keep the device's last values, greyed as the ticks are, since a "0" put
-    // there would read as a real one.
-    const bool keepGains = m_vars.SendEnabled;
-    QWidget* had = focusWidget();
-    m_locking = true;
-    for (int g = 0; g < GainCount; ++g) {
-        if (!keepGains)
-            setGainEntry(g, NeutralGainEntry);
-        m_controls.gain(g)->setEnabled(false);
-    }
-    m_locking = false;
-    for (CrosspointBox* box : m_controls.boxes())
-        box->setEnabled(false);
-    setFileMenuEnabled(false);
-    // A greyed control hands the focus on (to the address box, all of it
-    // selected, where typing would replace it); it goes back when the grid
-    // comes back, unless the operator has moved it since.
-    if (had && had != focusWidget()) {
-        m_focusLeft = had;
-        m_focusMovedTo = focusWidget();
-    }
-}
-
-void VESKAR24form::UnlockMatrix() {
-    for (GainList* list : m_controls.gains())
-        list->setEnabled(true);
-    for (CrosspointBox* box : m_controls.boxes())
-        box->setEnabled(true);
-    if (m_focusLeft && m_focusLeft->isEnabled() && focusWidget() == m_focusMovedTo) {
-        m_focusLeft->setFocus(Qt::OtherFocusReason);
-        txtHost->deselect();
-    }
-    m_focusLeft = nullptr;
-    m_focusMovedTo = nullptr;
-}
-
-QString VESKAR24form::programFolder() const {
-    return QCoreApplication::applicationDirPath();
 }
 
 } // namespace veskar

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "app/command_line.h"
-#include "app/matrix_controls.h"
-#include "app/note_prompts.h"
+#include "app/device_page.h"
 #include "control/device_controller.h"
 #include "link/device_link.h"
 #include "link/event_log.h"
@@ -41,45 +40,37 @@ class RemoteBridge;
 class SceneDock;
 class UndoKeys;
 
-// The main window. It holds the matrix state in its controls and is the one
-// Panel the procedures below it work on.
-class VESKAR24form : public QMainWindow, public Panel {
+// The main window: the shell around the device's page (menus, docks, the
+// event log, dialogs, the restore bar and the remote bridge).
+class VESKAR24form : public QMainWindow {
     Q_OBJECT
 public:
     explicit VESKAR24form(Prompts& prompts, QWidget* parent = nullptr);
     ~VESKAR24form() override;
 
-    // Panel
-    int crosspointValue(int k) const override { return m_controls.crosspointValue(k); }
-    void setCrosspointValue(int k, int value) override { m_controls.setCrosspointValue(k, value); }
-    int gainEntry(int g) const override { return m_controls.gainEntry(g); }
-    void setGainEntry(int g, int entry) override { m_controls.setGainEntry(g, entry); }
-    QString channelName(int n) const override { return m_controls.channelName(n); }
-    void setChannelName(int n, const QString& name) override { m_controls.setChannelName(n, name); }
-    QString hostText() const override;
-    void setHostText(const QString& text) override;
-    QString portText() const override;
-    QString sentText() const override;
-    void setSentText(const QString& text) override;
-    void appendSentText(const QString& text) override;
-    void setReceivedText(const QString& text) override;
-    QString receivedText() const;
-    void setStatusCaption(const QString& caption) override;
-    void setLoadingNoticeVisible(bool visible) override;
-    void setFileMenuEnabled(bool enabled) override;
-    void LockMatrix() override;
-    void UnlockMatrix() override;
-    // A remote command's boxes are notes: nobody sits at the panel for it.
-    Prompts& prompts() override { return m_control.unattended() ? m_notes : m_prompts; }
-    ProgramVariables& variables() override { return m_vars; }
-    QString programFolder() const override;
-    const ProtectedOutputs& protectedOutputs() const override {
-        return m_control.protectedOutputs();
-    }
-    void showNote(const QString& note) override;
-    void showProgress(std::size_t done, std::size_t total) override;
-    // The last note shown, for tests: a tooltip is gone by the time they look.
-    const QString& lastNote() const { return m_lastNote; }
+    // The page of the device this window shows, which is its controller's Panel.
+    DevicePage& page() { return *m_page; }
+    const DevicePage& page() const { return *m_page; }
+    operator Panel&() { return *m_page; }
+    operator const Panel&() const { return *m_page; }
+    // The page's, for the tests and the shell's own handlers.
+    int crosspointValue(int k) const { return m_page->crosspointValue(k); }
+    void setCrosspointValue(int k, int value) { m_page->setCrosspointValue(k, value); }
+    int gainEntry(int g) const { return m_page->gainEntry(g); }
+    void setGainEntry(int g, int entry) { m_page->setGainEntry(g, entry); }
+    QString channelName(int n) const { return m_page->channelName(n); }
+    void setChannelName(int n, const QString& name) { m_page->setChannelName(n, name); }
+    QString sentText() const { return m_page->sentText(); }
+    void setSentText(const QString& text) { m_page->setSentText(text); }
+    void setReceivedText(const QString& text) { m_page->setReceivedText(text); }
+    QString receivedText() const { return m_page->receivedText(); }
+    void setFileMenuEnabled(bool enabled);
+    void LockMatrix() { m_page->LockMatrix(); }
+    void UnlockMatrix() { m_page->UnlockMatrix(); }
+    ProgramVariables& variables() { return m_page->variables(); }
+    const ProtectedOutputs& protectedOutputs() const { return m_control.protectedOutputs(); }
+    void showNote(const QString& note) { m_page->showNote(note); }
+    const QString& lastNote() const { return m_page->lastNote(); }
 
     DeviceLink& link() { return m_link; }
     // The device this window shows: its link, steps and rules.
@@ -169,15 +160,15 @@ public:
     void openScenesForRun(const QString& folder);
     SceneDock* sceneDock() const { return m_sceneDock; }
     // The 1097 x 660 area that holds every control.
-    QWidget* clientArea() const { return m_client; }
+    QWidget* clientArea() const { return m_page; }
     QScrollArea* clientScroll() const { return m_scroll; }
     bool isMarked(int k) const;
     // Whether a crosspoint box or gain list (PendingChanges numbering) shows
     // the pending look.
-    bool isShownPending(int item) const;
+    bool isShownPending(int item) const { return m_page->isShownPending(item); }
 
     // The crosspoint boxes, gain lists and name boxes.
-    const MatrixControls& controls() const { return m_controls; }
+    const MatrixControls& controls() const { return m_page->controls(); }
     QLineEdit* txtHost = nullptr;
     QLineEdit* txtPort = nullptr;
     QLineEdit* Text1 = nullptr;
@@ -219,16 +210,13 @@ public:
     // The latest note, or how far the step under way has come.
     QLabel* NoteLine = nullptr;
 
-    static constexpr const char* DefaultHost = "192.168.1.100";
+    static constexpr const char* DefaultHost = DevicePage::DefaultHost;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    void buildConnectionBar(QWidget* client);
-    void buildMatrix(QWidget* client);
-    void buildHiddenStrip(QWidget* client);
     void buildMenus();
     void buildEditMenu();
     void buildDeviceMenu();
@@ -242,26 +230,19 @@ private:
     // The output whose name, gain list or crosspoint has the focus, or 0.
     int focusedOutput() const;
     void showProtection(int output, bool on);
-    void setTabOrders();
     void fitToScreen();
     // The client area in a scroll area whose names and gain lists stay in view.
     QScrollArea* buildScrolledClient(bool across, bool down);
     void wireHandlers();
-    void refreshTooltips(int nameIndex);
-    void refreshCrosspointTooltip(int k);
-    void showPending(int item, bool pending);
+    // The public pointers to the page's controls, which the tests use.
+    void adoptPageControls();
     void markCrosspoints(const std::vector<int>& marked);
 
-    void queueTextSync();
-    void syncTextBoxes();
-
-    void crosspointChanged(int k);
-    void gainChanged(int g);
-
     Prompts& m_prompts;
-    ProgramVariables m_vars;
     EventLog m_log;
     PanelSettings m_settings{&m_log};
+    // Made before its controller, which works on it; a child of the window.
+    DevicePage* m_page;
     DeviceController m_control;
     DeviceLink& m_link;
     // The File items, as buildMenus() made them.
@@ -270,30 +251,15 @@ private:
     QPointer<CompareWindow> m_compare;
     QPointer<EventLogWindow> m_eventLogWindow;
     SceneDock* m_sceneDock = nullptr;
-    NotePrompts m_notes{*this};
-    // What Text1 and Text2 hold. The boxes themselves lie below the visible
-    // area and show the latest part a little later: laying out their text on
-    // every command and every arrival cost more than the round trip.
-    QString m_text1;
-    QString m_text2;
-    QTimer m_textSync;
-    MatrixControls m_controls;
-    QWidget* m_client = nullptr;
     // Only on a screen too small for the window: the client area scrolls in it.
     QScrollArea* m_scroll = nullptr;
     // The window's size before it scrolled to make room for the scene list.
     std::optional<QSize> m_sizeWithoutScenes;
     bool m_placed = false;
-    // Where the focus was before LockMatrix greyed it away, and where it went.
-    QPointer<QWidget> m_focusLeft;
-    QPointer<QWidget> m_focusMovedTo;
-    // LockMatrix's reset of the gain lists is no change the device was meant to get.
-    bool m_locking = false;
     UndoKeys* m_undoKeys = nullptr;
     std::array<QWidget*, ChannelsPerSide> m_padlocks{};
     static constexpr int PadlockSize = 12;
     std::array<QWidget*, ChannelsPerSide> m_hatches{};
-    QString m_lastNote;
     DeviceChangeLook* m_changeLook = nullptr;
     RestoreBar* m_restoreBar = nullptr;
     void wireDeviceOptions();

@@ -19,38 +19,14 @@
 namespace veskar {
 
 void VESKAR24form::wireHandlers() {
-    // toggled and currentIndexChanged fire for changes by code as for clicks,
-    // so the report, the preset load and the operator all take one road.
-    for (int k = 0; k < CrosspointCount; ++k)
-        connect(m_controls.box(k), &QCheckBox::toggled, this, [this, k] { crosspointChanged(k); });
-    for (int g = 0; g < GainCount; ++g)
-        connect(m_controls.gain(g), &QComboBox::currentIndexChanged, this,
-                [this, g] { gainChanged(g); });
-    for (int n = 0; n < NameCount; ++n) {
-        QLineEdit* name = m_controls.name(n);
-        connect(name, &QLineEdit::textChanged, this, [this, n] { refreshTooltips(n); });
-        // Left, a long name shows its start again.
-        connect(name, &QLineEdit::editingFinished, name, [name] { name->setCursorPosition(0); });
-    }
-
     connect(cmdConnect, &QPushButton::clicked, this, [this] {
         // The address typed is sent: Ctrl+Z is the device's again.
         m_undoKeys->stepTaken();
         m_control.connectToDevice();
     });
-    connect(Command4, &QPushButton::clicked, this, [this] { setReceivedText(QString()); });
-    connect(Command5, &QPushButton::clicked, this, [this] { setSentText(QString()); });
 
     connect(About, &QAction::triggered, this, &VESKAR24form::showAbout);
     connect(Help, &QAction::triggered, this, &VESKAR24form::showHelp);
-}
-
-void VESKAR24form::crosspointChanged(int k) {
-    m_link.crosspointChanged(k);
-}
-
-void VESKAR24form::gainChanged(int g) {
-    m_link.gainChanged(g, !m_locking);
 }
 
 void VESKAR24form::refreshFromDevice() {
@@ -100,15 +76,15 @@ void VESKAR24form::showComparison(const QString& title, const PresetSetting& pre
 }
 
 void VESKAR24form::markCrosspoints(const std::vector<int>& marked) {
-    for (CrosspointBox* box : m_controls.boxes())
+    for (CrosspointBox* box : m_page->controls().boxes())
         box->setMarked(false);
     for (int k : marked)
         if (isCrosspointIndex(k))
-            m_controls.box(k)->setMarked(true);
+            m_page->controls().box(k)->setMarked(true);
 }
 
 bool VESKAR24form::isMarked(int k) const {
-    return isCrosspointIndex(k) && m_controls.box(k)->isMarked();
+    return isCrosspointIndex(k) && m_page->controls().box(k)->isMarked();
 }
 
 CompareWindow* VESKAR24form::compareWindow() const {

@@ -41,12 +41,12 @@ void VESKAR24form::wireDeviceOptions() {
             if (!control)
                 return nullptr;
             if (control->isGain())
-                return m_controls.gain(control->gainSelector());
-            return m_controls.box(item);
+                return m_page->controls().gain(control->gainSelector());
+            return m_page->controls().box(item);
         },
         this);
 
-    ReadLabel = new QLabel(m_client);
+    ReadLabel = new QLabel(m_page);
     ReadLabel->setObjectName(QStringLiteral("ReadLabel"));
     ReadLabel->setGeometry(layout::twipRect(10500, 630, 1515, 195));
     ReadLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -56,7 +56,7 @@ void VESKAR24form::wireDeviceOptions() {
     ReadLabel->setAccessibleName(QStringLiteral("Last read"));
     ReadLabel->hide();
 
-    m_restoreBar = new RestoreBar(m_client);
+    m_restoreBar = new RestoreBar(m_page);
     m_restoreBar->move(layout::twipRect(120, 870, 10, 10).topLeft());
     connect(m_restoreBar, &RestoreBar::restoreChosen, this, &VESKAR24form::restoreLastKnown);
     connect(m_restoreBar, &RestoreBar::keepChosen, this, &VESKAR24form::keepDeviceSetting);

@@ -45,7 +45,7 @@ void VESKAR24form::buildEditMenu() {
     m_undoKeys = new UndoKeys(this);
     m_undoKeys->watch(txtHost);
     for (int n = 0; n < NameCount; ++n)
-        m_undoKeys->watch(m_controls.name(n));
+        m_undoKeys->watch(m_page->controls().name(n));
 
     // F10 opens the menu bar from the keyboard; Ctrl+Q closes the panel by
     // the same road as the close box.
@@ -78,7 +78,7 @@ void VESKAR24form::buildEditMenu() {
     });
 
     for (int output = 1; output <= ChannelsPerSide; ++output) {
-        QLineEdit* name = m_controls.name(ChannelsPerSide + output - 1);
+        QLineEdit* name = m_page->controls().name(ChannelsPerSide + output - 1);
         name->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(name, &QWidget::customContextMenuRequested, this, [this, name, output](QPoint at) {
             std::unique_ptr<QMenu> menu(name->createStandardContextMenu());
@@ -117,11 +117,11 @@ int VESKAR24form::focusedOutput() const {
         return 0;
     for (int output = 1; output <= ChannelsPerSide; ++output) {
         const int n = ChannelsPerSide + output - 1;
-        if (focus == m_controls.name(n) || focus == m_controls.gain(n))
+        if (focus == m_page->controls().name(n) || focus == m_page->controls().gain(n))
             return output;
     }
     for (int k = 0; k < CrosspointCount; ++k)
-        if (focus == m_controls.box(k))
+        if (focus == m_page->controls().box(k))
             return crosspointOutput(k);
     return 0;
 }
@@ -136,12 +136,12 @@ void VESKAR24form::protectionsChecked() {
 }
 
 void VESKAR24form::showProtection(int output, bool on) {
-    QLineEdit* name = m_controls.name(ChannelsPerSide + output - 1);
+    QLineEdit* name = m_page->controls().name(ChannelsPerSide + output - 1);
     const auto at = static_cast<std::size_t>(output - 1);
     if (on && !m_padlocks[at]) {
         // In the gap between the gain list and the grid, so the name stays
         // whole; with the gain list, wherever the window scrolls it.
-        const GainList* gain = m_controls.gain(ChannelsPerSide + output - 1);
+        const GainList* gain = m_page->controls().gain(ChannelsPerSide + output - 1);
         auto* lock = new QLabel(gain->parentWidget());
         lock->setObjectName(QStringLiteral("Padlock"));
         lock->setPixmap(padlockIcon().pixmap(PadlockSize, PadlockSize));
@@ -152,10 +152,12 @@ void VESKAR24form::showProtection(int output, bool on) {
         lock->show();
         m_padlocks[at] = lock;
         const QRect row =
-            m_controls.box(crosspointIndex(1, output))
+            m_page->controls()
+                .box(crosspointIndex(1, output))
                 ->geometry()
-                .united(m_controls.box(crosspointIndex(ChannelsPerSide, output))->geometry());
-        m_hatches[at] = new ProtectedRowHatch(m_client, row);
+                .united(
+                    m_page->controls().box(crosspointIndex(ChannelsPerSide, output))->geometry());
+        m_hatches[at] = new ProtectedRowHatch(m_page, row);
     } else if (!on && m_padlocks[at]) {
         delete m_padlocks[at];
         m_padlocks[at] = nullptr;
@@ -163,44 +165,6 @@ void VESKAR24form::showProtection(int output, bool on) {
         m_hatches[at] = nullptr;
     }
     name->setAccessibleDescription(on ? QStringLiteral("protected") : QString());
-}
-
-void VESKAR24form::showNote(const QString& note) {
-    m_lastNote = note;
-    // Stamped as it happens, on one line; the window's line shows the first
-    // of its lines and the whole in its tooltip.
-    QString line = note;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    const QStringList lines = line.split(u'\n', Qt::SkipEmptyParts);
-    logStep(lines.join(QStringLiteral("; ")));
-    NoteLine->setText(lines.value(0));
-    NoteLine->setToolTip(lines.join(u'\n'));
-    NoteLine->setAccessibleDescription(lines.join(QStringLiteral("; ")));
-    NoteLine->show();
-    // Said beside a box or gain list that refused a click too; anywhere
-    // else a tip would cover what the operator reaches for next (Go).
-    QWidget* near = QApplication::focusWidget();
-    if (near && isAncestorOf(near) &&
-        (qobject_cast<CrosspointBox*>(near) || qobject_cast<GainList*>(near)))
-        QToolTip::showText(near->mapToGlobal(QPoint(near->width() / 2, near->height())), note,
-                           this);
-}
-
-} // namespace veskar
-
-namespace veskar {
-
-void VESKAR24form::showProgress(std::size_t done, std::size_t total) {
-    const QString text =
-        QStringLiteral("%1: %2 of %3")
-            .arg(m_control.stepName().isEmpty() ? QStringLiteral("Sending") : m_control.stepName())
-            .arg(done)
-            .arg(total);
-    NoteLine->setText(text);
-    NoteLine->setToolTip(text);
-    NoteLine->show();
-    if (m_sceneDock && m_control.sceneGoing())
-        m_sceneDock->showProgress(text);
 }
 
 } // namespace veskar

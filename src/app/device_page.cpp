@@ -1,0 +1,185 @@
+#include "app/device_page.h"
+
+#include "app/crosspoint_box.h"
+#include "app/gain_list.h"
+#include "control/device_controller.h"
+#include "link/device_link.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolTip>
+
+namespace veskar {
+
+DevicePage::DevicePage(Prompts& prompts, QWidget* parent) : QWidget(parent), m_prompts(prompts) {
+    m_textSync.setSingleShot(true);
+    m_textSync.setInterval(100);
+    connect(&m_textSync, &QTimer::timeout, this, &DevicePage::syncTextBoxes);
+}
+
+void DevicePage::attach(DeviceController& controller) {
+    m_control = &controller;
+    wireControls();
+    connect(&controller.link(), &DeviceLink::pendingChanged, this, &DevicePage::showPending);
+}
+
+void DevicePage::wireControls() {
+    // toggled and currentIndexChanged fire for changes by code as for clicks,
+    // so the report, the preset load and the operator all take one road.
+    DeviceLink& link = m_control->link();
+    for (int k = 0; k < CrosspointCount; ++k)
+        connect(m_controls.box(k), &QCheckBox::toggled, this,
+                [&link, k] { link.crosspointChanged(k); });
+    for (int g = 0; g < GainCount; ++g)
+        connect(m_controls.gain(g), &QComboBox::currentIndexChanged, this,
+                [this, &link, g] { link.gainChanged(g, !m_locking); });
+    for (int n = 0; n < NameCount; ++n) {
+        QLineEdit* name = m_controls.name(n);
+        connect(name, &QLineEdit::textChanged, this, [this, n] { refreshTooltips(n); });
+        // Left, a long name shows its start again.
+        connect(name, &QLineEdit::editingFinished, name, [name] { name->setCursorPosition(0); });
+    }
+    connect(Command4, &QPushButton::clicked, this, [this] { setReceivedText(QString()); });
+    connect(Command5, &QPushButton::clicked, this, [this] { setSentText(QString()); });
+}
+
+Prompts& DevicePage::prompts() {
+    return m_control && m_control->unattended() ? static_cast<Prompts&>(m_notes) : m_prompts;
+}
+
+const ProtectedOutputs& DevicePage::protectedOutputs() const {
+    return m_control ? m_control->protectedOutputs() : Panel::protectedOutputs();
+}
+
+QString DevicePage::hostText() const {
+    return txtHost->text();
+}
+void DevicePage::setHostText(const QString& text) {
+    txtHost->setText(text);
+}
+QString DevicePage::portText() const {
+    return txtPort->text();
+}
+
+void DevicePage::setSentText(const QString& text) {
+    // Appends would grow it for as long as the panel runs.
+    m_text1 = text.size() > TextBoxLength ? text.right(TextBoxLength) : text;
+    queueTextSync();
+}
+
+void DevicePage::appendSentText(const QString& text) {
+    setSentText(m_text1 + text);
+}
+
+void DevicePage::setReceivedText(const QString& text) {
+    m_text2 = text;
+    queueTextSync();
+}
+
+void DevicePage::queueTextSync() {
+    if (!m_textSync.isActive())
+        m_textSync.start();
+}
+
+void DevicePage::syncTextBoxes() {
+    // Only the latest part: a box this size shows no more, and laying out
+    // thousands of characters costs milliseconds each time.
+    constexpr qsizetype Shown = 1024;
+    m_textSync.stop();
+    Text1->setText(m_text1.right(Shown));
+    Text2->setText(m_text2.right(Shown));
+}
+
+void DevicePage::setStatusCaption(const QString& caption) {
+    Label3->setText(caption);
+}
+
+void DevicePage::setLoadingNoticeVisible(bool visible) {
+    Text4->setVisible(visible);
+    if (visible)
+        Text4->raise();
+}
+
+void DevicePage::LockMatrix() {
+    // Sending turns on with the first report and stays on after a loss. Before
+    // that the lists hold nothing of the device's and show "0"; after it they
+    // keep the device's last values, greyed as the ticks are, since a "0" put
+    // there would read as a real one.
+    const bool keepGains = m_vars.SendEnabled;
+    QWidget* had = focusWidget();
+    m_locking = true;
+    for (int g = 0; g < GainCount; ++g) {
+        if (!keepGains)
+            setGainEntry(g, NeutralGainEntry);
+        m_controls.gain(g)->setEnabled(false);
+    }
+    m_locking = false;
+    for (CrosspointBox* box : m_controls.boxes())
+        box->setEnabled(false);
+    setFileMenuEnabled(false);
+    // A greyed control hands the focus on (to the address box, all of it
+    // selected, where typing would replace it); it goes back when the grid
+    // comes back, unless the operator has moved it since.
+    if (had && had != focusWidget()) {
+        m_focusLeft = had;
+        m_focusMovedTo = focusWidget();
+    }
+}
+
+void DevicePage::UnlockMatrix() {
+    for (GainList* list : m_controls.gains())
+        list->setEnabled(true);
+    for (CrosspointBox* box : m_controls.boxes())
+        box->setEnabled(true);
+    if (m_focusLeft && m_focusLeft->isEnabled() && focusWidget() == m_focusMovedTo) {
+        m_focusLeft->setFocus(Qt::OtherFocusReason);
+        txtHost->deselect();
+    }
+    m_focusLeft = nullptr;
+    m_focusMovedTo = nullptr;
+}
+
+QString DevicePage::programFolder() const {
+    return QCoreApplication::applicationDirPath();
+}
+
+void DevicePage::showNote(const QString& note) {
+    m_lastNote = note;
+    // Stamped as it happens, on one line; the page's line shows the first
+    // of its lines and the whole in its tooltip.
+    QString line = note;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    const QStringList lines = line.split(u'\n', Qt::SkipEmptyParts);
+    if (m_control)
+        m_control->logStep(lines.join(QStringLiteral("; ")));
+    NoteLine->setText(lines.value(0));
+    NoteLine->setToolTip(lines.join(u'\n'));
+    NoteLine->setAccessibleDescription(lines.join(QStringLiteral("; ")));
+    NoteLine->show();
+    // Said beside a box or gain list that refused a click too; anywhere
+    // else a tip would cover what the operator reaches for next (Go).
+    QWidget* near = QApplication::focusWidget();
+    if (near && window()->isAncestorOf(near) &&
+        (qobject_cast<CrosspointBox*>(near) || qobject_cast<GainList*>(near)))
+        QToolTip::showText(near->mapToGlobal(QPoint(near->width() / 2, near->height())), note,
+                           window());
+}
+
+void DevicePage::showProgress(std::size_t done, std::size_t total) {
+    const QString step = m_control ? m_control->stepName() : QString();
+    const QString text = QStringLiteral("%1: %2 of %3")
+                             .arg(step.isEmpty() ? QStringLiteral("Sending") : step)
+                             .arg(done)
+                             .arg(total);
+    NoteLine->setText(text);
+    NoteLine->setToolTip(text);
+    NoteLine->show();
+    Q_EMIT progressShown(text);
+}
+
+} // namespace veskar

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "app/matrix_controls.h"
+#include "app/note_prompts.h"
+#include "panel/panel.h"
+#include "panel/program_variables.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace veskar {
+
+class DeviceController;
+
+// One device's page: its connection bar, grid, gain lists and names, and the
+// Panel its controller works on. It knows nothing of the window it sits in:
+// what the shell shows for it (the File menu, the scene list) it asks for by
+// signal.
+class DevicePage : public QWidget, public Panel {
+    Q_OBJECT
+public:
+    DevicePage(Prompts& prompts, QWidget* parent);
+
+    // Makes the controls, in the font the page has by then.
+    void build();
+    // The controller this page is the Panel of: the page sends the
+    // operator's changes through its link and shows its pending look.
+    void attach(DeviceController& controller);
+
+    // Panel
+    int crosspointValue(int k) const override { return m_controls.crosspointValue(k); }
+    void setCrosspointValue(int k, int value) override { m_controls.setCrosspointValue(k, value); }
+    int gainEntry(int g) const override { return m_controls.gainEntry(g); }
+    void setGainEntry(int g, int entry) override { m_controls.setGainEntry(g, entry); }
+    QString channelName(int n) const override { return m_controls.channelName(n); }
+    void setChannelName(int n, const QString& name) override { m_controls.setChannelName(n, name); }
+    QString hostText() const override;
+    void setHostText(const QString& text) override;
+    QString portText() const override;
+    QString sentText() const override { return m_text1; }
+    void setSentText(const QString& text) override;
+    void appendSentText(const QString& text) override;
+    void setReceivedText(const QString& text) override;
+    QString receivedText() const { return m_text2; }
+    void setStatusCaption(const QString& caption) override;
+    void setLoadingNoticeVisible(bool visible) override;
+    void setFileMenuEnabled(bool enabled) override { Q_EMIT fileMenuEnabledChanged(enabled); }
+    void LockMatrix() override;
+    void UnlockMatrix() override;
+    // A remote command's boxes are notes: nobody sits at the panel for it.
+    Prompts& prompts() override;
+    ProgramVariables& variables() override { return m_vars; }
+    QString programFolder() const override;
+    const ProtectedOutputs& protectedOutputs() const override;
+    void showNote(const QString& note) override;
+    void showProgress(std::size_t done, std::size_t total) override;
+    // The last note shown, for tests: a tooltip is gone by the time they look.
+    const QString& lastNote() const { return m_lastNote; }
+
+    MatrixControls& controls() { return m_controls; }
+    const MatrixControls& controls() const { return m_controls; }
+    // Whether a crosspoint box or gain list (PendingChanges numbering) shows
+    // the pending look.
+    bool isShownPending(int item) const;
+
+    QLineEdit* txtHost = nullptr;
+    QLineEdit* txtPort = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QLineEdit* Text4 = nullptr;
+    QLabel* IP = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Image1 = nullptr;
+    QPushButton* cmdConnect = nullptr;
+    QPushButton* Command4 = nullptr;
+    QPushButton* Command5 = nullptr;
+    // The latest note, or how far the step under way has come.
+    QLabel* NoteLine = nullptr;
+
+    static constexpr const char* DefaultHost = "192.168.1.100";
+
+Q_SIGNALS:
+    // Every File item waits for the device's routing.
+    void fileMenuEnabledChanged(bool enabled);
+    // How far the step under way has come, in words.
+    void progressShown(const QString& text);
+
+private:
+    void buildConnectionBar();
+    void buildMatrix();
+    void buildHiddenStrip();
+    void wireControls();
+    void setTabOrders();
+    void refreshTooltips(int nameIndex);
+    void refreshCrosspointTooltip(int k);
+    void showPending(int item, bool pending);
+    void queueTextSync();
+    void syncTextBoxes();
+
+    Prompts& m_prompts;
+    NotePrompts m_notes{*this};
+    ProgramVariables m_vars;
+    DeviceController* m_control = nullptr;
+    MatrixControls m_controls;
+    // What Text1 and Text2 hold. The boxes themselves lie below the visible
+    // area and show the latest part a little later: laying out their text on
+    // every command and every arrival cost more than the round trip.
+    QString m_text1;
+    QString m_text2;
+    QTimer m_textSync;
+    // Where the focus was before LockMatrix greyed it away, and where it went.
+    QPointer<QWidget> m_focusLeft;
+    QPointer<QWidget> m_focusMovedTo;
+    // LockMatrix's reset of the gain lists is no change the device was meant to get.
+    bool m_locking = false;
+    QString m_lastNote;
+};
+
+} // namespace veskar

@@ -1,0 +1,209 @@
+// Builds the controls of a device's page at their fixed places.
+#include "app/device_page.h"
+
+#include "app/control_makers.h"
+#include "app/crosspoint_box.h"
+#include "app/gain_list.h"
+#include "app/layout_geometry.h"
+#include "app/pending_look.h"
+#include "app/program_art.h"
+#include "control/device_controller.h"
+#include "link/device_link.h"
+#include "protocol/control_id.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringListModel>
+
+namespace veskar {
+
+using layout::twipRect;
+
+void DevicePage::build() {
+    setObjectName(QStringLiteral("client"));
+    setFixedSize(layout::ClientSize);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(240, 240, 240));
+    setPalette(grey);
+    setAutoFillBackground(true);
+    // The boxes need no font: built first, they give the font list time to load.
+    m_controls.buildCrosspoints(this);
+    buildConnectionBar();
+    buildMatrix();
+    buildHiddenStrip();
+    setTabOrders();
+}
+
+void DevicePage::buildConnectionBar() {
+    makeLine(this, "Line1", layout::bar::TopLine);
+    IP = makeLabel(this, "IP", QStringLiteral("IP address"), layout::bar::AddressLabel, 12,
+                   Qt::AlignRight);
+    txtHost =
+        makeTextBox(this, "txtHost", QString::fromLatin1(DefaultHost), layout::bar::Address, 9.75);
+    Label2 = makeLabel(this, "Label2", QStringLiteral("Port"), layout::bar::PortLabel, 12,
+                       Qt::AlignLeft);
+    txtPort = makeTextBox(this, "txtPort", QStringLiteral("10001"), layout::bar::Port, 9.75);
+    txtPort->setReadOnly(true);
+    cmdConnect =
+        makeButton(this, "cmdConnect", QStringLiteral("&Connect"), layout::bar::Connect, 9.75);
+    txtHost->setAccessibleName(QStringLiteral("IP address"));
+    txtPort->setAccessibleName(QStringLiteral("Port"));
+    cmdConnect->setAccessibleName(QStringLiteral("Connect"));
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Status"), layout::bar::StatusLabel, 12,
+                       Qt::AlignLeft);
+    Label3 = makeLabel(this, "Label3", QStringLiteral("Not Connected"), layout::bar::Status, 9.75,
+                       Qt::AlignHCenter);
+    Label3->setAccessibleDescription(QStringLiteral("Connection status"));
+    Label3->setFrameShape(QFrame::Box);
+    Label3->setLineWidth(1);
+    QPalette white = Label3->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Label3->setPalette(white);
+    Label3->setAutoFillBackground(true);
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(layout::bar::Logo);
+    Image1->setPixmap(logoPicture());
+    makeLine(this, "Line6", layout::bar::BottomLine);
+}
+
+void DevicePage::buildMatrix() {
+    Label9 = makeLabel(this, "Label9", QStringLiteral("Inputs"), twipRect(8220, 900, 945, 405),
+                       13.5, Qt::AlignHCenter);
+    Label8 = makeLabel(this, "Label8", QStringLiteral("Outputs"), twipRect(150, 2100, 945, 375),
+                       13.5, Qt::AlignHCenter);
+
+    for (int c = 0; c < ChannelsPerSide; ++c)
+        makeLine(this, "LeaderLine", layout::leaderLineRect(c));
+
+    m_controls.buildNames(this);
+
+    QStringList entries;
+    for (const auto& text : gainEntryTexts())
+        entries << QString::fromStdString(text);
+    // The 48 lists hold the same 25 entries: one model serves them all, each
+    // list keeping its own selection.
+    m_controls.buildGains(this, new QStringListModel(entries, this));
+
+    for (int n = 0; n < NameCount; ++n)
+        refreshTooltips(n);
+
+    // Left of the caption "Inputs", above the input names, where the restore
+    // bar covers it while it waits: what the last step did, or how far the
+    // one under way has come.
+    NoteLine = new QLabel(this);
+    NoteLine->setObjectName(QStringLiteral("NoteLine"));
+    NoteLine->setGeometry(twipRect(120, 930, 7950, 330));
+    NoteLine->setTextFormat(Qt::PlainText);
+    NoteLine->setAccessibleName(QStringLiteral("Note"));
+    NoteLine->hide();
+
+    Text4 = makeTextBox(this, "Text4", QStringLiteral("Loading and sending to VESKAR24"),
+                        twipRect(6780, 3240, 4515, 495), 13.5);
+    Text4->setReadOnly(true);
+    Text4->setFocusPolicy(Qt::NoFocus);
+    paintGreyBox(Text4);
+    Text4->hide();
+}
+
+void DevicePage::buildHiddenStrip() {
+    // Below the client area: kept for what it holds, never seen, so never
+    // given the focus either.
+    Command5 = makeButton(this, "Command5", QStringLiteral("Clear"),
+                          twipRect(3960, 10170, 1215, 495), 9.75);
+    Command4 = makeButton(this, "Command4", QStringLiteral("Clear"),
+                          twipRect(7380, 10230, 1215, 495), 9.75);
+    Text1 = makeTextBox(this, "Text1", QString(), twipRect(2880, 10770, 3255, 1185), 8.25);
+    Text2 = makeTextBox(this, "Text2", QString(), twipRect(6540, 10800, 2865, 1365), 8.25);
+    for (QWidget* hidden : std::initializer_list<QWidget*>{Command5, Command4, Text1, Text2})
+        hidden->setFocusPolicy(Qt::NoFocus);
+}
+
+void DevicePage::setTabOrders() {
+    // Reading order: the connection bar, the input names and gains, each
+    // output's name and gain, then the grid, which is one stop. The boxes were
+    // made first, so the grid closes the cycle.
+    QWidget* previous = m_controls.box(CrosspointCount - 1);
+    const auto next = [&previous](QWidget* widget) {
+        setTabOrder(previous, widget);
+        previous = widget;
+    };
+    next(txtHost);
+    next(txtPort);
+    next(cmdConnect);
+    for (int c = 0; c < ChannelsPerSide; ++c)
+        next(m_controls.name(c));
+    for (int c = 0; c < ChannelsPerSide; ++c)
+        next(m_controls.gain(c));
+    for (int r = ChannelsPerSide; r < NameCount; ++r) {
+        next(m_controls.name(r));
+        next(m_controls.gain(r));
+    }
+}
+
+void DevicePage::refreshTooltips(int n) {
+    // A name longer than its box is read whole in the tooltip.
+    QLineEdit* name = m_controls.name(n);
+    name->setToolTip(name->text());
+    m_controls.gain(n)->setTip(QStringLiteral("%1 %2 gain").arg(sideWord(n), name->text()));
+    for (int i = 0; i < ChannelsPerSide; ++i) {
+        const int k = n < ChannelsPerSide ? crosspointIndex(n + 1, i + 1)
+                                          : crosspointIndex(i + 1, n - ChannelsPerSide + 1);
+        refreshCrosspointTooltip(k);
+    }
+}
+
+namespace {
+
+// A point in a 24 by 24 grid is easier to find by its channel names; one the
+// device has not confirmed says so on a line of its own.
+QString crosspointTip(const MatrixControls& controls, int k, bool pending) {
+    const QString& input = controls.name(crosspointInput(k) - 1)->text();
+    const QString& output = controls.name(crosspointOutput(k) - 1 + ChannelsPerSide)->text();
+    static const QString Arrow = QStringLiteral(" \u2192 ");
+    static const QString PendingLine = QStringLiteral("\n(") + PendingTip + QLatin1Char(')');
+    QString tip;
+    tip.reserve(input.size() + Arrow.size() + output.size() + (pending ? PendingLine.size() : 0));
+    tip.append(input).append(Arrow).append(output);
+    if (pending)
+        tip.append(PendingLine);
+    return tip;
+}
+
+} // namespace
+
+void DevicePage::refreshCrosspointTooltip(int k) {
+    CrosspointBox* box = m_controls.box(k);
+    if (!box)
+        return;
+    // Nothing is pending before the page has its controller.
+    const bool pending =
+        m_control && m_control->link().pending().isPending(PendingChanges::crosspointItem(k));
+    box->setToolTip(crosspointTip(m_controls, k, pending));
+    const QString& input = m_controls.name(crosspointInput(k) - 1)->text();
+    const QString& output = m_controls.name(crosspointOutput(k) - 1 + ChannelsPerSide)->text();
+    box->setSpokenName(QStringLiteral("Input %1 to Output %2").arg(input, output));
+}
+
+void DevicePage::showPending(int item, bool pending) {
+    const ControlId control = *ControlId::fromItem(item);
+    if (!control.isGain()) {
+        // Called twice for every change sent, as it goes and as it is
+        // answered: only the tip follows the pending look, not the spoken name.
+        CrosspointBox* box = m_controls.box(item);
+        box->setPending(pending);
+        box->setToolTip(crosspointTip(m_controls, item, pending));
+    } else {
+        m_controls.gain(control.gainSelector())->setPending(pending);
+    }
+}
+
+bool DevicePage::isShownPending(int item) const {
+    const ControlId control = *ControlId::fromItem(item);
+    if (!control.isGain())
+        return m_controls.box(item)->isPending();
+    return m_controls.gain(control.gainSelector())->isPending();
+}
+
+} // namespace veskar
