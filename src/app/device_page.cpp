@@ -25,6 +25,7 @@ DevicePage::DevicePage(Prompts& prompts, QWidget* parent) : QWidget(parent), m_p
 void DevicePage::attach(DeviceController& controller) {
     m_control = &controller;
     wireControls();
+    wireLooks();
     connect(&controller.link(), &DeviceLink::pendingChanged, this, &DevicePage::showPending);
 }
 

@@ -9,12 +9,16 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
+#include <vector>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace veskar {
 
+class DeviceChangeLook;
 class DeviceController;
 
 // One device's page: its connection bar, grid, gain lists and names, and the
@@ -67,6 +71,11 @@ public:
     // Whether a crosspoint box or gain list (PendingChanges numbering) shows
     // the pending look.
     bool isShownPending(int item) const;
+    // Whether a crosspoint box or gain list shows the "changed on the device" look.
+    bool isShownChangedOnDevice(int item) const;
+    // Marks the crosspoints Compare found different, and only them.
+    void markCrosspoints(const std::vector<int>& marked);
+    bool isMarked(int k) const;
 
     QLineEdit* txtHost = nullptr;
     QLineEdit* txtPort = nullptr;
@@ -99,6 +108,8 @@ private:
     void buildMatrix();
     void buildHiddenStrip();
     void wireControls();
+    void wireLooks();
+    void showProtection(int output, bool on);
     void setTabOrders();
     void refreshTooltips(int nameIndex);
     void refreshCrosspointTooltip(int k);
@@ -123,6 +134,10 @@ private:
     // LockMatrix's reset of the gain lists is no change the device was meant to get.
     bool m_locking = false;
     QString m_lastNote;
+    DeviceChangeLook* m_changeLook = nullptr;
+    std::array<QWidget*, ChannelsPerSide> m_padlocks{};
+    static constexpr int PadlockSize = 12;
+    std::array<QWidget*, ChannelsPerSide> m_hatches{};
 };
 
 } // namespace veskar

@@ -162,7 +162,7 @@ public:
     // The 1097 x 660 area that holds every control.
     QWidget* clientArea() const { return m_page; }
     QScrollArea* clientScroll() const { return m_scroll; }
-    bool isMarked(int k) const;
+    bool isMarked(int k) const { return m_page->isMarked(k); }
     // Whether a crosspoint box or gain list (PendingChanges numbering) shows
     // the pending look.
     bool isShownPending(int item) const { return m_page->isShownPending(item); }
@@ -229,14 +229,12 @@ private:
     void updateEditMenu();
     // The output whose name, gain list or crosspoint has the focus, or 0.
     int focusedOutput() const;
-    void showProtection(int output, bool on);
     void fitToScreen();
     // The client area in a scroll area whose names and gain lists stay in view.
     QScrollArea* buildScrolledClient(bool across, bool down);
     void wireHandlers();
     // The public pointers to the page's controls, which the tests use.
     void adoptPageControls();
-    void markCrosspoints(const std::vector<int>& marked);
 
     Prompts& m_prompts;
     EventLog m_log;
@@ -257,10 +255,6 @@ private:
     std::optional<QSize> m_sizeWithoutScenes;
     bool m_placed = false;
     UndoKeys* m_undoKeys = nullptr;
-    std::array<QWidget*, ChannelsPerSide> m_padlocks{};
-    static constexpr int PadlockSize = 12;
-    std::array<QWidget*, ChannelsPerSide> m_hatches{};
-    DeviceChangeLook* m_changeLook = nullptr;
     RestoreBar* m_restoreBar = nullptr;
     void wireDeviceOptions();
     // Made last, destroyed first: it listens on the link's hooks.

@@ -64,8 +64,8 @@ void VESKAR24form::showComparison(const QString& title, const PresetSetting& pre
         m_compare->close();
     m_compare = new CompareWindow(title, lines, this);
     m_compare->setWindowFlag(Qt::Window);
-    connect(m_compare, &QObject::destroyed, this, [this] { markCrosspoints({}); });
-    markCrosspoints(marked);
+    connect(m_compare, &QObject::destroyed, this, [this] { m_page->markCrosspoints({}); });
+    m_page->markCrosspoints(marked);
     // Beside the panel where there is room: the marks it explains are on the grid.
     if (const QScreen* shown = screen()) {
         m_compare->adjustSize();
@@ -73,18 +73,6 @@ void VESKAR24form::showComparison(const QString& title, const PresetSetting& pre
                                          shown->availableGeometry()));
     }
     m_compare->show();
-}
-
-void VESKAR24form::markCrosspoints(const std::vector<int>& marked) {
-    for (CrosspointBox* box : m_page->controls().boxes())
-        box->setMarked(false);
-    for (int k : marked)
-        if (isCrosspointIndex(k))
-            m_page->controls().box(k)->setMarked(true);
-}
-
-bool VESKAR24form::isMarked(int k) const {
-    return isCrosspointIndex(k) && m_page->controls().box(k)->isMarked();
 }
 
 CompareWindow* VESKAR24form::compareWindow() const {

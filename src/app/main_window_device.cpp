@@ -35,17 +35,6 @@ void VESKAR24form::buildDeviceMenu() {
 }
 
 void VESKAR24form::wireDeviceOptions() {
-    m_changeLook = new DeviceChangeLook(
-        [this](int item) -> QWidget* {
-            const auto control = ControlId::fromItem(item);
-            if (!control)
-                return nullptr;
-            if (control->isGain())
-                return m_page->controls().gain(control->gainSelector());
-            return m_page->controls().box(item);
-        },
-        this);
-
     ReadLabel = new QLabel(m_page);
     ReadLabel->setObjectName(QStringLiteral("ReadLabel"));
     ReadLabel->setGeometry(layout::twipRect(10500, 630, 1515, 195));
@@ -91,15 +80,10 @@ void VESKAR24form::wireDeviceOptions() {
     connect(txtHost, &QLineEdit::textChanged, this, [this] { m_link.stopReconnecting(); });
     connect(txtPort, &QLineEdit::textChanged, this, [this] { m_link.stopReconnecting(); });
 
-    connect(&m_control, &DeviceController::changedOnDevice, m_changeLook, &DeviceChangeLook::show);
     connect(&m_control, &DeviceController::reportArrived, this, [this] {
         if (m_link.following())
             ReadLabel->setText(QStringLiteral("read ") +
                                QTime::currentTime().toString(u"HH:mm:ss"));
-    });
-    connect(&m_control, &DeviceController::reportedChanged, m_changeLook, [this](bool reported) {
-        if (!reported)
-            m_changeLook->clear();
     });
 }
 
@@ -116,7 +100,7 @@ void VESKAR24form::applyRunOptions(const CommandLine& line) {
 }
 
 bool VESKAR24form::isShownChangedOnDevice(int item) const {
-    return m_changeLook->isShown(item);
+    return m_page->isShownChangedOnDevice(item);
 }
 
 RestoreBar* VESKAR24form::restoreBar() const {

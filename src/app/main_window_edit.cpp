@@ -37,7 +37,6 @@ void VESKAR24form::buildEditMenu() {
     ProtectionsCheckedAction->setObjectName(QStringLiteral("ProtectionsChecked"));
     ProtectionsCheckedAction->setVisible(false);
     connect(ProtectionsCheckedAction, &QAction::triggered, this, &VESKAR24form::protectionsChecked);
-    connect(&m_control.protections(), &Protections::changed, this, &VESKAR24form::showProtection);
     connect(&m_control.protections(), &Protections::uncheckedChanged, ProtectionsCheckedAction,
             &QAction::setVisible);
     // Shortcuts work with the menu closed.
@@ -133,38 +132,6 @@ void VESKAR24form::toggleProtection(int output) {
 
 void VESKAR24form::protectionsChecked() {
     m_control.protectionsChecked();
-}
-
-void VESKAR24form::showProtection(int output, bool on) {
-    QLineEdit* name = m_page->controls().name(ChannelsPerSide + output - 1);
-    const auto at = static_cast<std::size_t>(output - 1);
-    if (on && !m_padlocks[at]) {
-        // In the gap between the gain list and the grid, so the name stays
-        // whole; with the gain list, wherever the window scrolls it.
-        const GainList* gain = m_page->controls().gain(ChannelsPerSide + output - 1);
-        auto* lock = new QLabel(gain->parentWidget());
-        lock->setObjectName(QStringLiteral("Padlock"));
-        lock->setPixmap(padlockIcon().pixmap(PadlockSize, PadlockSize));
-        lock->setToolTip(QStringLiteral("Protected"));
-        lock->setGeometry(gain->geometry().right() + 2,
-                          gain->geometry().center().y() - PadlockSize / 2, PadlockSize,
-                          PadlockSize);
-        lock->show();
-        m_padlocks[at] = lock;
-        const QRect row =
-            m_page->controls()
-                .box(crosspointIndex(1, output))
-                ->geometry()
-                .united(
-                    m_page->controls().box(crosspointIndex(ChannelsPerSide, output))->geometry());
-        m_hatches[at] = new ProtectedRowHatch(m_page, row);
-    } else if (!on && m_padlocks[at]) {
-        delete m_padlocks[at];
-        m_padlocks[at] = nullptr;
-        delete m_hatches[at];
-        m_hatches[at] = nullptr;
-    }
-    name->setAccessibleDescription(on ? QStringLiteral("protected") : QString());
 }
 
 } // namespace veskar

@@ -1,0 +1,83 @@
+// How the page shows what the device did by itself and what is protected.
+#include "app/device_page.h"
+
+#include "app/crosspoint_box.h"
+#include "app/device_change_look.h"
+#include "app/gain_list.h"
+#include "app/protection_look.h"
+#include "control/device_controller.h"
+#include "control/protections.h"
+#include "protocol/control_id.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace veskar {
+
+void DevicePage::wireLooks() {
+    m_changeLook = new DeviceChangeLook(
+        [this](int item) -> QWidget* {
+            const auto control = ControlId::fromItem(item);
+            if (!control)
+                return nullptr;
+            if (control->isGain())
+                return m_controls.gain(control->gainSelector());
+            return m_controls.box(item);
+        },
+        this);
+
+    connect(m_control, &DeviceController::changedOnDevice, m_changeLook, &DeviceChangeLook::show);
+    connect(m_control, &DeviceController::reportedChanged, m_changeLook, [this](bool reported) {
+        if (!reported)
+            m_changeLook->clear();
+    });
+    connect(&m_control->protections(), &Protections::changed, this, &DevicePage::showProtection);
+}
+
+bool DevicePage::isShownChangedOnDevice(int item) const {
+    return m_changeLook->isShown(item);
+}
+
+void DevicePage::markCrosspoints(const std::vector<int>& marked) {
+    for (CrosspointBox* box : m_controls.boxes())
+        box->setMarked(false);
+    for (int k : marked)
+        if (isCrosspointIndex(k))
+            m_controls.box(k)->setMarked(true);
+}
+
+bool DevicePage::isMarked(int k) const {
+    return isCrosspointIndex(k) && m_controls.box(k)->isMarked();
+}
+
+void DevicePage::showProtection(int output, bool on) {
+    QLineEdit* name = m_controls.name(ChannelsPerSide + output - 1);
+    const auto at = static_cast<std::size_t>(output - 1);
+    if (on && !m_padlocks[at]) {
+        // In the gap between the gain list and the grid, so the name stays
+        // whole; with the gain list, wherever the window scrolls it.
+        const GainList* gain = m_controls.gain(ChannelsPerSide + output - 1);
+        auto* lock = new QLabel(gain->parentWidget());
+        lock->setObjectName(QStringLiteral("Padlock"));
+        lock->setPixmap(padlockIcon().pixmap(PadlockSize, PadlockSize));
+        lock->setToolTip(QStringLiteral("Protected"));
+        lock->setGeometry(gain->geometry().right() + 2,
+                          gain->geometry().center().y() - PadlockSize / 2, PadlockSize,
+                          PadlockSize);
+        lock->show();
+        m_padlocks[at] = lock;
+        const QRect row =
+            m_controls.box(crosspointIndex(1, output))
+                ->geometry()
+                .united(m_controls.box(crosspointIndex(ChannelsPerSide, output))->geometry());
+        m_hatches[at] = new ProtectedRowHatch(this, row);
+    } else if (!on && m_padlocks[at]) {
+        delete m_padlocks[at];
+        m_padlocks[at] = nullptr;
+        delete m_hatches[at];
+        m_hatches[at] = nullptr;
+    }
+    name->setAccessibleDescription(on ? QStringLiteral("protected") : QString());
+}
+
+} // namespace veskar
