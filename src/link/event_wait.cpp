@@ -1,26 +1,22 @@
 #include "link/event_wait.h"
 
-#include <QCoreApplication>
+#include "link/procedure_stacks.h"
+
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace veskar {
 
-namespace {
-void handleEventsOrSleep() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
-} // namespace
-
 bool EventWait::until(const std::function<bool()>& done) const {
+    bool began = true;
     while (!m_closing) {
         if (done())
             return true;
-        handleEventsOrSleep();
+        ProcedureStacks::waitTurn(std::exchange(began, false));
     }
     return false;
 }
@@ -36,13 +32,14 @@ bool EventWait::forSeconds(double seconds) const {
     QTimer wake;
     wake.setTimerType(Qt::PreciseTimer);
     wake.setSingleShot(true);
+    bool began = true;
     while (!m_closing) {
         const qint64 left = total - clock.nsecsElapsed();
         if (left <= 0)
             return true;
         if (!wake.isActive())
             wake.start(static_cast<int>(std::min<qint64>((left + 999'999) / 1'000'000, 1 << 30)));
-        handleEventsOrSleep();
+        ProcedureStacks::waitTurn(std::exchange(began, false));
     }
     return false;
 }

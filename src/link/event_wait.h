@@ -6,6 +6,8 @@ namespace veskar {
 
 // Every wait of the panel: keeps the window live by handling events while it
 // waits, sleeps while nothing happens, and gives up once the program closes.
+// On a procedure's own stack (ProcedureStacks) it lets the main stack handle
+// the events instead and checks its condition whenever resumed.
 class EventWait {
 public:
     bool closing() const { return m_closing; }

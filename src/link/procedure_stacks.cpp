@@ -1,0 +1,146 @@
+#include "link/procedure_stacks.h"
+
+#include "link/procedure_stack.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <new>
+#include <utility>
+
+namespace veskar {
+
+namespace {
+
+struct Running {
+    std::unique_ptr<ProcedureStack> stack;
+    // It got on since it was resumed: began a new wait, or ended.
+    bool progressed = false;
+};
+
+struct Stacks {
+    std::vector<std::unique_ptr<Running>> running;
+    Running* current = nullptr;
+    bool resuming = false;
+    QPointer<QAbstractEventDispatcher> hooked;
+};
+
+thread_local Stacks stacks;
+
+// Whenever the event loop (the main one, a box's, a wait's) is about to
+// sleep or has woken, the waiting stacks check their conditions.
+void hookDispatcher() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || stacks.hooked == dispatcher)
+        return;
+    stacks.hooked = dispatcher;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher,
+                     &ProcedureStacks::resumeWaiting);
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher,
+                     &ProcedureStacks::resumeWaiting);
+}
+
+bool resumeOne(Running& one) {
+    stacks.current = &one;
+    one.progressed = false;
+    one.stack->resume();
+    stacks.current = nullptr;
+    return one.progressed || one.stack->ended();
+}
+
+void handleEventsOrSleep() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+QString failureOf(const std::exception_ptr& thrown) {
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("an exception of unknown type");
+    }
+}
+
+} // namespace
+
+bool ProcedureStacks::onProcedureStack() {
+    return stacks.current != nullptr;
+}
+
+int ProcedureStacks::alive() {
+    return static_cast<int>(stacks.running.size());
+}
+
+void ProcedureStacks::resumeWaiting() {
+    if (stacks.current || stacks.resuming || stacks.running.empty())
+        return;
+    stacks.resuming = true;
+    bool progressed = false;
+    // By index: a procedure may start stacks of its own, which join this round.
+    for (std::size_t i = 0; i < stacks.running.size(); ++i)
+        progressed = resumeOne(*stacks.running[i]) || progressed;
+    std::erase_if(stacks.running, [](const auto& one) { return one->stack->ended(); });
+    stacks.resuming = false;
+    // What they did may let another wait end (a procedure's end, the caller's
+    // wait for it): the loop must not go to sleep before it looks again.
+    if (progressed)
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            dispatcher->wakeUp();
+}
+
+void ProcedureStacks::waitTurn(bool began) {
+    if (Running* one = stacks.current) {
+        one->progressed = began;
+        one->stack->yield();
+        return;
+    }
+    handleEventsOrSleep();
+    resumeWaiting();
+}
+
+std::vector<ProcedureEnd> ProcedureStacks::runAtOnce(const std::vector<Procedure>& procedures) {
+    std::vector<ProcedureEnd> ends(procedures.size());
+    std::size_t left = 0;
+    hookDispatcher();
+    for (std::size_t i = 0; i < procedures.size(); ++i) {
+        auto body = [&ends, &left, i, procedure = procedures[i]] {
+            // Nothing thrown may leave its own stack.
+            try {
+                procedure();
+            } catch (...) {
+                ends[i] = {true, failureOf(std::current_exception())};
+                qWarning("A procedure ended with an exception: %s", qPrintable(ends[i].failure));
+            }
+            --left;
+        };
+        try {
+            auto one = std::make_unique<Running>();
+            one->stack = std::make_unique<ProcedureStack>(std::move(body));
+            stacks.running.push_back(std::move(one));
+            ++left;
+        } catch (const std::bad_alloc&) {
+            ends[i] = {true, QStringLiteral("no memory for its stack")};
+            qWarning("A procedure did not start: no memory for its stack");
+        }
+    }
+    bool began = true;
+    while (left > 0) {
+        // The main stack starts them at once; a procedure's stack leaves
+        // them to the main stack's next round.
+        if (!onProcedureStack())
+            resumeWaiting();
+        if (left == 0)
+            break;
+        waitTurn(std::exchange(began, false));
+    }
+    return ends;
+}
+
+} // namespace veskar

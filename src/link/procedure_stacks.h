@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace veskar {
+
+// How one procedure run on a stack of its own ended.
+struct ProcedureEnd {
+    // It threw: caught on its own stack, reported here and in the log.
+    bool threw = false;
+    QString failure;
+};
+
+// Procedures on stacks of their own, on the GUI thread (widgets and sockets
+// stay there), so that two of them wait side by side instead of one inside
+// the other. A wait on such a stack yields to the main stack; the main stack
+// handles events and resumes every waiting stack, so each checks its own
+// condition. They are resumed too whenever the event loop is about to sleep,
+// so a box's own loop or the main loop never holds them. Only the main stack
+// resumes one.
+class ProcedureStacks {
+public:
+    using Procedure = std::function<void()>;
+
+    // Runs each procedure on a stack of its own and returns once every one
+    // has ended, waiting (with events handled) on the caller's stack. Closing
+    // does not cut this wait short: the procedures' own waits give up, and no
+    // stack outlives the objects it uses.
+    static std::vector<ProcedureEnd> runAtOnce(const std::vector<Procedure>& procedures);
+
+    // The caller runs on a procedure's own stack.
+    static bool onProcedureStack();
+    // How many procedures' stacks are alive.
+    static int alive();
+
+    // One turn of a wait. On a procedure's stack: back to the main stack
+    // until the next round (`began`: the wait has just begun, so the
+    // procedure got on since it was last resumed). On the main stack: handles
+    // events, sleeping until one comes, then resumes the waiting stacks.
+    static void waitTurn(bool began);
+    // On the main stack: resumes every waiting stack once. Elsewhere nothing.
+    static void resumeWaiting();
+};
+
+} // namespace veskar
