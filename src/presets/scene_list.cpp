@@ -81,6 +81,20 @@ std::optional<QString> SceneList::refusalText(const QString& path) {
     return presetRefusal(path, read.problem);
 }
 
+std::optional<QString> SceneList::checkFolder(const QString& path) {
+    const QDir dir(path);
+    if (!dir.isReadable())
+        return QStringLiteral("Cannot read the folder.");
+    if (dir.entryList({QStringLiteral("*.vsk")}, QDir::Files | QDir::NoDotAndDotDot).isEmpty())
+        return QStringLiteral("No preset in the folder.");
+    return std::nullopt;
+}
+
+void SceneList::setListsFolders(bool on) {
+    m_listsFolders = on;
+    rescan();
+}
+
 void SceneList::setFolder(const QString& folder) {
     m_folder = folder;
     m_scenes.clear();
@@ -95,26 +109,32 @@ bool SceneList::rescan() {
         const QDir dir(m_folder);
         // Hidden files are left out, as the recall refuses them.
         // An unreadable file is listed too, with the reason it cannot be used.
-        const QFileInfoList files =
+        QFileInfoList files =
             dir.entryInfoList({QStringLiteral("*.vsk")}, QDir::Files | QDir::NoDotAndDotDot);
+        if (m_listsFolders)
+            files += dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QFileInfo& info : files) {
             const QString fileName = info.fileName();
-            if (!fileName.endsWith(Suffix, Qt::CaseInsensitive) || fileName.size() == Suffix.size())
+            const bool folder = info.isDir();
+            if (!folder && (!fileName.endsWith(Suffix, Qt::CaseInsensitive) ||
+                            fileName.size() == Suffix.size()))
                 continue;
             Scene scene;
-            scene.name = fileName.chopped(Suffix.size());
+            scene.name = folder ? fileName : fileName.chopped(Suffix.size());
             scene.path = info.filePath();
+            scene.folder = folder;
             scene.checkedModified = info.lastModified();
             scene.checkedSize = info.size();
             // A good file unchanged since the last look stays good; a bad one
             // is looked at again, as its rights may have changed.
             const auto known = std::find_if(m_scenes.begin(), m_scenes.end(),
                                             [&](const Scene& s) { return s.path == scene.path; });
-            if (known != m_scenes.end() && known->checkedModified == scene.checkedModified &&
+            if (known != m_scenes.end() && known->folder == folder &&
+                known->checkedModified == scene.checkedModified &&
                 known->checkedSize == scene.checkedSize && known->valid() && info.isReadable())
                 scene.problem = known->problem;
             else
-                scene.problem = checkFile(scene.path);
+                scene.problem = folder ? checkFolder(scene.path) : checkFile(scene.path);
             found.push_back(std::move(scene));
         }
     }

@@ -8,10 +8,12 @@
 
 namespace veskar {
 
-// One preset file of the scene folder.
+// One preset file of the scene folder, or a folder in it holding a preset
+// per device.
 struct Scene {
-    QString name; // the file's name without ".vsk"
+    QString name; // the file's name without ".vsk", or the folder's
     QString path;
+    bool folder = false;
     // Why the file fails the preset check ("Line 12: ..."), or nothing.
     std::optional<QString> problem;
     bool valid() const { return !problem.has_value(); }
@@ -30,6 +32,10 @@ public:
     // A new folder: the list is read afresh, nothing is selected or marked.
     void setFolder(const QString& folder);
     const QString& folder() const { return m_folder; }
+    // A panel of several devices lists the folders in the folder too, each
+    // a scene of one preset per device; read again at once.
+    void setListsFolders(bool on);
+    bool listsFolders() const { return m_listsFolders; }
 
     // Reads the folder again. The selection and the mark follow their scenes
     // by name; a selected scene that is gone leaves the selection on the one
@@ -70,12 +76,16 @@ public:
     static QString sceneFileName(const QString& name);
     // Reads and checks one file: why it fails, or nothing.
     static std::optional<QString> checkFile(const QString& path);
+    // Why a folder cannot be a scene (it cannot be read or holds no preset),
+    // or nothing; its presets are checked as the Go plans them.
+    static std::optional<QString> checkFolder(const QString& path);
     // The same, in the words the recall refuses a file with: the file, its
     // first bad line and what is wrong there, or why it cannot be read.
     static std::optional<QString> refusalText(const QString& path);
 
 private:
     QString m_folder;
+    bool m_listsFolders = false;
     std::vector<Scene> m_scenes;
     int m_selected = -1;
     QString m_lastRecalled;

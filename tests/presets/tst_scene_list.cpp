@@ -193,6 +193,37 @@ private Q_SLOTS:
         QCOMPARE(list.size(), 0);
     }
 
+    // With several devices a folder is a scene too, in the same order as
+    // the files; a folder with no preset is listed with its reason. A panel
+    // of one device lists files only, as it always has.
+    void foldersAreScenesForSeveralDevices() {
+        writeFile(dir->filePath("Act 2.vsk"), encodePreset(setting(0)));
+        for (const char* folder : {"Act 10", "Act 1", "Empty", ".hidden"})
+            QVERIFY(QDir(dir->path()).mkdir(QString::fromLatin1(folder)));
+        writeFile(dir->filePath("Act 10/Stage.vsk"), encodePreset(setting(1)));
+        writeFile(dir->filePath("Act 1/FOH.vsk"), encodePreset(setting(2)));
+        writeFile(dir->filePath("Empty/notes.txt"), "not a preset");
+        SceneList list;
+        list.setFolder(dir->path());
+        QCOMPARE(names(list), QStringList{"Act 2"});
+
+        list.setListsFolders(true);
+        QCOMPARE(names(list), (QStringList{"Act 1", "Act 2", "Act 10", "Empty"}));
+        const auto& scenes = list.scenes();
+        QVERIFY(scenes[0].folder && scenes[0].valid());
+        QVERIFY(!scenes[1].folder && scenes[1].valid());
+        QCOMPARE(scenes[0].path, dir->filePath("Act 1"));
+        QCOMPARE(scenes[3].problem,
+                 std::optional<QString>(QStringLiteral("No preset in the folder.")));
+
+        // A preset put into the empty folder makes it a scene.
+        writeFile(dir->filePath("Empty/Stage.vsk"), encodePreset(setting(3)));
+        QVERIFY(list.rescan());
+        QVERIFY(list.scenes()[3].valid());
+        list.setListsFolders(false);
+        QCOMPARE(names(list), QStringList{"Act 2"});
+    }
+
     // A FIFO in the folder, or a link to one, would block whoever opens it
     // until something writes to it: the scan refuses it without opening it
     // for good, and lists it with the reason.
