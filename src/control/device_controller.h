@@ -98,6 +98,13 @@ public:
     Refused sceneRecall(const QString& name, Origin origin);
     // A Go is under way: its progress shows in the scene list too.
     bool sceneGoing() const { return m_sceneGoing; }
+    // One device's part of a Go across devices: an already checked preset
+    // recalled as Recall Changes Only does, as one step named `caption`, in
+    // the name of `origin`, its progress shown under `progressName`. Refused
+    // as busy or not connected before anything is sent; not finished when
+    // the link was lost or the panel closed on the way.
+    Refused recallChecked(const PresetSetting& preset, const QString& caption, Origin origin,
+                          const QString& progressName);
 
     // The device has reported on this connection: its routing is on the
     // panel and what it confirmed is known.

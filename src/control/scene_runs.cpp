@@ -72,4 +72,24 @@ Refused DeviceController::sceneRecall(const QString& name, Origin origin) {
     return std::nullopt;
 }
 
+Refused DeviceController::recallChecked(const PresetSetting& preset, const QString& caption,
+                                        Origin origin, const QString& progressName) {
+    if (const Refused busy = mayStart(Procedure::Go))
+        return busy;
+    if (!acceptsChanges())
+        return Refusal::notConnected();
+    const SlotLease lease(m_slot);
+    const OriginScope scope(*this, origin);
+    bool finished = false;
+    runAsStep(
+        [&]() -> std::optional<QString> {
+            finished = recallPreset(m_panel, m_link, preset);
+            return finished ? std::optional<QString>(caption) : std::nullopt;
+        },
+        progressName);
+    if (!finished)
+        return Refusal::notFinished(progressName);
+    return std::nullopt;
+}
+
 } // namespace veskar

@@ -67,6 +67,7 @@ public:
         return isItem(item) && m_pending.test(static_cast<std::size_t>(item));
     }
     bool anyPending() const { return m_pending.any(); }
+    std::size_t pendingCount() const { return m_pending.count(); }
     std::size_t inFlight() const { return m_debts.size(); }
     bool owesAnything() const { return !m_debts.empty(); }
     // Every debt up to this serial is settled (or dropped).
