@@ -21,7 +21,8 @@ QString latin1(std::string_view bytes) {
 }
 } // namespace
 
-DeviceLink::DeviceLink(Panel& panel, QObject* parent) : QObject(parent), m_panel(panel) {
+DeviceLink::DeviceLink(Panel& panel, QObject* parent)
+    : QObject(parent), m_panel(panel), m_settler(panel.variables().ReplyBuffer) {
     m_timer1.setInterval(m_timings.answerSilenceMs);
     m_timer1.setTimerType(Qt::PreciseTimer);
     m_timer1.setSingleShot(true);
@@ -32,7 +33,8 @@ DeviceLink::DeviceLink(Panel& panel, QObject* parent) : QObject(parent), m_panel
     connect(&m_sock, &SockMain::dataArrival, this, &DeviceLink::ReplyArrived);
     connect(&m_sock, &SockMain::dataArrival, this, &DeviceLink::arrivalRead);
     connect(&m_sock, &SockMain::dropped, this, &DeviceLink::LinkDropped);
-    m_pending.onChange = [this](int item, bool pending) { Q_EMIT pendingChanged(item, pending); };
+    m_settler.onPendingChange(
+        [this](int item, bool pending) { Q_EMIT pendingChanged(item, pending); });
     m_clock.start();
     m_followTimer.setSingleShot(true);
     connect(&m_followTimer, &QTimer::timeout, this, &DeviceLink::followTick);
@@ -46,7 +48,7 @@ DeviceLink::DeviceLink(Panel& panel, QObject* parent) : QObject(parent), m_panel
 void DeviceLink::setTimings(const LinkTimings& timings) {
     m_timings = timings;
     m_timer1.setInterval(timings.answerSilenceMs);
-    m_watch.setSilences(timings.answerSilenceMs, timings.reportSilenceMs);
+    m_settler.setSilences(timings.answerSilenceMs, timings.reportSilenceMs);
     m_reconnect.setIntervalMs(timings.reconnectIntervalMs);
 }
 
@@ -78,45 +80,40 @@ bool DeviceLink::send(std::string_view command) {
         m_procedureChanged = true;
     std::uint32_t serial = 0;
     if (command == StatusCommand)
-        serial = m_pending.statusSent();
+        serial = m_settler.statusSent(nowMs());
     else if (command == AllOffCommand)
-        serial = m_pending.sent(PendingChanges::NoItem, AllOffMark);
+        serial = m_settler.sent(nowMs(), PendingChanges::NoItem, AllOffMark);
     else if (command == AllZeroCommand)
-        serial = m_pending.sent(PendingChanges::NoItem, AllZeroMark);
+        serial = m_settler.sent(nowMs(), PendingChanges::NoItem, AllZeroMark);
     else
-        serial = m_pending.sent(PendingChanges::NoItem);
+        serial = m_settler.sent(nowMs());
     logSent(serial, command);
-    // "status" owes a report, which has no one-second deadline.
-    m_watch.sent(command == StatusCommand ? ReplyWatchdog::Owed::Report
-                                          : ReplyWatchdog::Owed::Answer,
-                 nowMs());
     rearmWatchdog();
     return true;
 }
 
 bool DeviceLink::sendChange(int item, std::string_view command, int value) {
     if (!m_sock.send(command)) {
-        m_pending.unsent(item);
+        m_settler.unsent(item);
         return false;
     }
     if (m_procedures > 0)
         m_procedureChanged = true;
-    logSent(m_pending.sent(item, value, m_procedures == 0), command);
-    m_watch.sent(ReplyWatchdog::Owed::Answer, nowMs());
+    logSent(m_settler.sent(nowMs(), item, value, m_procedures == 0), command);
     rearmWatchdog();
     return true;
 }
 
 void DeviceLink::startWatchdog() {
-    m_watch.arm(nowMs());
+    m_settler.arm(nowMs());
     rearmWatchdog();
 }
 
 void DeviceLink::rearmWatchdog() {
-    const auto deadline = m_watch.deadline();
+    const auto deadline = m_settler.deadline();
     if (!deadline)
         return stopWatchdog();
-    const bool report = m_watch.due() == ReplyWatchdog::Owed::Report;
+    const bool report = m_settler.due() == ReplyWatchdog::Owed::Report;
     QTimer& on = report ? m_reportWatch : m_timer1;
     (report ? m_timer1 : m_reportWatch).stop();
     const auto left = static_cast<int>(std::max<std::int64_t>(0, *deadline - nowMs()));
@@ -132,9 +129,8 @@ void DeviceLink::stopWatchdog() {
 
 void DeviceLink::forgetOwed() {
     stopWatchdog();
-    m_watch.reset();
+    m_settler.reset();
     logSettled(UINT32_MAX, false);
-    m_pending.dropInFlight();
 }
 
 bool DeviceLink::refusedAsProtected(int item, int shownValue) {
@@ -164,12 +160,12 @@ void DeviceLink::crosspointChanged(int k) {
         return;
     // A value that goes nowhere stays marked until a report shows the device's.
     if (!isConnected()) {
-        m_pending.unsent(item);
+        m_settler.unsent(item);
         m_panel.prompts().message(QStringLiteral("Please Connect"));
         return;
     }
     if (!m_panel.variables().SendEnabled) {
-        m_pending.unsent(item);
+        m_settler.unsent(item);
         return;
     }
     const int value = m_panel.crosspointValue(k);
@@ -186,14 +182,14 @@ void DeviceLink::gainChanged(int g, bool markUnsent) {
         return;
     if (!m_panel.variables().SendEnabled || !isConnected()) {
         if (markUnsent)
-            m_pending.unsent(item);
+            m_settler.unsent(item);
         return;
     }
     const int entry = m_panel.gainEntry(g);
     // A list left without an entry has nothing to send; a bare "=" would only
     // earn a refusal and a false loss of the link.
     if (!isGainEntry(entry)) {
-        m_pending.unsent(item);
+        m_settler.unsent(item);
         return;
     }
     const std::string command = GainCommand(g, gainEntryText(entry));
@@ -211,13 +207,13 @@ bool DeviceLink::requestStatus() {
 bool DeviceLink::ReportWait() {
     if (!send(StatusCommand))
         return !closing(); // not connected: the caller finds the link down
-    return awaitReport(m_pending.lastStatusSerial());
+    return awaitReport(pending().lastStatusSerial());
 }
 
 bool DeviceLink::awaitReport(std::uint32_t statusSerial) {
     const unsigned connection = m_connection;
     if (!m_wait.until([&] {
-            return m_pending.settledThrough(statusSerial) || !isConnected() ||
+            return pending().settledThrough(statusSerial) || !isConnected() ||
                    connection != m_connection;
         }))
         return false;
@@ -229,12 +225,12 @@ void DeviceLink::closeLink() {
 }
 
 bool DeviceLink::AckWait() {
-    const std::uint32_t own = m_pending.lastSentSerial();
+    const std::uint32_t own = pending().lastSentSerial();
     const unsigned connection = m_connection;
     // A procedure whose link was renewed under it (Connect pressed in the
     // wait) must not go on sending to the new one: it ends as on closing.
     return m_wait.until([&] {
-        return m_pending.settledThrough(own) || !isConnected() || connection != m_connection;
+        return pending().settledThrough(own) || !isConnected() || connection != m_connection;
     }) && connection == m_connection;
 }
 
@@ -355,42 +351,40 @@ void DeviceLink::ReplyArrived() {
     m_panel.setReceivedText(latin1(m_received));
 
     const unsigned connection = m_connection;
-    m_watch.arrived(nowMs());
-    for (const Reply& reply : buffer.append(arrived)) {
-        // The watch decides what each reply pays, a bare "OK" where a report
-        // is due included; the pending changes follow it debt for debt.
-        for (const ReplyWatchdog::Pay pay : m_watch.take(reply.kind, nowMs())) {
-            settle(pay == ReplyWatchdog::Pay::Report ? reply : Reply{});
-            if (connection != m_connection)
-                return; // a new link was begun from a listener
-        }
+    m_settler.arrived(arrived, nowMs());
+    while (const auto settlement = m_settler.next(nowMs())) {
+        settle(*settlement);
+        if (connection != m_connection)
+            return; // a new link was begun from a listener
     }
     rearmWatchdog();
 }
 
-bool DeviceLink::settle(const Reply& reply) {
-    const auto settled =
-        reply.kind == Reply::Kind::Report ? m_pending.report() : m_pending.answer();
+void DeviceLink::settle(const Settlement& settlement) {
+    using Kind = Settlement::Kind;
+    const PendingChanges::Settled& settled = settlement.debt;
+    // A loss or an overflow settles nothing: what was owed stays owed.
     if (!settled.settled)
-        return false; // a second answer to one command, or a report nobody asked for
+        return;
     logSettled(settled.serial, true);
     // A followed device that never reports is told once a connection,
     // not in a new box every poll.
-    if (settled.status && reply.kind != Reply::Kind::Report &&
+    if (settlement.kind == Kind::NoReport &&
         !(m_following && settled.serial == m_followSerial &&
           std::exchange(m_followToldNoReport, m_connection) == m_connection))
         tellNoReport();
-    if (reply.kind == Reply::Kind::Report) {
+    if (settlement.kind == Kind::Reported) {
+        const Reply& reply = settlement.reply;
         // Only a followed report is compared: every other one is asked
         // for by a connect or a procedure that expects a change.
         std::vector<int> changed;
         if (m_following && settled.serial == m_followSerial)
             changed = changedOnDevice(m_confirmed, settingOfReport(reply.entries, m_confirmed),
-                                      [this](int item) { return m_pending.isPending(item); });
+                                      [this](int item) { return pending().isPending(item); });
         // Changes sent after this "status" went out are not in the report.
         applyStatusReport(m_panel, reply.entries,
-                          [this](int item) { return m_pending.awaitsAnswer(item); });
-        m_pending.confirmReport();
+                          [this](int item) { return pending().awaitsAnswer(item); });
+        m_settler.confirmReport();
         m_reportedThrough = settled.serial;
         confirmReport(reply.entries);
         if (!changed.empty()) {
@@ -402,7 +396,6 @@ bool DeviceLink::settle(const Reply& reply) {
     } else {
         confirmAnswer(settled);
     }
-    return true;
 }
 
 void DeviceLink::confirmReport(const std::vector<ReportEntry>& entries) {
@@ -456,18 +449,13 @@ void DeviceLink::tellNoReport() {
 }
 
 void DeviceLink::WatchdogExpired() {
-    switch (m_watch.expire(nowMs())) {
-    case ReplyWatchdog::Expiry::None:
-        // A timer a millisecond early; or a deadline moved while it ran.
-        return rearmWatchdog();
-    case ReplyWatchdog::Expiry::NoReport:
-        // The bare "OK" held back was the "status"'s answer after all: the
-        // device is there, it sent no report.
-        settle(Reply{});
-        return rearmWatchdog();
-    case ReplyWatchdog::Expiry::Lost:
+    const auto settlement = m_settler.expire(nowMs());
+    // Nothing yet: a timer a millisecond early, or a deadline moved while it ran.
+    if (settlement && settlement->kind == Settlement::Kind::Lost)
         return LoseConnection();
-    }
+    if (settlement)
+        settle(*settlement); // the held bare "OK" was the whole answer
+    rearmWatchdog();
 }
 
 void DeviceLink::LinkDropped() {
@@ -594,11 +582,11 @@ void DeviceLink::followTick() {
     if (!m_following || closing())
         return;
     const FollowSchedule::Decision decision =
-        m_follow.decide({isConnected() && isLinkUp(m_state), m_pending.owesAnything(),
+        m_follow.decide({isConnected() && isLinkUp(m_state), pending().owesAnything(),
                          connecting() || inProcedure()},
                         nowMs());
     if (decision.ask && requestStatus()) {
-        m_followSerial = m_pending.lastStatusSerial();
+        m_followSerial = pending().lastStatusSerial();
         m_follow.read(nowMs());
     }
     m_followTimer.start(decision.waitMs);

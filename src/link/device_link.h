@@ -9,8 +9,7 @@
 #include "protocol/link_timings.h"
 #include "protocol/matrix_setting.h"
 #include "protocol/pending_changes.h"
-#include "protocol/reply_assembler.h"
-#include "protocol/reply_watchdog.h"
+#include "protocol/reply_settler.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -87,7 +86,7 @@ public:
     private:
         DeviceLink& m_link;
     };
-    PendingChanges& pending() { return m_pending; }
+    const PendingChanges& pending() const { return m_settler.pending(); }
     // A command is about to go out: its second runs from now, unless one
     // runs already.
     void startWatchdog() override;
@@ -117,7 +116,7 @@ public:
     // when the link was lost, the device answered without a report, or the
     // program is closing.
     bool awaitReport(std::uint32_t statusSerial);
-    std::uint32_t lastStatusSerial() const { return m_pending.lastStatusSerial(); }
+    std::uint32_t lastStatusSerial() const { return pending().lastStatusSerial(); }
 
     // The window is closing: every wait gives up and nothing more is sent.
     void shutdown();
@@ -173,8 +172,8 @@ private:
     void runSequence(LinkEvent start);
     void connectSteps();
     void ReplyArrived();
-    // Settles the oldest debt with one reply; false when it paid nothing.
-    bool settle(const Reply& reply);
+    // What a command's answer, its report or its lack of one does.
+    void settle(const Settlement& settlement);
     // Times the watch's next deadline on Timer1 or the report watch.
     void rearmWatchdog();
     void stopWatchdog();
@@ -203,9 +202,9 @@ private:
     SockMain m_sock;
     QTimer m_timer1;
     QTimer m_reportWatch;
-    ReplyWatchdog m_watch;
+    // What the device owes and what each reply and silence settles.
+    ReplySettler m_settler;
     EventWait m_wait;
-    PendingChanges m_pending;
     LinkState m_state = LinkState::NotConnected;
     // The serial of the latest "status" whose report reached the window.
     std::uint32_t m_reportedThrough = 0;
