@@ -151,7 +151,7 @@ bool CtlClient::write(std::string_view line, ReplyWatchdog::Owed owed) {
     // answers nothing of it.
     drain();
     m_reply.clear();
-    m_watch.reset();
+    m_settler.reset();
     const QDeadlineTimer deadline(AnswerWaitMs);
     while (!line.empty() && m_fd >= 0 && !m_gone) {
         const ssize_t sent = ::send(m_fd, line.data(), line.size(), MSG_NOSIGNAL);
@@ -170,7 +170,10 @@ bool CtlClient::write(std::string_view line, ReplyWatchdog::Owed owed) {
         m_error = QStringLiteral("the device dropped the connection");
         return false;
     }
-    m_watch.sent(owed, nowMs());
+    if (owed == ReplyWatchdog::Owed::Report)
+        m_settler.statusSent(nowMs());
+    else
+        m_settler.sent(nowMs());
     return true;
 }
 
@@ -217,48 +220,43 @@ std::optional<std::string> CtlClient::statusAfterPause(int milliseconds) {
     return std::nullopt;
 }
 
+bool CtlClient::settledAs(Settlement& settlement, Want want) {
+    switch (settlement.kind) {
+    case Settlement::Kind::Overflow:
+        m_error = QStringLiteral("the device sent too much without an answer");
+        return false;
+    case Settlement::Kind::Lost:
+        return false;
+    case Settlement::Kind::Reported:
+        m_report = std::move(settlement.reply.text);
+        return true;
+    case Settlement::Kind::Answered:
+    case Settlement::Kind::NoReport:
+        break;
+    }
+    if (want == Want::Answer)
+        return true;
+    m_error = QStringLiteral("the device answered \"status\" without a status report");
+    return false;
+}
+
 bool CtlClient::waitFor(Want want) {
-    const QString withoutReport =
-        QStringLiteral("the device answered \"status\" without a status report");
     for (;;) {
         std::string bytes;
         bytes.swap(m_read);
-        if (!bytes.empty())
-            m_watch.arrived(nowMs());
-        // The first debt paid is this command's: the device answers in order
-        // and nothing else is owed. A bare "OK" where the report is due is
-        // held, as the panel holds it.
-        for (Reply& reply : m_reply.append(bytes)) {
-            if (reply.kind == Reply::Kind::Overflow) {
-                m_error = QStringLiteral("the device sent too much without an answer");
-                return false;
-            }
-            const auto payment = m_watch.take(reply.kind, nowMs());
-            if (payment.count == 0)
-                continue;
-            if (want == Want::Answer)
-                return true;
-            if (payment.pays[0] == ReplyWatchdog::Pay::Report) {
-                m_report = std::move(reply.text);
-                return true;
-            }
-            m_error = withoutReport;
-            return false;
-        }
+        m_settler.arrived(bytes, nowMs());
+        // The first thing settled is this command's: the device answers in
+        // order and nothing else is owed. A bare "OK" where the report is due
+        // is held, as the panel holds it.
+        if (auto settlement = m_settler.next(nowMs()))
+            return settledAs(*settlement, want);
         if (m_fd < 0 || m_gone) {
             m_error = QStringLiteral("the device dropped the connection");
             return false;
         }
-        switch (m_watch.expire(nowMs())) {
-        case ReplyWatchdog::Expiry::NoReport:
-            m_error = withoutReport;
-            return false;
-        case ReplyWatchdog::Expiry::Lost:
-            return false;
-        case ReplyWatchdog::Expiry::None:
-            break;
-        }
-        const auto end = m_watch.deadline();
+        if (auto settlement = m_settler.expire(nowMs()))
+            return settledAs(*settlement, want);
+        const auto end = m_settler.deadline();
         readSome(end ? static_cast<int>(std::max<std::int64_t>(0, *end - nowMs())) : 0);
     }
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "protocol/link_timings.h"
-#include "protocol/reply_assembler.h"
-#include "protocol/reply_watchdog.h"
+#include "protocol/reply_settler.h"
 
 #include <QString>
 
@@ -48,6 +47,8 @@ private:
     // Until the command just written is paid, or the watchdog says the device
     // is lost.
     bool waitFor(Want want);
+    // What the first thing settled after a write means for it.
+    bool settledAs(Settlement& settlement, Want want);
     // Writes one command line, which owes `owed`.
     bool write(std::string_view line, ReplyWatchdog::Owed owed);
     std::int64_t nowMs() const;
@@ -62,7 +63,7 @@ private:
     bool m_gone = true;
     std::string m_read;
     ReplyAssembler m_reply;
-    ReplyWatchdog m_watch;
+    ReplySettler m_settler{m_reply};
     std::string m_report;
     QString m_error;
 };
