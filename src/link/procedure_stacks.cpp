@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QThread>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -22,6 +23,8 @@ struct Running {
     std::unique_ptr<ProcedureStack> stack;
     // It got on since it was resumed: began a new wait, or ended.
     bool progressed = false;
+    // The event loops open when it was resumed: one more is a box of its own.
+    int loopLevel = 0;
 };
 
 struct Stacks {
@@ -49,6 +52,7 @@ void hookDispatcher() {
 bool resumeOne(Running& one) {
     stacks.current = &one;
     one.progressed = false;
+    one.loopLevel = QThread::currentThread()->loopLevel();
     one.stack->resume();
     stacks.current = nullptr;
     return one.progressed || one.stack->ended();
@@ -96,7 +100,12 @@ void ProcedureStacks::resumeWaiting() {
 }
 
 void ProcedureStacks::waitTurn(bool began) {
-    if (Running* one = stacks.current) {
+    // Inside a loop the stack opened itself (a box), the wait handles the
+    // events there as a nested one does: yielding would leave the loop open
+    // beneath the main stack's, which must end first. The other stacks wait
+    // for the box to close.
+    if (Running* one = stacks.current;
+        one && QThread::currentThread()->loopLevel() == one->loopLevel) {
         one->progressed = began;
         one->stack->yield();
         return;

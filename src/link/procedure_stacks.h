@@ -20,7 +20,8 @@ struct ProcedureEnd {
 // handles events and resumes every waiting stack, so each checks its own
 // condition. They are resumed too whenever the event loop is about to sleep,
 // so a box's own loop or the main loop never holds them. Only the main stack
-// resumes one.
+// resumes one. A box opened on a procedure's stack holds every other stack
+// until it closes: choose files and ask questions before the procedure starts.
 class ProcedureStacks {
 public:
     using Procedure = std::function<void()>;
@@ -38,8 +39,10 @@ public:
 
     // One turn of a wait. On a procedure's stack: back to the main stack
     // until the next round (`began`: the wait has just begun, so the
-    // procedure got on since it was last resumed). On the main stack: handles
-    // events, sleeping until one comes, then resumes the waiting stacks.
+    // procedure got on since it was last resumed). On the main stack, or in
+    // an event loop a stack runs itself (a box it opened, which holds the
+    // other stacks until it closes): handles events, sleeping until one
+    // comes, then resumes the waiting stacks from the main stack.
     static void waitTurn(bool began);
     // On the main stack: resumes every waiting stack once. Elsewhere nothing.
     static void resumeWaiting();

@@ -76,6 +76,35 @@ private Q_SLOTS:
         QVERIFY(endedInsideLoop);
     }
 
+    // A box opened on a stack runs its own event loop there: a wait inside
+    // it handles the events itself rather than yield, so the loops end in
+    // the order they began, as nested loops must (here the stack's box opens
+    // inside the main stack's and closes first, though the main stack's was
+    // asked to close long before).
+    void aBoxOnAStackKeepsItsWaitsToItself() {
+        EventWait wait;
+        bool waited = false;
+        QStringList closed;
+        QTimer::singleShot(0, this, [&] {
+            QEventLoop mainBox;
+            QTimer::singleShot(60, &mainBox, &QEventLoop::quit);
+            mainBox.exec();
+            closed << "main";
+        });
+        ProcedureStacks::runAtOnce({[&] {
+            QVERIFY(wait.forSeconds(0.02)); // resumed from the main stack's box
+            QEventLoop box;
+            QTimer::singleShot(10, &box, [&] {
+                waited = wait.forSeconds(0.15);
+                box.quit();
+            });
+            box.exec();
+            closed << "stack";
+        }});
+        QVERIFY(waited);
+        QTRY_COMPARE(closed, (QStringList{"stack", "main"}));
+    }
+
     void aStackStartsStacksOfItsOwn() {
         EventWait wait;
         std::vector<int> order;
