@@ -58,6 +58,13 @@ bool resumeOne(Running& one) {
     return one.progressed || one.stack->ended();
 }
 
+// What a stack did may let another wait end (a procedure's end, the caller's
+// wait for it): the loop must not go to sleep before it looks again.
+void wakeDispatcher() {
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
+}
+
 void handleEventsOrSleep() {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
@@ -92,11 +99,8 @@ void ProcedureStacks::resumeWaiting() {
         progressed = resumeOne(*stacks.running[i]) || progressed;
     std::erase_if(stacks.running, [](const auto& one) { return one->stack->ended(); });
     stacks.resuming = false;
-    // What they did may let another wait end (a procedure's end, the caller's
-    // wait for it): the loop must not go to sleep before it looks again.
     if (progressed)
-        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-            dispatcher->wakeUp();
+        wakeDispatcher();
 }
 
 void ProcedureStacks::waitTurn(bool began) {
@@ -114,42 +118,62 @@ void ProcedureStacks::waitTurn(bool began) {
     resumeWaiting();
 }
 
+void ProcedureStacks::start(Procedure procedure, Ended ended) {
+    hookDispatcher();
+    auto body = [procedure = std::move(procedure), ended] {
+        // Nothing thrown may leave its own stack.
+        ProcedureEnd end;
+        try {
+            procedure();
+        } catch (...) {
+            end = {true, failureOf(std::current_exception())};
+            qWarning("A procedure ended with an exception: %s", qPrintable(end.failure));
+        }
+        if (ended)
+            ended(end);
+    };
+    auto one = std::make_unique<Running>();
+    try {
+        one->stack = std::make_unique<ProcedureStack>(std::move(body));
+    } catch (const std::bad_alloc&) {
+        qWarning("A procedure did not start: no memory for its stack");
+        if (ended)
+            ended({true, QStringLiteral("no memory for its stack")});
+        return;
+    }
+    Running& started = *one;
+    stacks.running.push_back(std::move(one));
+    // The main stack runs it to its first wait; a procedure's stack leaves
+    // it to the main stack's next round.
+    if (stacks.current || stacks.resuming)
+        return;
+    const bool progressed = resumeOne(started);
+    std::erase_if(stacks.running, [](const auto& running) { return running->stack->ended(); });
+    if (progressed)
+        wakeDispatcher();
+}
+
 std::vector<ProcedureEnd> ProcedureStacks::runAtOnce(const std::vector<Procedure>& procedures) {
     std::vector<ProcedureEnd> ends(procedures.size());
-    std::size_t left = 0;
-    hookDispatcher();
-    for (std::size_t i = 0; i < procedures.size(); ++i) {
-        auto body = [&ends, &left, i, procedure = procedures[i]] {
-            // Nothing thrown may leave its own stack.
-            try {
-                procedure();
-            } catch (...) {
-                ends[i] = {true, failureOf(std::current_exception())};
-                qWarning("A procedure ended with an exception: %s", qPrintable(ends[i].failure));
-            }
+    std::size_t left = procedures.size();
+    for (std::size_t i = 0; i < procedures.size(); ++i)
+        start(procedures[i], [&ends, &left, i](const ProcedureEnd& end) {
+            ends[i] = end;
             --left;
-        };
-        try {
-            auto one = std::make_unique<Running>();
-            one->stack = std::make_unique<ProcedureStack>(std::move(body));
-            stacks.running.push_back(std::move(one));
-            ++left;
-        } catch (const std::bad_alloc&) {
-            ends[i] = {true, QStringLiteral("no memory for its stack")};
-            qWarning("A procedure did not start: no memory for its stack");
-        }
-    }
+        });
     bool began = true;
-    while (left > 0) {
-        // The main stack starts them at once; a procedure's stack leaves
-        // them to the main stack's next round.
-        if (!onProcedureStack())
-            resumeWaiting();
-        if (left == 0)
-            break;
+    while (left > 0)
         waitTurn(std::exchange(began, false));
-    }
     return ends;
+}
+
+void ProcedureStacks::finishAll() {
+    if (stacks.current)
+        return;
+    while (!stacks.running.empty()) {
+        handleEventsOrSleep();
+        resumeWaiting();
+    }
 }
 
 } // namespace veskar

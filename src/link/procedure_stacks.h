@@ -25,6 +25,16 @@ struct ProcedureEnd {
 class ProcedureStacks {
 public:
     using Procedure = std::function<void()>;
+    using Ended = std::function<void(const ProcedureEnd&)>;
+
+    // Starts a procedure on a stack of its own and returns once it waits or
+    // has ended (on a procedure's stack: at once; the main stack starts it).
+    // `ended` is told how it ended, on its stack, as its last act. Whoever
+    // starts one calls finishAll() before the objects it uses die.
+    static void start(Procedure procedure, Ended ended = {});
+    // Drives every stack to its end, handling events meanwhile; on the main
+    // stack only. Closing calls it once every wait has been told to give up.
+    static void finishAll();
 
     // Runs each procedure on a stack of its own and returns once every one
     // has ended, waiting (with events handled) on the caller's stack. Closing

@@ -133,6 +133,39 @@ private Q_SLOTS:
         QCOMPARE(ProcedureStacks::alive(), 0);
     }
 
+    // Started one by one, each returns at its first wait and the caller
+    // goes on; they still end in deadline order, and closing drives every
+    // one left to its end.
+    void startedProceduresGoOnWhileTheCallerDoes() {
+        EventWait wait;
+        std::vector<int> order;
+        std::vector<bool> ended;
+        bool gaveUp = false;
+        const auto tell = [&](const veskar::ProcedureEnd& end) { ended.push_back(!end.threw); };
+        ProcedureStacks::start(
+            [&] {
+                QVERIFY(wait.forSeconds(0.2));
+                order.push_back(1);
+            },
+            tell);
+        ProcedureStacks::start(
+            [&] {
+                QVERIFY(wait.forSeconds(0.05));
+                order.push_back(2);
+            },
+            tell);
+        ProcedureStacks::start([&] { gaveUp = !wait.until([] { return false; }); }, tell);
+        QCOMPARE(ProcedureStacks::alive(), 3);
+        QVERIFY(order.empty());
+        QTRY_COMPARE(order, (std::vector<int>{2, 1}));
+        QCOMPARE(ProcedureStacks::alive(), 1);
+        wait.setClosing();
+        ProcedureStacks::finishAll();
+        QCOMPARE(ProcedureStacks::alive(), 0);
+        QVERIFY(gaveUp);
+        QCOMPARE(ended, (std::vector<bool>{true, true, true}));
+    }
+
     void anExceptionIsCaughtOnItsStackAndReported() {
         EventWait wait;
         bool otherEnded = false;
