@@ -25,6 +25,7 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen:configfile=$PWD/tests/scree
 "$bin/bench_follow" 2>/dev/null >>"$out"
 "$bin/bench_ctl" 2>/dev/null >>"$out"
 "$bin/bench_remote" 2>/dev/null >>"$out"
+"$bin/bench_devices" 2>/dev/null >>"$out"
 "$bin/bench_soak" 2>/dev/null >>"$out" || true
 
 printf '%-36s %12s %-8s %-22s %s\n' "figure" "value" "unit" "target" "baseline (same run)"
