@@ -47,6 +47,14 @@ void SceneCue::rescan() {
         Q_EMIT selectionChanged();
 }
 
+void SceneCue::setListsFolders(bool on) {
+    load();
+    if (on == m_list.listsFolders())
+        return;
+    m_list.setListsFolders(on);
+    Q_EMIT listChanged();
+}
+
 void SceneCue::select(int row) {
     load();
     m_list.select(row);

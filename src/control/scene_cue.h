@@ -28,6 +28,8 @@ public:
     void setFolder(const QString& folder);
     // Reads the folder again: a file taken away or rewritten since.
     void rescan();
+    // With several devices the folders in it are scenes too (SceneList).
+    void setListsFolders(bool on);
     // Moves the selection; nothing is recalled.
     void select(int row);
     void next();
