@@ -49,6 +49,8 @@ DeviceController::DeviceController(Panel& panel, EventLog& log, PanelSettings& s
       m_protections(settings), m_offer(panel, m_link, log, settings), m_scenes(settings),
       m_followSeconds(settings.followSeconds()) {
     m_link.setLog(&m_log);
+    m_slot.onChange([this] { tellBusy(); });
+    connect(&m_link, &DeviceLink::stateChanged, this, [this] { tellBusy(); });
     connect(&m_link, &DeviceLink::reported, this, [this](bool first) {
         if (!std::exchange(m_reported, true))
             Q_EMIT reportedChanged(true);
@@ -198,6 +200,17 @@ bool DeviceController::startsFileItem(Procedure procedure) {
     if (refused)
         m_panel.showNote(refused->words());
     return !refused;
+}
+
+void DeviceController::tellBusy() {
+    const std::pair answers{mayStart(Procedure::Load).has_value(), busy()};
+    if (std::exchange(m_busyTold, answers) != answers)
+        Q_EMIT busyChanged(answers.second);
+}
+
+void DeviceController::setFileItemsOpen(bool open) {
+    if (std::exchange(m_fileItemsOpen, open) != open)
+        Q_EMIT fileItemsChanged(open);
 }
 
 void DeviceController::logStep(const QString& text) {

@@ -52,6 +52,12 @@ public:
     Refused mayStart(Procedure procedure) const;
     // A File item may start: false, with the refusal as a note, when not.
     bool startsFileItem(Procedure procedure);
+    // A step of its own (undo, a restore, a Go, a remote command) is refused now.
+    bool busy() const { return mayStart(Procedure::Go).has_value(); }
+    // The File items wait for the device's routing: what the Panel was last
+    // told (Panel::setFileMenuEnabled), which it passes on here.
+    bool fileItemsOpen() const { return m_fileItemsOpen; }
+    void setFileItemsOpen(bool open);
 
     // The panel closes: what it confirmed is kept at once, every wait gives
     // up and nothing more is sent.
@@ -215,6 +221,9 @@ Q_SIGNALS:
     void sceneRecalled(const QString& name);
     void followChanged(bool on);
     void reconnectChanged(bool on);
+    // What mayStart() answers may have changed; `busy` as busy() says.
+    void busyChanged(bool busy);
+    void fileItemsChanged(bool open);
 
 private:
     void recordStep(UndoStep step);
@@ -222,6 +231,8 @@ private:
     void tellHistory();
 
     void tellFromPanel(const QString& note);
+    // Says busyChanged() when an answer of mayStart() changed.
+    void tellBusy();
 
     Panel& m_panel;
     EventLog& m_log;
@@ -243,6 +254,9 @@ private:
     int m_unattended = 0;
     QString m_stepName;
     bool m_reported = false;
+    bool m_fileItemsOpen = false;
+    // What mayStart() answered when last told: a File item, a step of its own.
+    std::pair<bool, bool> m_busyTold{false, false};
     // Remote changes still owed their answer: item -> (sender, value).
     std::map<int, std::pair<QString, int>> m_claims;
 };

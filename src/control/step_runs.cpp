@@ -5,6 +5,8 @@
 #include "presets/preset_diff.h"
 #include "presets/recall.h"
 
+#include <QScopeGuard>
+
 #include <utility>
 
 namespace veskar {
@@ -29,7 +31,9 @@ void DeviceController::runAsStep(const StepProcedure& procedure, const QString& 
     const bool inner = m_link.inProcedure();
     if (!inner)
         m_innerSteps.clear();
+    const auto ended = qScopeGuard([this] { tellBusy(); }); // once the scope below has ended
     DeviceLink::ProcedureScope scope(m_link);
+    tellBusy();
     const QString outerName = m_stepName;
     if (!progressName.isEmpty())
         m_stepName = progressName;
@@ -64,8 +68,10 @@ Refused DeviceController::takeStep(bool back) {
         m_panel.showNote(refused->words());
         return refused;
     }
+    const auto ended = qScopeGuard([this] { tellBusy(); }); // once the scope below has ended
     const SlotLease lease(m_slot);
     DeviceLink::ProcedureScope scope(m_link);
+    tellBusy();
     // A change of the operator's still unanswered becomes a step first: the
     // step taken back must be the latest one.
     // Ended by a loss (which has said so and cleared the history) or by the

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <utility>
+
 namespace veskar {
 
 // The one place a preset file can be open in: a save and a load, or two
@@ -12,13 +15,22 @@ public:
         if (m_busy)
             return false;
         m_busy = true;
+        if (m_changed)
+            m_changed();
         return true;
     }
-    void release() { m_busy = false; }
+    void release() {
+        m_busy = false;
+        if (m_changed)
+            m_changed();
+    }
     bool busy() const { return m_busy; }
+    // Told each time the slot is taken or given back.
+    void onChange(std::function<void()> changed) { m_changed = std::move(changed); }
 
 private:
     bool m_busy = false;
+    std::function<void()> m_changed;
 };
 
 // Holds the slot for a scope.

@@ -112,6 +112,40 @@ private Q_SLOTS:
         QCOMPARE(panel.notes, QStringList{refused->words()});
     }
 
+    // Whoever shows whether something may start hears each change of the
+    // answer: a preset on its way, a procedure under way, a preset sent
+    // inside one (which a File item could join before and after), its end.
+    void busyIsToldAsTheAnswerChanges() {
+        QSignalSpy busy(control.get(), &DeviceController::busyChanged);
+        {
+            const SlotLease sending(control->presetSlot());
+            QVERIFY(control->busy());
+            QCOMPARE(busy.size(), 1);
+            QCOMPARE(busy.last(), QVariantList{true});
+        }
+        QCOMPARE(busy.size(), 2);
+        QCOMPARE(busy.last(), QVariantList{false});
+        bool busyInside = false;
+        qsizetype toldAtStart = 0;
+        control->runAsStep([&]() -> std::optional<QString> {
+            busyInside = control->busy();
+            toldAtStart = busy.size();
+            const SlotLease sending(control->presetSlot());
+            return std::nullopt;
+        });
+        QVERIFY(busyInside);
+        QCOMPARE(toldAtStart, 3);
+        QCOMPARE(busy.size(), 6);
+        QCOMPARE(busy.at(2), QVariantList{true});
+        QCOMPARE(busy.at(3), QVariantList{true});
+        QCOMPARE(busy.at(4), QVariantList{true});
+        QCOMPARE(busy.last(), QVariantList{false});
+        QVERIFY(!control->busy());
+        // Nothing changed, nothing told.
+        control->setFileItemsOpen(false);
+        QCOMPARE(busy.size(), 6);
+    }
+
     // A scene a controller asks for is refused with its kind, and nothing
     // shows on the panel; the operator's own Go says why in a note.
     void aSceneIsRefusedWithItsKind() {
