@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
            QStringLiteral("idle panel %1 %core").arg(idle * 100.0, 0, 'f', 3));
     result(QStringLiteral("follow.status_polls"), static_cast<double>(polls),
            QStringLiteral("polls"), QStringLiteral("3 in 5 s"));
-    if (!f.window->link().isConnected() || !f.prompts.messages.isEmpty())
+    if (!f.window->controller().link().isConnected() || !f.prompts.messages.isEmpty())
         qFatal("the link was lost while following");
     device.kill();
     device.waitForFinished();

@@ -108,12 +108,12 @@ int main(int argc, char* argv[]) {
     }
     std::vector<double> panelMs, rawMs;
     for (int round = 0; round < 5; ++round) {
-        TimedChannel channel(f.window->link());
+        TimedChannel channel(f.window->controller().link());
         f.prompts.answers << path;
         channel.clock.start();
         // As the window runs it: the load's own changes are no steps to undo.
-        const veskar::DeviceLink::ProcedureScope procedure(f.window->link());
-        veskar::LoadPreset(*f.window, channel, f.window->presetSlot());
+        const veskar::DeviceLink::ProcedureScope procedure(f.window->controller().link());
+        veskar::LoadPreset(f.window->page(), channel, f.window->controller().presetSlot());
         panelMs.push_back(static_cast<double>(channel.statusAtNs) / 1e6);
         QTest::qWait(300); // let the report in
         rawMs.push_back(rawClientMs(port));

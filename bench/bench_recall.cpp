@@ -96,8 +96,9 @@ int main(int argc, char* argv[]) {
     clock.start();
     {
         // As the window runs them: a procedure's changes are no steps to undo.
-        const veskar::DeviceLink::ProcedureScope procedure(f.window->link());
-        veskar::LoadPreset(*f.window, f.window->link(), f.window->presetSlot());
+        const veskar::DeviceLink::ProcedureScope procedure(f.window->controller().link());
+        veskar::LoadPreset(f.window->page(), f.window->controller().link(),
+                           f.window->controller().presetSlot());
     }
     const double fullMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     const int fullCommands = linesReceived(device);
@@ -108,18 +109,20 @@ int main(int argc, char* argv[]) {
     for (int round = 0; round < 5; ++round) {
         // The device drifts from the scene: 10 routes and 2 gains.
         for (int i = 0; i < 10; ++i)
-            f.window->setCrosspointValue(37 * i + round, 0);
-        f.window->setGainEntry(3, 12);
-        f.window->setGainEntry(40, 12);
-        if (!QTest::qWaitFor([&] { return !f.window->link().pending().anyPending(); }, 2000))
+            f.window->page().setCrosspointValue(37 * i + round, 0);
+        f.window->page().setGainEntry(3, 12);
+        f.window->page().setGainEntry(40, 12);
+        if (!QTest::qWaitFor([&] { return !f.window->controller().link().pending().anyPending(); },
+                             2000))
             return 1;
         linesReceived(device);
         f.prompts.messages.clear();
         f.prompts.answers << path;
         clock.start();
         {
-            const veskar::DeviceLink::ProcedureScope procedure(f.window->link());
-            veskar::RecallChangesOnly(*f.window, f.window->link(), f.window->presetSlot());
+            const veskar::DeviceLink::ProcedureScope procedure(f.window->controller().link());
+            veskar::RecallChangesOnly(f.window->page(), f.window->controller().link(),
+                                      f.window->controller().presetSlot());
         }
         recallMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         commands = linesReceived(device);
@@ -137,8 +140,9 @@ int main(int argc, char* argv[]) {
     std::size_t undoSent = 0;
     for (int round = 0; round < 3; ++round) {
         clock.start();
-        const veskar::DeviceLink::ProcedureScope procedure(f.window->link());
-        const auto outcome = veskar::sendDifference(*f.window, f.window->link(), empty);
+        const veskar::DeviceLink::ProcedureScope procedure(f.window->controller().link());
+        const auto outcome =
+            veskar::sendDifference(f.window->page(), f.window->controller().link(), empty);
         undoMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         undoSent = outcome.sent;
         matched = matched && outcome.finished && outcome.left.empty();

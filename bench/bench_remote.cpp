@@ -50,7 +50,7 @@ template <typename Change> double timeToDevice(test::PanelFixture& f, const Chan
     if (ms < 0)
         loop.exec();
     QObject::disconnect(connection);
-    while (f.window->link().Timer1().isActive())
+    while (f.window->controller().link().Timer1().isActive())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return ms;
 }
@@ -85,7 +85,8 @@ int main(int argc, char* argv[]) {
             ::sendto(controller, message.data(), message.size(), 0,
                      reinterpret_cast<const sockaddr*>(&panel), sizeof panel);
         }));
-        clickMs.push_back(timeToDevice(f, [&] { f.window->setCrosspointValue(0, 1 - n % 2); }));
+        clickMs.push_back(
+            timeToDevice(f, [&] { f.window->page().setCrosspointValue(0, 1 - n % 2); }));
     }
     ::close(controller);
 

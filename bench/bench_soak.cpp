@@ -21,15 +21,15 @@ int main(int argc, char* argv[]) {
         return 1;
     const int changes = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int warmUp = changes / 10;
-    veskar::DeviceLink& link = f.window->link();
+    veskar::DeviceLink& link = f.window->controller().link();
     veskar::EventWait wait;
     long afterWarmUp = 0;
     int unanswered = 0;
     for (int i = 0; i < changes; ++i) {
         if (i % 4 == 3)
-            f.window->controls().gain((i / 4) % 48)->setCurrentIndex((i / 4) % 25);
+            f.window->page().controls().gain((i / 4) % 48)->setCurrentIndex((i / 4) % 25);
         else
-            f.window->controls().box((i * 7) % 576)->toggle();
+            f.window->page().controls().box((i * 7) % 576)->toggle();
         wait.until([&] { return !link.Timer1().isActive() || !link.isConnected(); });
         if (!link.isConnected())
             ++unanswered;
@@ -56,9 +56,9 @@ int main(int argc, char* argv[]) {
             return;
         }
         if (made % 4 == 3)
-            f.window->controls().gain((made / 4) % 48)->setCurrentIndex((made / 4 + 5) % 25);
+            f.window->page().controls().gain((made / 4) % 48)->setCurrentIndex((made / 4 + 5) % 25);
         else
-            f.window->controls().box((made * 11) % 576)->toggle();
+            f.window->page().controls().box((made * 11) % 576)->toggle();
         ++made;
         mostOwed = std::max(mostOwed, link.pending().inFlight());
         if (made == paced / 10)
@@ -80,7 +80,7 @@ int main(int argc, char* argv[]) {
     QElapsedTimer lossClock;
     lossClock.start();
     if (link.isConnected())
-        f.window->controls().box(1)->toggle();
+        f.window->page().controls().box(1)->toggle();
     QTimer giveUp;
     giveUp.setSingleShot(true);
     giveUp.start(3000);

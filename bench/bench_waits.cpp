@@ -15,18 +15,18 @@ int main(int argc, char* argv[]) {
     using veskar::bench::result;
 
     // A port nothing answers on keeps the whole wait to itself.
-    f.window->txtPort->setText(QStringLiteral("1"));
+    f.window->page().txtPort->setText(QStringLiteral("1"));
     QElapsedTimer clock;
     clock.start();
     double cpu = cpuSeconds();
-    f.window->cmdConnect->click();
+    f.window->page().cmdConnect->click();
     double share = (cpuSeconds() - cpu) / (static_cast<double>(clock.elapsed()) / 1000.0);
     result(QStringLiteral("waits.connect_wait_cpu"), share * 100.0, QStringLiteral("%core"),
            QStringLiteral("< 5"), QStringLiteral("100 for a polling loop"));
 
     clock.restart();
     cpu = cpuSeconds();
-    f.window->link().Pause(2.0);
+    f.window->controller().link().Pause(2.0);
     share = (cpuSeconds() - cpu) / (static_cast<double>(clock.elapsed()) / 1000.0);
     result(QStringLiteral("waits.pause_cpu"), share * 100.0, QStringLiteral("%core"),
            QStringLiteral("< 5"), QStringLiteral("100 for a polling loop"));

@@ -25,7 +25,9 @@ DevicePage::DevicePage(Prompts& prompts, QWidget* parent) : QWidget(parent), m_p
 void DevicePage::attach(DeviceController& controller) {
     m_control = &controller;
     wireControls();
+    wireUndoKeys();
     wireLooks();
+    wireDeviceOptions();
     connect(&controller.link(), &DeviceLink::pendingChanged, this, &DevicePage::showPending);
 }
 
@@ -94,6 +96,11 @@ void DevicePage::syncTextBoxes() {
     m_textSync.stop();
     Text1->setText(m_text1.right(Shown));
     Text2->setText(m_text2.right(Shown));
+}
+
+void DevicePage::setFileMenuEnabled(bool enabled) {
+    if (m_control)
+        m_control->setFileItemsOpen(enabled);
 }
 
 void DevicePage::setStatusCaption(const QString& caption) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/frozen_panes.h"
 #include "app/matrix_controls.h"
 #include "app/note_prompts.h"
 #include "panel/panel.h"
 #include "panel/program_variables.h"
+#include "presets/preset_file.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -20,11 +22,13 @@ namespace veskar {
 
 class DeviceChangeLook;
 class DeviceController;
+class RestoreBar;
+class UndoKeys;
 
 // One device's page: its connection bar, grid, gain lists and names, and the
 // Panel its controller works on. It knows nothing of the window it sits in:
-// what the shell shows for it (the File menu, the scene list) it asks for by
-// signal.
+// what the shell shows for it (the File menu, the scene list) follows its
+// controller's signals.
 class DevicePage : public QWidget, public Panel {
     Q_OBJECT
 public:
@@ -33,7 +37,8 @@ public:
     // Makes the controls, in the font the page has by then.
     void build();
     // The controller this page is the Panel of: the page sends the
-    // operator's changes through its link and shows its pending look.
+    // operator's changes through its link, presses its Connect, and shows
+    // its pending look, its restore offer and when it last read the device.
     void attach(DeviceController& controller);
 
     // Panel
@@ -53,7 +58,8 @@ public:
     QString receivedText() const { return m_text2; }
     void setStatusCaption(const QString& caption) override;
     void setLoadingNoticeVisible(bool visible) override;
-    void setFileMenuEnabled(bool enabled) override { Q_EMIT fileMenuEnabledChanged(enabled); }
+    // Told to the controller, whose clients (the File menu) follow it.
+    void setFileMenuEnabled(bool enabled) override;
     void LockMatrix() override;
     void UnlockMatrix() override;
     // A remote command's boxes are notes: nobody sits at the panel for it.
@@ -77,6 +83,16 @@ public:
     void markCrosspoints(const std::vector<int>& marked);
     bool isMarked(int k) const;
 
+    // The output whose name, gain list or crosspoint has the focus, or 0.
+    int focusedOutput() const;
+    // Where the page's parts lie when it scrolls under frozen headers.
+    FrozenPaneArea::Areas frozenAreas() const;
+    // What comes into view with a widget that takes the focus: a box's
+    // channel names and gain lists.
+    std::vector<QWidget*> headersOf(QWidget* widget) const;
+    // The bar that offers the last known setting of a device that differs.
+    RestoreBar* restoreBar() const { return m_restoreBar; }
+
     QLineEdit* txtHost = nullptr;
     QLineEdit* txtPort = nullptr;
     QLineEdit* Text1 = nullptr;
@@ -94,21 +110,26 @@ public:
     QPushButton* Command5 = nullptr;
     // The latest note, or how far the step under way has come.
     QLabel* NoteLine = nullptr;
+    // "read 14:03:27" under the status while the device is followed.
+    QLabel* ReadLabel = nullptr;
 
     static constexpr const char* DefaultHost = "192.168.1.100";
 
 Q_SIGNALS:
-    // Every File item waits for the device's routing.
-    void fileMenuEnabledChanged(bool enabled);
     // How far the step under way has come, in words.
     void progressShown(const QString& text);
+    // The restore bar's Differences: what the last known setting would change.
+    void comparisonAsked(const QString& title, const PresetSetting& preset);
 
 private:
     void buildConnectionBar();
     void buildMatrix();
     void buildHiddenStrip();
+    void buildDeviceOptions();
     void wireControls();
     void wireLooks();
+    void wireDeviceOptions();
+    void wireUndoKeys();
     void showProtection(int output, bool on);
     void setTabOrders();
     void refreshTooltips(int nameIndex);
@@ -135,6 +156,8 @@ private:
     bool m_locking = false;
     QString m_lastNote;
     DeviceChangeLook* m_changeLook = nullptr;
+    RestoreBar* m_restoreBar = nullptr;
+    UndoKeys* m_undoKeys = nullptr;
     std::array<QWidget*, ChannelsPerSide> m_padlocks{};
     static constexpr int PadlockSize = 12;
     std::array<QWidget*, ChannelsPerSide> m_hatches{};

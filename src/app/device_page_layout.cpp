@@ -33,6 +33,7 @@ void DevicePage::build() {
     buildMatrix();
     buildHiddenStrip();
     setTabOrders();
+    buildDeviceOptions();
 }
 
 void DevicePage::buildConnectionBar() {

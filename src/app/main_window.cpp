@@ -31,7 +31,7 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_prompts(prompts), m_log(EventLog::defaultFolder()), m_page(new DevicePage(prompts, this)),
-      m_control(*m_page, m_log, m_settings), m_link(m_control.link()) {
+      m_control(*m_page, m_log, m_settings) {
     usePanelFontEverywhere();
     installPanelAccessibility();
     setObjectName(QStringLiteral("VESKAR24form"));
@@ -39,9 +39,8 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     setWindowIcon(programIcon());
     setFont(panelFont(8.25)); // before any control, so they inherit it
 
-    m_page->build();
-    setCentralWidget(m_page);
-    adoptPageControls();
+    page().build();
+    setCentralWidget(&page());
     buildMenus();
     buildEditMenu();
     buildDeviceMenu();
@@ -50,40 +49,26 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     fitToScreen();
     move(0, 0);
 
-    m_page->attach(m_control);
-    connect(m_page, &DevicePage::fileMenuEnabledChanged, this, &VESKAR24form::setFileMenuEnabled);
-    connect(m_page, &DevicePage::progressShown, this, [this](const QString& text) {
-        if (m_sceneDock && m_control.sceneGoing())
+    // The address box holds the device last connected to; the default is for
+    // a first start.
+    if (const QString lastHost = m_settings.lastHost(); !lastHost.isEmpty())
+        page().setHostText(lastHost);
+    page().attach(controller());
+    wireController(controller());
+    controller().startOptions();
+    connect(&page(), &DevicePage::progressShown, this, [this](const QString& text) {
+        if (m_sceneDock && controller().sceneGoing())
             m_sceneDock->showProgress(text);
     });
+    connect(&page(), &DevicePage::comparisonAsked, this, &VESKAR24form::showComparison);
     wireHandlers();
     // After the link's listeners: it listens after them.
-    m_remote = std::make_unique<RemoteBridge>(m_control, *m_page, m_settings, this);
+    m_remote = std::make_unique<RemoteBridge>(controller(), page(), m_settings, this);
     connect(RemoteControlAction, &QAction::triggered, m_remote.get(), &RemoteBridge::showDialog);
 
     // The window's load step.
-    LockMatrix();
-    txtHost->setFocus();
-}
-
-void VESKAR24form::adoptPageControls() {
-    DevicePage& page = *m_page;
-    txtHost = page.txtHost;
-    txtPort = page.txtPort;
-    Text1 = page.Text1;
-    Text2 = page.Text2;
-    Text4 = page.Text4;
-    IP = page.IP;
-    Label1 = page.Label1;
-    Label2 = page.Label2;
-    Label3 = page.Label3;
-    Label8 = page.Label8;
-    Label9 = page.Label9;
-    Image1 = page.Image1;
-    cmdConnect = page.cmdConnect;
-    Command4 = page.Command4;
-    Command5 = page.Command5;
-    NoteLine = page.NoteLine;
+    page().LockMatrix();
+    page().txtHost->setFocus();
 }
 
 void VESKAR24form::fitToScreen() {
@@ -94,9 +79,9 @@ void VESKAR24form::fitToScreen() {
     // Where even a tall menu bar fits, the menu bar is not measured: laying
     // it out before the window shows costs start-up time and memory.
     constexpr int TallMenuBar = 40;
-    if (!scrolledWindowSize(m_page->size() + QSize(0, TallMenuBar), FrameAllowance, available))
+    if (!scrolledWindowSize(page().size() + QSize(0, TallMenuBar), FrameAllowance, available))
         return;
-    const QSize window(m_page->width(), m_page->height() + menuBar()->sizeHint().height());
+    const QSize window(page().width(), page().height() + menuBar()->sizeHint().height());
     const auto fit = scrolledWindow(window, FrameAllowance, available,
                                     style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     if (!fit)
@@ -110,7 +95,7 @@ void VESKAR24form::fitToScreen() {
 }
 
 VESKAR24form::~VESKAR24form() {
-    m_control.closing();
+    controller().closing();
     delete m_help.data();
     delete m_compare.data();
 }
@@ -127,12 +112,58 @@ void VESKAR24form::showEvent(QShowEvent* event) {
 
 void VESKAR24form::closeEvent(QCloseEvent* event) {
     // Any wait in progress gives up, and its procedure returns at once.
-    m_control.closing();
+    controller().closing();
     if (m_help)
         m_help->close();
     if (m_compare)
         m_compare->close();
     event->accept();
+}
+
+void VESKAR24form::wireController(DeviceController& control) {
+    // The menus and the scene list speak for the device shown, and only it.
+    const auto shown = [this, &control] { return &control == &controller(); };
+    connect(&control, &DeviceController::fileItemsChanged, this, [this, shown](bool open) {
+        if (shown())
+            setFileMenuEnabled(open);
+    });
+    connect(&control, &DeviceController::undoChanged, this, [this, shown] {
+        if (shown())
+            updateEditMenu();
+    });
+    connect(&control.protections(), &Protections::uncheckedChanged, this,
+            [this, shown](bool unchecked) {
+                if (shown())
+                    ProtectionsCheckedAction->setVisible(unchecked);
+            });
+    connect(&control, &DeviceController::followChanged, this, [this, shown](bool on) {
+        if (shown())
+            FollowAction->setChecked(on);
+    });
+    connect(&control, &DeviceController::reconnectChanged, this, [this, shown](bool on) {
+        if (shown())
+            ReconnectAction->setChecked(on);
+    });
+    // Go and Save wait for the device's routing, as the File items do.
+    connect(&control, &DeviceController::sceneProgress, this, [this, shown](const QString& text) {
+        if (shown())
+            m_sceneDock->showProgress(text);
+    });
+    connect(&control, &DeviceController::reportedChanged, this, [this, shown](bool reported) {
+        if (shown())
+            m_sceneDock->setDeviceReady(reported);
+    });
+    showControllerState();
+}
+
+void VESKAR24form::showControllerState() {
+    const DeviceController& control = controller();
+    setFileMenuEnabled(control.fileItemsOpen());
+    updateEditMenu();
+    ProtectionsCheckedAction->setVisible(control.protectionsUnchecked());
+    FollowAction->setChecked(control.follows());
+    ReconnectAction->setChecked(control.reconnects());
+    m_sceneDock->setDeviceReady(control.reported());
 }
 
 void VESKAR24form::setFileMenuEnabled(bool enabled) {

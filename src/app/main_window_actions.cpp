@@ -5,7 +5,6 @@
 #include "app/compare_window.h"
 #include "app/help_dialog.h"
 #include "app/screen_fit.h"
-#include "app/undo_keys.h"
 #include "presets/load_preset.h"
 #include "presets/preset_diff.h"
 #include "presets/save_preset.h"
@@ -13,45 +12,40 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
 namespace veskar {
 
 void VESKAR24form::wireHandlers() {
-    connect(cmdConnect, &QPushButton::clicked, this, [this] {
-        // The address typed is sent: Ctrl+Z is the device's again.
-        m_undoKeys->stepTaken();
-        m_control.connectToDevice();
-    });
-
     connect(About, &QAction::triggered, this, &VESKAR24form::showAbout);
     connect(Help, &QAction::triggered, this, &VESKAR24form::showHelp);
 }
 
 void VESKAR24form::refreshFromDevice() {
-    m_control.refresh();
+    controller().refresh();
 }
 
 void VESKAR24form::startFrom(const CommandLine& line) {
-    m_control.startFrom({line.host, line.connect, line.presetPath, line.fullLoad},
-                        [this] { cmdConnect->click(); });
+    controller().startFrom({line.host, line.connect, line.presetPath, line.fullLoad},
+                           [this] { page().cmdConnect->click(); });
 }
 
 void VESKAR24form::compareWithPreset() {
-    if (!m_control.startsFileItem(DeviceController::Procedure::Compare))
+    if (!controller().startsFileItem(DeviceController::Procedure::Compare))
         return;
-    const auto path = choosePresetFile(*this);
+    const auto path = choosePresetFile(page());
     if (!path)
         return;
-    const auto preset = readCheckedPreset(*this, *path);
+    const auto preset = readCheckedPreset(page(), *path);
     if (!preset)
         return;
     showComparison(QFileInfo(*path).fileName(), *preset);
 }
 
 void VESKAR24form::showComparison(const QString& title, const PresetSetting& preset) {
-    const PresetSetting now = settingOnPanel(*this);
+    const PresetSetting now = settingOnPanel(page());
     QStringList lines;
     std::vector<int> marked;
     for (const PresetDifference& d : comparePreset(preset, now)) {
@@ -64,8 +58,13 @@ void VESKAR24form::showComparison(const QString& title, const PresetSetting& pre
         m_compare->close();
     m_compare = new CompareWindow(title, lines, this);
     m_compare->setWindowFlag(Qt::Window);
-    connect(m_compare, &QObject::destroyed, this, [this] { m_page->markCrosspoints({}); });
-    m_page->markCrosspoints(marked);
+    // The marks are on the page compared, whichever is shown when it closes.
+    QPointer<DevicePage> compared(&page());
+    connect(m_compare, &QObject::destroyed, this, [compared] {
+        if (compared)
+            compared->markCrosspoints({});
+    });
+    compared->markCrosspoints(marked);
     // Beside the panel where there is room: the marks it explains are on the grid.
     if (const QScreen* shown = screen()) {
         m_compare->adjustSize();
@@ -80,7 +79,7 @@ CompareWindow* VESKAR24form::compareWindow() const {
 }
 
 void VESKAR24form::recallChangesOnly() {
-    m_control.recallChangesOnly();
+    controller().recallChangesOnly();
 }
 
 void VESKAR24form::showHelp() {
@@ -100,15 +99,15 @@ void VESKAR24form::showAbout() {
 }
 
 void VESKAR24form::loadPresetWithAddress() {
-    m_control.loadPreset(PresetAddress::Use);
+    controller().loadPreset(PresetAddress::Use);
 }
 
 void VESKAR24form::loadPresetWithoutAddress() {
-    m_control.loadPreset(PresetAddress::Keep);
+    controller().loadPreset(PresetAddress::Keep);
 }
 
 void VESKAR24form::savePreset() {
-    m_control.savePreset();
+    controller().savePreset();
 }
 
 } // namespace veskar

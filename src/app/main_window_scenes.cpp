@@ -29,7 +29,7 @@ void VESKAR24form::restoreScenes() {
 
 void VESKAR24form::openScenesForRun(const QString& folder) {
     m_settings.scenesForRun(folder);
-    m_control.scenes().setFolder(folder);
+    controller().scenes().setFolder(folder);
     setScenesOpen(true);
 }
 
@@ -46,7 +46,7 @@ void VESKAR24form::setScenesOpen(bool open) {
             setFixedSize(*m_sizeWithoutScenes);
         return;
     }
-    m_control.scenes().rescan();
+    controller().scenes().rescan();
     // Placed once as it opens: measured open, the window already holds it.
     if (m_sceneDock->isHidden())
         placeScenes();
@@ -89,27 +89,28 @@ void VESKAR24form::placeScenes() {
 }
 
 void VESKAR24form::sceneNext() {
-    m_control.scenes().next();
+    controller().scenes().next();
 }
 
 void VESKAR24form::scenePrevious() {
-    m_control.scenes().previous();
+    controller().scenes().previous();
 }
 
 bool VESKAR24form::sceneGo(Origin origin) {
-    return !m_control.sceneGo(origin);
+    return !controller().sceneGo(origin);
 }
 
 bool VESKAR24form::sceneRecall(const QString& name, Origin origin, QString* error) {
-    const Refused refused = m_control.sceneRecall(name, origin);
+    const Refused refused = controller().sceneRecall(name, origin);
     if (refused && error)
         *error = refused->reasonText();
     return !refused;
 }
 
 void VESKAR24form::saveScene(const QString& name) {
-    SceneCue& scenes = m_control.scenes();
-    if (SaveScene(*this, presetSlot(), scenes.list(), name, m_sceneDock->askReplace)) {
+    SceneCue& scenes = controller().scenes();
+    if (SaveScene(page(), controller().presetSlot(), scenes.list(), name,
+                  m_sceneDock->askReplace)) {
         m_log.write(Origin::Window,
                     QStringLiteral("Scene %1 saved").arg(SceneList::sceneFileName(name)));
         scenes.rescan();

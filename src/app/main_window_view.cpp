@@ -26,7 +26,7 @@ void VESKAR24form::buildViewMenu() {
     ScenesAction->setCheckable(true);
     ScenesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     addAction(ScenesAction);
-    m_sceneDock = new SceneDock(m_control.scenes(), this);
+    m_sceneDock = new SceneDock(controller().scenes(), this);
     m_sceneDock->hide();
     addDockWidget(Qt::RightDockWidgetArea, m_sceneDock);
     connect(ScenesAction, &QAction::triggered, this, &VESKAR24form::setScenesOpen);
@@ -34,14 +34,9 @@ void VESKAR24form::buildViewMenu() {
     connect(m_sceneDock, &SceneDock::goRequested, this, [this] { sceneGo(Origin::Window); });
     connect(m_sceneDock, &SceneDock::saveRequested, this, &VESKAR24form::saveScene);
     connect(m_sceneDock, &SceneDock::folderChosen, this, [this](const QString& folder) {
-        m_control.scenes().setFolder(folder);
+        controller().scenes().setFolder(folder);
         m_settings.setScenesFolder(folder);
     });
-    // Go and Save wait for the device's routing, as the File items do.
-    connect(&m_control, &DeviceController::sceneProgress, m_sceneDock, &SceneDock::showProgress);
-    connect(&m_control, &DeviceController::reportedChanged, m_sceneDock,
-            &SceneDock::setDeviceReady);
-    m_sceneDock->setDeviceReady(m_control.reported());
 }
 
 void VESKAR24form::showEventLog() {

@@ -36,12 +36,12 @@ private Q_SLOTS:
         QTimer::singleShot(closeAt, f.window.get(), [&] { f.window->close(); });
         QElapsedTimer clock;
         clock.start();
-        f.window->cmdConnect->click();
+        f.window->page().cmdConnect->click();
         QVERIFY2(clock.elapsed() < closeAt + 300, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!f.window->isVisible());
         QVERIFY(f.prompts.messages.isEmpty());
-        QVERIFY(!f.window->link().Timer1().isActive());
-        QVERIFY(!f.window->link().isConnected());
+        QVERIFY(!f.window->controller().link().Timer1().isActive());
+        QVERIFY(!f.window->controller().link().isConnected());
     }
 
     // SIGTERM and SIGHUP close the panel as its close box does: the link
@@ -60,11 +60,11 @@ private Q_SLOTS:
         const QString kept =
             LastKnownStore().pathFor("127.0.0.1", QString::number(f.device.port()));
         QFile::remove(kept);
-        f.window->controls().box(5)->click();
-        QTRY_VERIFY(!f.window->link().pending().anyPending());
+        f.window->page().controls().box(5)->click();
+        QTRY_VERIFY(!f.window->controller().link().pending().anyPending());
         ::raise(signal);
         QTRY_VERIFY(!f.window->isVisible());
-        QVERIFY(!f.window->link().isConnected());
+        QVERIFY(!f.window->controller().link().isConnected());
         const auto read = LastKnownStore().load("127.0.0.1", QString::number(f.device.port()));
         QVERIFY(read && read->crosspoints[5]);
     }
@@ -75,7 +75,7 @@ private Q_SLOTS:
         QTimer::singleShot(200, f.window.get(), [&] { f.window->close(); });
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!f.window->link().Pause(5.0));
+        QVERIFY(!f.window->controller().link().Pause(5.0));
         QVERIFY(clock.elapsed() < 1000);
     }
 };

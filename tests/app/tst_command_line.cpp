@@ -112,12 +112,12 @@ private Q_SLOTS:
 
     void hostAndConnect() {
         test::PanelFixture f;
-        f.window->txtHost->setText(QStringLiteral("0.0.0.0")); // replaced before Connect
+        f.window->page().txtHost->setText(QStringLiteral("0.0.0.0")); // replaced before Connect
         CommandLine line;
         line.host = QStringLiteral("127.0.0.1");
         line.connect = true;
         f.window->startFrom(line);
-        QCOMPARE(f.window->Label3->text(), QStringLiteral("Connected"));
+        QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Connected"));
         QVERIFY(QTest::qWaitFor([&] { return f.window->Open->isEnabled(); }, 3000));
         QCOMPARE(f.sentLines().first(), QStringLiteral("ackon"));
     }
@@ -170,7 +170,7 @@ private Q_SLOTS:
         const QString path = write("show.vsk", encodePreset(preset));
 
         test::PanelFixture f;
-        f.window->txtHost->setText(QStringLiteral("0.0.0.0"));
+        f.window->page().txtHost->setText(QStringLiteral("0.0.0.0"));
         // Something live on the device that the preset keeps.
         f.device.state().crosspoints[0] = true;
         CommandLine line;
@@ -178,7 +178,7 @@ private Q_SLOTS:
         line.presetPath = path;
         line.fullLoad = fullLoad;
         f.window->startFrom(line);
-        QCOMPARE(f.window->txtHost->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(f.window->page().txtHost->text(), QStringLiteral("127.0.0.1"));
         for (int k = 0; k < CrosspointCount; ++k)
             QCOMPARE(f.device.state().crosspoints[static_cast<std::size_t>(k)],
                      preset.crosspoints[static_cast<std::size_t>(k)] == 1);
@@ -187,14 +187,14 @@ private Q_SLOTS:
             QCOMPARE(f.device.state().gains[static_cast<std::size_t>(g)],
                      entry >= 0 ? entry : NeutralGainEntry);
         }
-        QCOMPARE(f.window->controls().name(0)->text(), preset.names[0]);
+        QCOMPARE(f.window->page().controls().name(0)->text(), preset.names[0]);
         QCOMPARE(f.sentLines().contains(QStringLiteral("All Off")), fullLoad);
         if (fullLoad) {
             QCOMPARE(f.prompts.messages, QStringList{});
         } else {
             QCOMPARE(f.prompts.messages, QStringList{});
-            QVERIFY2(f.window->lastNote().endsWith(QStringLiteral("the device matches")),
-                     qPrintable(f.window->lastNote()));
+            QVERIFY2(f.window->page().lastNote().endsWith(QStringLiteral("the device matches")),
+                     qPrintable(f.window->page().lastNote()));
             QVERIFY(!f.sentLines().contains(QStringLiteral("D 1>D 1Off")));
         }
     }
@@ -203,7 +203,7 @@ private Q_SLOTS:
         test::PanelFixture f;
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
-        f.window->txtPort->setText(QString::number(closed.serverPort()));
+        f.window->page().txtPort->setText(QString::number(closed.serverPort()));
         closed.close();
         const QString path = write("offline.vsk", [] {
             QFile source(fixture("front-of-house.vsk"));
@@ -212,7 +212,7 @@ private Q_SLOTS:
         CommandLine line;
         line.presetPath = path;
         f.window->startFrom(line);
-        QCOMPARE(f.window->Label3->text(), QStringLiteral("Not connected"));
+        QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Not connected"));
         QCOMPARE(f.prompts.messages.size(), 1);
         QVERIFY(f.prompts.messages[0].startsWith(QStringLiteral("Cannot load ") + path));
         QVERIFY(f.sentLines().isEmpty());

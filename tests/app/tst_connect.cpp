@@ -28,45 +28,45 @@ private Q_SLOTS:
         f.device.state().crosspoints[7] = true;
         f.device.state().gains[0] = 9;   // "+3"
         f.device.state().gains[47] = 24; // "-12"
-        f.window->setSentText(QStringLiteral("before"));
-        f.window->setCrosspointValue(100, 1); // shown, not on the device
+        f.window->page().setSentText(QStringLiteral("before"));
+        f.window->page().setCrosspointValue(100, 1); // shown, not on the device
         QCOMPARE(f.prompts.messages, QStringList{QStringLiteral("Please Connect")});
         f.prompts.messages.clear();
 
         QStringList captions;
         QTimer probe;
         connect(&probe, &QTimer::timeout, this, [&] {
-            if (captions.isEmpty() || captions.last() != f.window->Label3->text())
-                captions << f.window->Label3->text();
+            if (captions.isEmpty() || captions.last() != f.window->page().Label3->text())
+                captions << f.window->page().Label3->text();
         });
         probe.start(50);
         QElapsedTimer clock;
         clock.start();
-        f.window->cmdConnect->click();
+        f.window->page().cmdConnect->click();
         const qint64 took = clock.elapsed();
         probe.stop();
-        captions << f.window->Label3->text();
+        captions << f.window->page().Label3->text();
 
         QVERIFY2(took >= f.timings.connectWaitMs, qPrintable(QString::number(took)));
         QCOMPARE(captions.first(), QStringLiteral("Connecting"));
         QCOMPARE(captions.last(), QStringLiteral("Connected"));
         QVERIFY(f.waitForLines(2));
         QCOMPARE(f.sentLines().mid(0, 2), (QStringList{"ackon", "status"}));
-        QCOMPARE(f.window->sentText(), QStringLiteral("beforestatus\r\n"));
-        QVERIFY(f.window->controls().box(0)->isEnabled() &&
-                f.window->controls().gain(0)->isEnabled());
+        QCOMPARE(f.window->page().sentText(), QStringLiteral("beforestatus\r\n"));
+        QVERIFY(f.window->page().controls().box(0)->isEnabled() &&
+                f.window->page().controls().gain(0)->isEnabled());
 
         QTRY_VERIFY(f.window->Open->isEnabled());
-        QCOMPARE(f.window->crosspointValue(443), 1);
-        QCOMPARE(f.window->crosspointValue(7), 1);
-        QCOMPARE(f.window->crosspointValue(100), 0);
-        QCOMPARE(f.window->controls().gain(0)->currentText(), QStringLiteral("+3"));
-        QCOMPARE(f.window->controls().gain(47)->currentText(), QStringLiteral("-12"));
-        QCOMPARE(f.window->sentText(), QStringLiteral(" 443"));
-        QVERIFY(f.window->variables().SendEnabled);
-        QVERIFY(f.window->variables().ReplyBuffer.empty());
-        QVERIFY(f.window->receivedText().endsWith(QStringLiteral("OK\r\n")));
-        QVERIFY(!f.window->link().Timer1().isActive());
+        QCOMPARE(f.window->page().crosspointValue(443), 1);
+        QCOMPARE(f.window->page().crosspointValue(7), 1);
+        QCOMPARE(f.window->page().crosspointValue(100), 0);
+        QCOMPARE(f.window->page().controls().gain(0)->currentText(), QStringLiteral("+3"));
+        QCOMPARE(f.window->page().controls().gain(47)->currentText(), QStringLiteral("-12"));
+        QCOMPARE(f.window->page().sentText(), QStringLiteral(" 443"));
+        QVERIFY(f.window->page().variables().SendEnabled);
+        QVERIFY(f.window->page().variables().ReplyBuffer.empty());
+        QVERIFY(f.window->page().receivedText().endsWith(QStringLiteral("OK\r\n")));
+        QVERIFY(!f.window->controller().link().Timer1().isActive());
         QCOMPARE(f.sentLines().size(), 2); // the report sent nothing back
         QVERIFY(f.prompts.messages.isEmpty());
     }
@@ -83,16 +83,16 @@ private Q_SLOTS:
         LinkTimings timings = test::ShortTimings;
         timings.connectWaitMs = 1000;
         PanelFixture f({}, timings);
-        QTimer::singleShot(afterMs, f.window.get(), [&] { f.window->cmdConnect->click(); });
+        QTimer::singleShot(afterMs, f.window.get(), [&] { f.window->page().cmdConnect->click(); });
         QElapsedTimer clock;
         clock.start();
-        f.window->cmdConnect->click();
+        f.window->page().cmdConnect->click();
         QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(f.waitForLines(2));
         f.expectQuiet(timings.answerSilenceMs + 300); // no loss
         QCOMPARE(f.sentLines(), (QStringList{"ackon", "status"}));
         QVERIFY(f.prompts.messages.isEmpty());
-        QCOMPARE(f.window->Label3->text(), QStringLiteral("Connected"));
+        QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Connected"));
         QVERIFY(f.window->Open->isEnabled());
     }
 
@@ -143,8 +143,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         for (const QString& step : before.split(QStringLiteral(", "))) {
             if (step == QStringLiteral("tick")) {
-                f.window->controls().box(100)->click();
-                QTRY_VERIFY(!f.window->link().pending().owesAnything());
+                f.window->page().controls().box(100)->click();
+                QTRY_VERIFY(!f.window->controller().link().pending().owesAnything());
             } else if (step == QStringLiteral("refresh")) {
                 f.window->refreshFromDevice();
             } else {
@@ -163,10 +163,10 @@ private Q_SLOTS:
         QVERIFY2(f.prompts.messages.isEmpty(), qPrintable(f.prompts.messages.join(u'|')));
         f.device.state().crosspoints[402] = true;
         f.device.clearReceived();
-        f.window->setFileMenuEnabled(false);
+        f.window->page().setFileMenuEnabled(false);
         QVERIFY(f.connectAndLoad(f.device.port(), 6000));
         QCOMPARE(f.sentLines().mid(0, 2), (QStringList{"ackon", "status"}));
-        QTRY_VERIFY(!f.window->link().pending().owesAnything());
+        QTRY_VERIFY(!f.window->controller().link().pending().owesAnything());
         f.expectQuiet(timings.answerSilenceMs + 200); // no loss
         QVERIFY2(healthy(f), qPrintable(f.prompts.messages.join(u'|')));
         QCOMPARE(gridAgainstDevice(f), QString());

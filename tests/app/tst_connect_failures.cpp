@@ -51,13 +51,14 @@ private Q_SLOTS:
         QFETCH(QString, host);
         QFETCH(PortPick, port);
         PanelFixture f;
-        f.window->txtHost->setText(host);
-        f.window->txtPort->setText(port(f));
-        f.window->cmdConnect->click();
-        QCOMPARE(f.window->Label3->text(), QStringLiteral("Not connected"));
-        QVERIFY(f.window->link().socketState() != SockMain::Connected);
+        f.window->page().txtHost->setText(host);
+        f.window->page().txtPort->setText(port(f));
+        f.window->page().cmdConnect->click();
+        QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Not connected"));
+        QVERIFY(f.window->controller().link().socketState() != SockMain::Connected);
         QVERIFY(f.prompts.messages.isEmpty());
-        QVERIFY(!f.window->controls().box(0)->isEnabled()); // a failed attempt does not unlock
+        QVERIFY(
+            !f.window->page().controls().box(0)->isEnabled()); // a failed attempt does not unlock
         QVERIFY(f.sentLines().isEmpty());
     }
 
@@ -65,8 +66,8 @@ private Q_SLOTS:
         sim::Faults slow;
         slow.acceptAfterMs = 3000;
         PanelFixture f(slow);
-        f.window->cmdConnect->click();
-        QCOMPARE(f.window->Label3->text(), QStringLiteral("Not connected"));
+        f.window->page().cmdConnect->click();
+        QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Not connected"));
         QVERIFY(f.sentLines().isEmpty());
     }
 
@@ -76,14 +77,14 @@ private Q_SLOTS:
         PanelFixture f(mute);
         QStringList captionsAtMessage;
         f.prompts.onMessage = [&](const QString&) {
-            captionsAtMessage << f.window->Label3->text();
+            captionsAtMessage << f.window->page().Label3->text();
         };
-        f.window->cmdConnect->click();
+        f.window->page().cmdConnect->click();
         QCOMPARE(f.prompts.messages, QStringList{test::LossMessage});
         QCOMPARE(captionsAtMessage, QStringList{QStringLiteral("Not Connected")});
-        QCOMPARE(f.window->Label3->text(), QStringLiteral("Not connected"));
-        QVERIFY(!f.window->controls().box(0)->isEnabled());
-        QVERIFY(!f.window->link().Timer1().isActive());
+        QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Not connected"));
+        QVERIFY(!f.window->page().controls().box(0)->isEnabled());
+        QVERIFY(!f.window->controller().link().Timer1().isActive());
         QCOMPARE(f.sentLines(), QStringList{QStringLiteral("ackon")});
     }
 };

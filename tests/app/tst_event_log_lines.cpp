@@ -60,10 +60,10 @@ private Q_SLOTS:
     void aScenarioLeavesALinePerEvent() {
         PanelFixture f;
         QVERIFY(f.connectAndLoad());
-        f.window->controls().box(443)->click();
-        QTRY_VERIFY(!f.window->link().pending().anyPending());
+        f.window->page().controls().box(443)->click();
+        QTRY_VERIFY(!f.window->controller().link().pending().anyPending());
         f.window->toggleProtection(2);
-        PresetSetting preset = settingOnPanel(*f.window);
+        PresetSetting preset = settingOnPanel(f.window->page());
         preset.crosspoints[crosspointIndex(5, 9)] = 1;
         f.prompts.answers << test::writePreset(m_dir, QStringLiteral("show.vsk"), preset);
         f.window->recallChangesOnly();

@@ -99,7 +99,7 @@ private Q_SLOTS:
     // once, not in a new box every poll.
     void aDeviceWithoutReportsIsToldOnce() {
         PanelFixture f;
-        f.window->link().setFollow(true, 1);
+        f.window->controller().link().setFollow(true, 1);
         QVERIFY(f.connectAndLoad());
         sim::Faults faults;
         faults.reportText = "VESKAR24 status\r\nOK\r\n";
@@ -116,35 +116,35 @@ private Q_SLOTS:
         PanelFixture f;
         f.window->setFollowDevice(true);
         QVERIFY(f.connectAndLoad());
-        QVERIFY(!f.window->ReadLabel->isHidden());
+        QVERIFY(!f.window->page().ReadLabel->isHidden());
         const int k = crosspointIndex(12, 3);
         const int g = 1;
-        QCOMPARE(f.window->crosspointValue(k), 0);
+        QCOMPARE(f.window->page().crosspointValue(k), 0);
         // The operator's own change first: confirmed, never "changed on the device".
         const int own = crosspointIndex(1, 1);
-        f.window->controls().box(own)->click();
-        QTRY_VERIFY(!f.window->link().pending().isPending(own));
+        f.window->page().controls().box(own)->click();
+        QTRY_VERIFY(!f.window->controller().link().pending().isPending(own));
 
         QVERIFY(sendElsewhere(f.device.port(), CrosspointCommand(k, 1)));
         QVERIFY(sendElsewhere(f.device.port(), GainCommand(g, "-6")));
-        QTRY_VERIFY_WITH_TIMEOUT(f.window->crosspointValue(k) == 1, 3000);
-        QCOMPARE(f.window->gainEntry(g), f.device.state().gains[g]);
-        QVERIFY(f.window->isShownChangedOnDevice(k));
-        QVERIFY(f.window->isShownChangedOnDevice(PendingChanges::gainItem(g)));
-        QCOMPARE(f.window->controls().box(k)->accessibleDescription(),
+        QTRY_VERIFY_WITH_TIMEOUT(f.window->page().crosspointValue(k) == 1, 3000);
+        QCOMPARE(f.window->page().gainEntry(g), f.device.state().gains[g]);
+        QVERIFY(f.window->page().isShownChangedOnDevice(k));
+        QVERIFY(f.window->page().isShownChangedOnDevice(PendingChanges::gainItem(g)));
+        QCOMPARE(f.window->page().controls().box(k)->accessibleDescription(),
                  QStringLiteral("changed on the device"));
-        QVERIFY(!f.window->isShownChangedOnDevice(own));
-        QVERIFY(!f.window->isShownPending(k));
+        QVERIFY(!f.window->page().isShownChangedOnDevice(own));
+        QVERIFY(!f.window->page().isShownPending(k));
         QVERIFY(logHas(*f.window, QStringLiteral("device: ") + changeCaption(k, 1)));
         QVERIFY(logHas(*f.window,
                        QStringLiteral("device: ") +
                            changeCaption(PendingChanges::gainItem(g), f.device.state().gains[g])));
-        QVERIFY(f.window->ReadLabel->text().startsWith(QStringLiteral("read ")));
+        QVERIFY(f.window->page().ReadLabel->text().startsWith(QStringLiteral("read ")));
         // Not the operator's step: nothing to undo but their own click.
         QCOMPARE(f.window->UndoAction->text(), QStringLiteral("&Undo ") + changeCaption(own, 1));
         // The look goes after its three seconds.
-        QTRY_VERIFY_WITH_TIMEOUT(!f.window->isShownChangedOnDevice(k), 4500);
-        QCOMPARE(f.window->controls().box(k)->accessibleDescription(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.window->page().isShownChangedOnDevice(k), 4500);
+        QCOMPARE(f.window->page().controls().box(k)->accessibleDescription(), QString());
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
@@ -164,7 +164,7 @@ private Q_SLOTS:
         f.window->applyRunOptions(line);
         QVERIFY(f.connectAndLoad());
         f.device.clearReceived();
-        f.window->controls().box(5)->click();
+        f.window->page().controls().box(5)->click();
         QTest::qWait(2600);
         QStringList expected{QString::fromStdString(CrosspointCommand(5, 1)).trimmed()};
         const QStringList received = f.device.received();
@@ -174,7 +174,7 @@ private Q_SLOTS:
                 QCOMPARE(sent, QStringLiteral("status"));
         } else {
             QCOMPARE(received, expected);
-            QVERIFY(f.window->ReadLabel->isHidden());
+            QVERIFY(f.window->page().ReadLabel->isHidden());
         }
         QCOMPARE(received.first(), expected.first());
         QVERIFY(f.prompts.messages.isEmpty());
@@ -192,7 +192,7 @@ private Q_SLOTS:
         f.reopenWindow();
         f.aimAtSimulator();
         f.window->setFollowDevice(true);
-        QCOMPARE(f.window->link().followIntervalMs(), f.timings.followSecondMs);
+        QCOMPARE(f.window->controller().link().followIntervalMs(), f.timings.followSecondMs);
         QVERIFY(f.connectAndLoad());
         PresetSetting preset;
         preset.host = QStringLiteral("127.0.0.1");
@@ -221,8 +221,8 @@ private Q_SLOTS:
             else
                 QVERIFY2(received[i] != QStringLiteral("status"), qPrintable(QString::number(i)));
         QVERIFY(f.prompts.messages.isEmpty());
-        QVERIFY(!f.window->isShownChangedOnDevice(crosspointIndex(2, 2)));
-        QVERIFY(!f.window->link().pending().anyPending());
+        QVERIFY(!f.window->page().isShownChangedOnDevice(crosspointIndex(2, 2)));
+        QVERIFY(!f.window->controller().link().pending().anyPending());
         for (int k = 0; k < CrosspointCount; ++k)
             QVERIFY(f.device.state().crosspoints[static_cast<std::size_t>(k)]);
     }

@@ -62,24 +62,28 @@ private Q_SLOTS:
         QVERIFY(f.connectAndLoad());
         f.window->show();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
-        f.window->controls().box(0)->setFocus();
+        f.window->page().controls().box(0)->setFocus();
         const auto press = [&](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
         press(Qt::Key_Right);
         press(Qt::Key_Right);
         press(Qt::Key_Down);
-        QCOMPARE(QApplication::focusWidget(), f.window->controls().box(crosspointIndex(3, 2)));
+        QCOMPARE(QApplication::focusWidget(),
+                 f.window->page().controls().box(crosspointIndex(3, 2)));
         press(Qt::Key_End);
         press(Qt::Key_PageDown);
-        QCOMPARE(QApplication::focusWidget(), f.window->controls().box(crosspointIndex(24, 24)));
+        QCOMPARE(QApplication::focusWidget(),
+                 f.window->page().controls().box(crosspointIndex(24, 24)));
         press(Qt::Key_Right); // the edge holds
-        QCOMPARE(QApplication::focusWidget(), f.window->controls().box(crosspointIndex(24, 24)));
+        QCOMPARE(QApplication::focusWidget(),
+                 f.window->page().controls().box(crosspointIndex(24, 24)));
         press(Qt::Key_Home);
         press(Qt::Key_PageUp);
         press(Qt::Key_Right);
-        QCOMPARE(QApplication::focusWidget(), f.window->controls().box(crosspointIndex(2, 1)));
+        QCOMPARE(QApplication::focusWidget(),
+                 f.window->page().controls().box(crosspointIndex(2, 1)));
 
         const int before = f.device.commandsReceived();
-        const bool wasOn = f.window->crosspointValue(crosspointIndex(2, 1)) == 1;
+        const bool wasOn = f.window->page().crosspointValue(crosspointIndex(2, 1)) == 1;
         press(Qt::Key_Space);
         QVERIFY(f.waitForLines(before + 1));
         f.expectQuiet(200);
@@ -89,9 +93,11 @@ private Q_SLOTS:
 
         // Shift+Tab out of the grid and Tab back in: the same box again.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        QVERIFY(QApplication::focusWidget() != f.window->controls().box(crosspointIndex(2, 1)));
+        QVERIFY(QApplication::focusWidget() !=
+                f.window->page().controls().box(crosspointIndex(2, 1)));
         press(Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), f.window->controls().box(crosspointIndex(2, 1)));
+        QCOMPARE(QApplication::focusWidget(),
+                 f.window->page().controls().box(crosspointIndex(2, 1)));
     }
 
     void tabVisitsTheVisibleControlsInReadingOrder() {
@@ -102,11 +108,11 @@ private Q_SLOTS:
         VESKAR24form& w = *f.window;
         const QList<QWidget*> expected = test::expectedTabOrder(w);
 
-        w.txtHost->setFocus();
+        w.page().txtHost->setFocus();
         QList<QWidget*> visited{QApplication::focusWidget()};
         for (int i = 0; i < 200; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            if (QApplication::focusWidget() == w.txtHost)
+            if (QApplication::focusWidget() == w.page().txtHost)
                 break;
             visited << QApplication::focusWidget();
         }
@@ -121,40 +127,40 @@ private Q_SLOTS:
         test::PanelFixture f;
         VESKAR24form& w = *f.window;
         const int k = crosspointIndex(12, 19);
-        QCOMPARE(accessibleName(w.controls().box(k)),
+        QCOMPARE(accessibleName(w.page().controls().box(k)),
                  QStringLiteral("Input Dante 12 to Output Analogue 3"));
-        QCOMPARE(accessibleName(w.controls().gain(1)), QStringLiteral("Input Dante 2 gain"));
-        QCOMPARE(accessibleName(w.controls().gain(ChannelsPerSide + 18)),
+        QCOMPARE(accessibleName(w.page().controls().gain(1)), QStringLiteral("Input Dante 2 gain"));
+        QCOMPARE(accessibleName(w.page().controls().gain(ChannelsPerSide + 18)),
                  QStringLiteral("Output Analogue 3 gain"));
-        QCOMPARE(accessibleName(w.controls().name(11)), QStringLiteral("Input 12 name"));
-        QCOMPARE(accessibleName(w.controls().name(ChannelsPerSide + 18)),
+        QCOMPARE(accessibleName(w.page().controls().name(11)), QStringLiteral("Input 12 name"));
+        QCOMPARE(accessibleName(w.page().controls().name(ChannelsPerSide + 18)),
                  QStringLiteral("Output 19 name"));
-        QCOMPARE(accessibleName(w.txtHost), QStringLiteral("IP address"));
-        QCOMPARE(accessibleName(w.txtPort), QStringLiteral("Port"));
-        QCOMPARE(accessibleName(w.cmdConnect), QStringLiteral("Connect"));
-        QCOMPARE(w.controls().gain(1)->toolTip(), QStringLiteral("Input Dante 2 gain"));
-        w.setGainEntry(1, 7);
-        QCOMPARE(
-            QAccessible::queryAccessibleInterface(w.controls().gain(1))->text(QAccessible::Value),
-            QStringLiteral("+5"));
+        QCOMPARE(accessibleName(w.page().txtHost), QStringLiteral("IP address"));
+        QCOMPARE(accessibleName(w.page().txtPort), QStringLiteral("Port"));
+        QCOMPARE(accessibleName(w.page().cmdConnect), QStringLiteral("Connect"));
+        QCOMPARE(w.page().controls().gain(1)->toolTip(), QStringLiteral("Input Dante 2 gain"));
+        w.page().setGainEntry(1, 7);
+        QCOMPARE(QAccessible::queryAccessibleInterface(w.page().controls().gain(1))
+                     ->text(QAccessible::Value),
+                 QStringLiteral("+5"));
         // A screen reader's value sets the entry that shows it; one past the list sets nothing.
         QAccessibleValueInterface* value =
-            QAccessible::queryAccessibleInterface(w.controls().gain(1))->valueInterface();
+            QAccessible::queryAccessibleInterface(w.page().controls().gain(1))->valueInterface();
         QVERIFY(value);
         value->setCurrentValue(-3);
-        QCOMPARE(w.controls().gain(1)->currentText(), QStringLiteral("-3"));
+        QCOMPARE(w.page().controls().gain(1)->currentText(), QStringLiteral("-3"));
         value->setCurrentValue(13);
-        QCOMPARE(w.controls().gain(1)->currentText(), QStringLiteral("-3"));
+        QCOMPARE(w.page().controls().gain(1)->currentText(), QStringLiteral("-3"));
         QCOMPARE(value->currentValue().toInt(), -3);
 
-        w.setChannelName(11, QStringLiteral("Vocals"));
-        w.setChannelName(ChannelsPerSide + 18, QStringLiteral("PA Left"));
-        QCOMPARE(accessibleName(w.controls().box(k)),
+        w.page().setChannelName(11, QStringLiteral("Vocals"));
+        w.page().setChannelName(ChannelsPerSide + 18, QStringLiteral("PA Left"));
+        QCOMPARE(accessibleName(w.page().controls().box(k)),
                  QStringLiteral("Input Vocals to Output PA Left"));
-        QCOMPARE(accessibleName(w.controls().gain(11)), QStringLiteral("Input Vocals gain"));
-        QCOMPARE(accessibleName(w.controls().name(11)), QStringLiteral("Input 12 name"));
-        QCOMPARE(w.controls().name(11)->toolTip(), QStringLiteral("Vocals"));
-        QCOMPARE(w.controls().gain(ChannelsPerSide + 18)->toolTip(),
+        QCOMPARE(accessibleName(w.page().controls().gain(11)), QStringLiteral("Input Vocals gain"));
+        QCOMPARE(accessibleName(w.page().controls().name(11)), QStringLiteral("Input 12 name"));
+        QCOMPARE(w.page().controls().name(11)->toolTip(), QStringLiteral("Vocals"));
+        QCOMPARE(w.page().controls().gain(ChannelsPerSide + 18)->toolTip(),
                  QStringLiteral("Output PA Left gain"));
     }
 
@@ -163,17 +169,17 @@ private Q_SLOTS:
         VESKAR24form& w = *f.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.setChannelName(0, QStringLiteral("Stage Left Mic"));
-        QCOMPARE(w.controls().name(0)->cursorPosition(), 0);
-        QCOMPARE(w.controls().name(0)->toolTip(), QStringLiteral("Stage Left Mic"));
+        w.page().setChannelName(0, QStringLiteral("Stage Left Mic"));
+        QCOMPARE(w.page().controls().name(0)->cursorPosition(), 0);
+        QCOMPARE(w.page().controls().name(0)->toolTip(), QStringLiteral("Stage Left Mic"));
 
-        w.controls().name(1)->setFocus();
-        w.controls().name(1)->selectAll();
-        QTest::keyClicks(w.controls().name(1), QStringLiteral("Front of House Left"));
-        QVERIFY(w.controls().name(1)->cursorPosition() > 0);
-        w.txtHost->setFocus(); // the operator moves on
-        QCOMPARE(w.controls().name(1)->cursorPosition(), 0);
-        QCOMPARE(w.controls().name(1)->toolTip(), QStringLiteral("Front of House Left"));
+        w.page().controls().name(1)->setFocus();
+        w.page().controls().name(1)->selectAll();
+        QTest::keyClicks(w.page().controls().name(1), QStringLiteral("Front of House Left"));
+        QVERIFY(w.page().controls().name(1)->cursorPosition() > 0);
+        w.page().txtHost->setFocus(); // the operator moves on
+        QCOMPARE(w.page().controls().name(1)->cursorPosition(), 0);
+        QCOMPARE(w.page().controls().name(1)->toolTip(), QStringLiteral("Front of House Left"));
     }
 };
 

@@ -100,20 +100,20 @@ private Q_SLOTS:
     // The note line lies clear of every control of the client but the
     // restore bar, which covers it while it waits.
     void theNoteLineCoversNothing() {
-        const QRect note = window->NoteLine->geometry();
-        QVERIFY(QRect(QPoint(0, 0), window->clientArea()->size()).contains(note));
-        const auto children =
-            window->clientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        const QRect note = window->page().NoteLine->geometry();
+        QVERIFY(QRect(QPoint(0, 0), window->page().size()).contains(note));
+        const auto children = window->page().findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         for (const QWidget* child : children)
-            if (child != window->NoteLine && child != window->restoreBar() &&
+            if (child != window->page().NoteLine && child != window->page().restoreBar() &&
                 child->objectName() != QLatin1String("Text4"))
                 QVERIFY2(!child->geometry().intersects(note), qPrintable(child->objectName()));
     }
 
     void textBoxesOutsideTheWindowAreNeverSeen() {
-        for (QWidget* w :
-             {static_cast<QWidget*>(window->Text1), static_cast<QWidget*>(window->Text2),
-              static_cast<QWidget*>(window->Command4), static_cast<QWidget*>(window->Command5)})
+        for (QWidget* w : {static_cast<QWidget*>(window->page().Text1),
+                           static_cast<QWidget*>(window->page().Text2),
+                           static_cast<QWidget*>(window->page().Command4),
+                           static_cast<QWidget*>(window->page().Command5)})
             QVERIFY(w->geometry().top() >= 660);
     }
 
@@ -144,10 +144,10 @@ private:
             const QString array = name.left(open);
             const int index = name.mid(open + 1, name.indexOf(u')') - open - 1).toInt();
             if (array == QLatin1String("Check1"))
-                return w.controls().box(index);
+                return w.page().controls().box(index);
             if (array == QLatin1String("Gain"))
-                return w.controls().gain(index);
-            return w.controls().name(index);
+                return w.page().controls().gain(index);
+            return w.page().controls().name(index);
         }
         return w.findChild<QWidget*>(name);
     }

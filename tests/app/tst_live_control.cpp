@@ -23,76 +23,76 @@ private Q_SLOTS:
     void cleanup() { f.reset(); }
 
     void tickSendsItsCommandAndTheDeviceAppliesIt() {
-        QTest::mouseClick(f->window->controls().box(443), Qt::LeftButton);
-        QCOMPARE(f->window->sentText(), QStringLiteral("D 12>A 3On\r\n"));
-        QVERIFY(f->window->link().Timer1().isActive());
-        QTRY_VERIFY(!f->window->link().Timer1().isActive());
+        QTest::mouseClick(f->window->page().controls().box(443), Qt::LeftButton);
+        QCOMPARE(f->window->page().sentText(), QStringLiteral("D 12>A 3On\r\n"));
+        QVERIFY(f->window->controller().link().Timer1().isActive());
+        QTRY_VERIFY(!f->window->controller().link().Timer1().isActive());
         QCOMPARE(f->sentLines(), QStringList{QStringLiteral("D 12>A 3On")});
         QVERIFY(f->device.state().crosspoints[443]);
-        f->window->controls().box(443)->setChecked(false);
+        f->window->page().controls().box(443)->setChecked(false);
         QTRY_VERIFY(!f->device.state().crosspoints[443]);
-        QCOMPARE(f->window->sentText(), QStringLiteral("D 12>A 3Off\r\n"));
+        QCOMPARE(f->window->page().sentText(), QStringLiteral("D 12>A 3Off\r\n"));
     }
 
     void gainChoiceSendsItsCommandAndAppends() {
-        f->window->setSentText(QStringLiteral("x"));
-        f->window->controls().gain(16)->setCurrentIndex(15); // "-3"
-        QCOMPARE(f->window->sentText(), QStringLiteral("xI A 1=-3\r\n"));
+        f->window->page().setSentText(QStringLiteral("x"));
+        f->window->page().controls().gain(16)->setCurrentIndex(15); // "-3"
+        QCOMPARE(f->window->page().sentText(), QStringLiteral("xI A 1=-3\r\n"));
         QTRY_COMPARE(f->device.state().gains[16], 15);
-        f->window->controls().gain(40)->setCurrentIndex(6); // "+6"
-        QCOMPARE(f->window->sentText(), QStringLiteral("xI A 1=-3\r\nO A 1=+6\r\n"));
+        f->window->page().controls().gain(40)->setCurrentIndex(6); // "+6"
+        QCOMPARE(f->window->page().sentText(), QStringLiteral("xI A 1=-3\r\nO A 1=+6\r\n"));
         QTRY_COMPARE(f->sentLines(), (QStringList{"I A 1=-3", "O A 1=+6"}));
-        QTRY_VERIFY(!f->window->link().Timer1().isActive());
+        QTRY_VERIFY(!f->window->controller().link().Timer1().isActive());
         QVERIFY(f->prompts.messages.isEmpty());
     }
 
     // A report still arriving must survive any change the operator makes.
     void noHandlerEmptiesTheBuffer() {
-        ReplyAssembler& buffer = f->window->variables().ReplyBuffer;
+        ReplyAssembler& buffer = f->window->page().variables().ReplyBuffer;
         buffer.append("zz");
-        f->window->controls().box(0)->setChecked(true);
-        f->window->controls().gain(0)->setCurrentIndex(0);
+        f->window->page().controls().box(0)->setChecked(true);
+        f->window->page().controls().gain(0)->setCurrentIndex(0);
         QCOMPARE(buffer.size(), std::size_t{2});
         buffer.clear();
     }
 
     void clearButtonsEmptyTheirBoxes() {
-        f->window->setSentText(QStringLiteral("sent"));
-        f->window->setReceivedText(QStringLiteral("got"));
-        f->window->Command4->click();
-        QCOMPARE(f->window->receivedText(), QString());
-        QCOMPARE(f->window->sentText(), QStringLiteral("sent"));
-        f->window->Command5->click();
-        QCOMPARE(f->window->sentText(), QString());
-        QTRY_COMPARE(f->window->Text1->text(), QString()); // the box itself follows
-        QTRY_COMPARE(f->window->Text2->text(), QString());
+        f->window->page().setSentText(QStringLiteral("sent"));
+        f->window->page().setReceivedText(QStringLiteral("got"));
+        f->window->page().Command4->click();
+        QCOMPARE(f->window->page().receivedText(), QString());
+        QCOMPARE(f->window->page().sentText(), QStringLiteral("sent"));
+        f->window->page().Command5->click();
+        QCOMPARE(f->window->page().sentText(), QString());
+        QTRY_COMPARE(f->window->page().Text1->text(), QString()); // the box itself follows
+        QTRY_COMPARE(f->window->page().Text2->text(), QString());
     }
 
     void linkDown() {
         f->device.dropConnections();
-        QTRY_VERIFY(!f->window->link().isConnected());
+        QTRY_VERIFY(!f->window->controller().link().isConnected());
         QTRY_COMPARE(f->prompts.messages, QStringList{test::LossMessage});
         f->prompts.messages.clear();
-        f->window->controls().box(5)->setChecked(true); // by code: the box is locked
+        f->window->page().controls().box(5)->setChecked(true); // by code: the box is locked
         QCOMPARE(f->prompts.messages, QStringList{QStringLiteral("Please Connect")});
-        QCOMPARE(f->window->crosspointValue(5), 1);        // stays as clicked
-        f->window->controls().gain(5)->setCurrentIndex(3); // silently dropped
-        QCOMPARE(f->window->controls().gain(5)->currentText(), QStringLiteral("+9"));
+        QCOMPARE(f->window->page().crosspointValue(5), 1);        // stays as clicked
+        f->window->page().controls().gain(5)->setCurrentIndex(3); // silently dropped
+        QCOMPARE(f->window->page().controls().gain(5)->currentText(), QStringLiteral("+9"));
         QCOMPARE(f->prompts.messages.size(), 1);
-        QVERIFY(!f->window->link().Timer1().isActive());
+        QVERIFY(!f->window->controller().link().Timer1().isActive());
         f->expectQuiet(50);
         QVERIFY(f->sentLines().isEmpty());
     }
 
     void changesAreNotQueued() {
-        f->window->controls().box(1)->setChecked(true);
-        f->window->controls().box(2)->setChecked(true);
-        f->window->controls().gain(3)->setCurrentIndex(3);
-        QCOMPARE(f->window->sentText(), QStringLiteral("D 3>D 1On\r\nI D 4=+9\r\n"));
+        f->window->page().controls().box(1)->setChecked(true);
+        f->window->page().controls().box(2)->setChecked(true);
+        f->window->page().controls().gain(3)->setCurrentIndex(3);
+        QCOMPARE(f->window->page().sentText(), QStringLiteral("D 3>D 1On\r\nI D 4=+9\r\n"));
         QTRY_COMPARE(f->sentLines().size(), 3);
         f->expectQuiet(1200); // answers came, in whatever pieces: no loss
         QVERIFY(f->prompts.messages.isEmpty());
-        QVERIFY(f->window->link().isConnected());
+        QVERIFY(f->window->controller().link().isConnected());
     }
 
 private:
@@ -107,11 +107,11 @@ private Q_SLOTS:
         sim::Faults noReport;
         noReport.reportText = "a report that never ends";
         PanelFixture f(noReport);
-        f.window->cmdConnect->click();
-        QVERIFY(f.window->link().isConnected());
+        f.window->page().cmdConnect->click();
+        QVERIFY(f.window->controller().link().isConnected());
         QVERIFY(!f.window->Open->isEnabled());
-        f.window->controls().box(9)->setChecked(true);
-        f.window->controls().gain(9)->setCurrentIndex(0);
+        f.window->page().controls().box(9)->setChecked(true);
+        f.window->page().controls().gain(9)->setCurrentIndex(0);
         f.expectQuiet(100);
         QCOMPARE(f.sentLines(), (QStringList{"ackon", "status"}));
         QVERIFY(f.prompts.messages.isEmpty());
@@ -143,14 +143,14 @@ private Q_SLOTS:
             faults.reportText = "a report that never ends";
         PanelFixture f(faults);
         f.device.state().gains[19] = 17; // input A4 at -5
-        QComboBox* list = f.window->controls().gain(19);
+        QComboBox* list = f.window->page().controls().gain(19);
         QCOMPARE(list->currentText(), QStringLiteral("0"));
         if (reported) {
             QVERIFY(f.connectAndLoad());
             QCOMPARE(list->currentText(), QStringLiteral("-5"));
         } else {
-            f.window->cmdConnect->click();
-            QVERIFY(f.window->link().isConnected());
+            f.window->page().cmdConnect->click();
+            QVERIFY(f.window->controller().link().isConnected());
         }
         if (unansweredChoice >= 0) {
             faults.neverAcknowledge = true;
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(f.prompts.messages, QStringList{test::LossMessage}, 3000);
         QCOMPARE(list->currentText(), shown);
         QVERIFY(!list->isEnabled());
-        QCOMPARE(f.window->isShownPending(PendingChanges::gainItem(19)), framed);
+        QCOMPARE(f.window->page().isShownPending(PendingChanges::gainItem(19)), framed);
     }
 };
 

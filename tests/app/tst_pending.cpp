@@ -29,15 +29,16 @@ private Q_SLOTS:
         QVERIFY(f.connectAndLoad());
         f.device.setFaults(slow);
         f.window->show();
-        f.window->controls().box(Box)->click();
-        QVERIFY(f.window->isShownPending(Box));
-        QVERIFY(f.window->controls().box(Box)->toolTip().contains(PendingTip));
-        QCOMPARE(f.window->controls().box(Box)->grab().toImage().pixelColor(1, 8), PendingColour);
-        f.window->controls().gain(5)->setCurrentIndex(3);
-        QVERIFY(f.window->isShownPending(gainItem(5)));
-        QTRY_VERIFY(!f.window->isShownPending(Box));
-        QVERIFY(!f.window->controls().box(Box)->toolTip().contains(PendingTip));
-        QTRY_VERIFY(!f.window->isShownPending(gainItem(5)));
+        f.window->page().controls().box(Box)->click();
+        QVERIFY(f.window->page().isShownPending(Box));
+        QVERIFY(f.window->page().controls().box(Box)->toolTip().contains(PendingTip));
+        QCOMPARE(f.window->page().controls().box(Box)->grab().toImage().pixelColor(1, 8),
+                 PendingColour);
+        f.window->page().controls().gain(5)->setCurrentIndex(3);
+        QVERIFY(f.window->page().isShownPending(gainItem(5)));
+        QTRY_VERIFY(!f.window->page().isShownPending(Box));
+        QVERIFY(!f.window->page().controls().box(Box)->toolTip().contains(PendingTip));
+        QTRY_VERIFY(!f.window->page().isShownPending(gainItem(5)));
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
@@ -47,9 +48,9 @@ private Q_SLOTS:
         PanelFixture f;
         QVERIFY(f.connectAndLoad());
         f.device.setFaults(paired);
-        f.window->setCrosspointValue(1, 1);
-        f.window->setCrosspointValue(2, 1);
-        QTRY_VERIFY(!f.window->isShownPending(1) && !f.window->isShownPending(2));
+        f.window->page().setCrosspointValue(1, 1);
+        f.window->page().setCrosspointValue(2, 1);
+        QTRY_VERIFY(!f.window->page().isShownPending(1) && !f.window->page().isShownPending(2));
     }
 
     void unansweredChangeStaysPendingAfterTheLossUntilAReport() {
@@ -58,27 +59,27 @@ private Q_SLOTS:
         sim::Faults mute;
         mute.neverAcknowledge = true;
         f.device.setFaults(mute);
-        f.window->setCrosspointValue(Box, 1);
+        f.window->page().setCrosspointValue(Box, 1);
         QTRY_COMPARE(f.prompts.messages, QStringList{test::LossMessage});
-        QVERIFY(f.window->isShownPending(Box));
-        QVERIFY(!f.window->isShownPending(Box + 1));
+        QVERIFY(f.window->page().isShownPending(Box));
+        QVERIFY(!f.window->page().isShownPending(Box + 1));
 
         f.device.setFaults({});
         QVERIFY(f.connectAndLoad());
-        QVERIFY(!f.window->isShownPending(Box));
+        QVERIFY(!f.window->page().isShownPending(Box));
         // This device took the command but never answered: the report says so.
-        QCOMPARE(f.window->crosspointValue(Box), 1);
+        QCOMPARE(f.window->page().crosspointValue(Box), 1);
     }
 
     void changeWhileTheLinkIsDownStaysPending() {
         PanelFixture f;
-        f.window->setCrosspointValue(Box, 1);
+        f.window->page().setCrosspointValue(Box, 1);
         QCOMPARE(f.prompts.messages, QStringList{QStringLiteral("Please Connect")});
-        QVERIFY(f.window->isShownPending(Box));
+        QVERIFY(f.window->page().isShownPending(Box));
         f.expectQuiet(100);
-        QVERIFY(f.window->isShownPending(Box));
+        QVERIFY(f.window->page().isShownPending(Box));
         QVERIFY(f.connectAndLoad());
-        QVERIFY(!f.window->isShownPending(Box));
+        QVERIFY(!f.window->page().isShownPending(Box));
     }
 
     void refreshRedrawsFromTheDevice() {
@@ -86,14 +87,14 @@ private Q_SLOTS:
         QVERIFY(f.connectAndLoad());
         QVERIFY(f.window->Refresh->isEnabled());
         QCOMPARE(f.window->Refresh->shortcut(), QKeySequence(Qt::Key_F5));
-        f.window->setGainEntry(3, -1); // nothing to send: pending
-        QVERIFY(f.window->isShownPending(gainItem(3)));
+        f.window->page().setGainEntry(3, -1); // nothing to send: pending
+        QVERIFY(f.window->page().isShownPending(gainItem(3)));
         f.device.state().crosspoints[40] = true; // behind the panel's back
         f.device.clearReceived();
         f.window->Refresh->trigger();
-        QTRY_COMPARE(f.window->crosspointValue(40), 1);
-        QVERIFY(!f.window->isShownPending(gainItem(3)));
-        QCOMPARE(f.window->controls().gain(3)->currentText(), QStringLiteral("0"));
+        QTRY_COMPARE(f.window->page().crosspointValue(40), 1);
+        QVERIFY(!f.window->page().isShownPending(gainItem(3)));
+        QCOMPARE(f.window->page().controls().gain(3)->currentText(), QStringLiteral("0"));
         QCOMPARE(f.sentLines(), QStringList{QStringLiteral("status")});
         QVERIFY(f.prompts.messages.isEmpty());
     }

@@ -23,16 +23,16 @@ private Q_SLOTS:
         QVERIFY(f->connectAndLoad());
         // The device now: D1 to D1 and D2 to D2 on, input D1 at "+3".
         for (int k : {0, 25})
-            f->window->setCrosspointValue(k, 1);
-        f->window->setGainEntry(0, 9);
-        QTRY_VERIFY(!f->window->link().pending().anyPending());
+            f->window->page().setCrosspointValue(k, 1);
+        f->window->page().setGainEntry(0, 9);
+        QTRY_VERIFY(!f->window->controller().link().pending().anyPending());
         f->device.clearReceived();
         f->prompts.messages.clear();
     }
     void cleanup() { f.reset(); }
 
     void compareListsAndMarks() {
-        PresetSetting preset = settingOnPanel(*f->window);
+        PresetSetting preset = settingOnPanel(f->window->page());
         preset.crosspoints[0] = 0;   // removed
         preset.crosspoints[443] = 1; // added
         preset.gains[0] = 12;
@@ -46,20 +46,20 @@ private Q_SLOTS:
                               "Adds route Dante 12 (D12) \u2192 Analogue 3 (A3)",
                               "Gain of input Dante 1 (D1): +3 \u2192 0",
                               "Name of input 1: \u201cDante 1\u201d \u2192 \u201cKick\u201d"}));
-        QVERIFY(f->window->isMarked(0) && f->window->isMarked(443));
-        QVERIFY(!f->window->isMarked(25));
+        QVERIFY(f->window->page().isMarked(0) && f->window->page().isMarked(443));
+        QVERIFY(!f->window->page().isMarked(25));
         QVERIFY(f->sentLines().isEmpty()); // comparing never talks to the device
         window->close();
         QTRY_VERIFY(!f->window->compareWindow());
-        QVERIFY(!f->window->isMarked(0) && !f->window->isMarked(443));
+        QVERIFY(!f->window->page().isMarked(0) && !f->window->page().isMarked(443));
 
-        f->prompts.answers << write(settingOnPanel(*f->window));
+        f->prompts.answers << write(settingOnPanel(f->window->page()));
         f->window->Compare->trigger();
         QCOMPARE(f->window->compareWindow()->text(), QStringLiteral("No differences"));
     }
 
     void recallSendsOnlyTheChangesInOrder() {
-        PresetSetting preset = settingOnPanel(*f->window);
+        PresetSetting preset = settingOnPanel(f->window->page());
         preset.crosspoints[0] = 0;
         preset.crosspoints[1] = 1;
         preset.crosspoints[24] = 1;
@@ -72,13 +72,13 @@ private Q_SLOTS:
         QCOMPARE(f->sentLines(), (QStringList{"status", "I D 1=0", "D 2>D 1On", "D 1>D 1Off",
                                               "D 1>D 2On", "O D 7=+10", "status"}));
         QVERIFY(f->prompts.messages.isEmpty());
-        QCOMPARE(f->window->lastNote(),
+        QCOMPARE(f->window->page().lastNote(),
                  QStringLiteral("Preset recalled: 5 changes, the device matches"));
-        QCOMPARE(f->window->controls().name(5)->text(), QStringLiteral("Vox"));
-        QCOMPARE(f->window->txtHost->text(),
+        QCOMPARE(f->window->page().controls().name(5)->text(), QStringLiteral("Vox"));
+        QCOMPARE(f->window->page().txtHost->text(),
                  QStringLiteral("127.0.0.1")); // the link is not touched
-        QVERIFY(f->window->Text4->isHidden());
-        QVERIFY(!f->window->link().pending().anyPending());
+        QVERIFY(f->window->page().Text4->isHidden());
+        QVERIFY(!f->window->controller().link().pending().anyPending());
         const sim::DeviceState& device = f->device.state();
         for (int k = 0; k < CrosspointCount; ++k)
             QCOMPARE(device.crosspoints[k] ? 1 : 0, preset.crosspoints[k]);
@@ -87,40 +87,40 @@ private Q_SLOTS:
     }
 
     void startsFromTheDeviceNotFromTheGrid() {
-        const PresetSetting preset = settingOnPanel(*f->window);
+        const PresetSetting preset = settingOnPanel(f->window->page());
         f->device.state().crosspoints[300] = true; // behind the panel's back
         f->prompts.answers << write(preset);
         f->window->RecallChanges->trigger();
         QCOMPARE(f->sentLines(), (QStringList{"status", "D 13>D 13Off", "status"}));
         QVERIFY(!f->device.state().crosspoints[300]);
-        QCOMPARE(f->window->lastNote(),
+        QCOMPARE(f->window->page().lastNote(),
                  QStringLiteral("Preset recalled: 1 change, the device matches"));
     }
 
     // A gain line with no entry ends at "0", as a full load leaves it.
     void noGainEntryEndsAtZero() {
-        PresetSetting preset = settingOnPanel(*f->window);
+        PresetSetting preset = settingOnPanel(f->window->page());
         preset.gains[0] = -1; // input D1, at "+3" now
         f->prompts.answers << write(preset);
         f->window->RecallChanges->trigger();
         QCOMPARE(f->sentLines(), (QStringList{"status", "I D 1=0", "status"}));
         QCOMPARE(f->device.state().gains[0], NeutralGainEntry);
         QVERIFY(f->prompts.messages.isEmpty());
-        QCOMPARE(f->window->lastNote(),
+        QCOMPARE(f->window->page().lastNote(),
                  QStringLiteral("Preset recalled: 1 change, the device matches"));
     }
 
     void noDifferenceSendsOnlyStatus() {
-        f->prompts.answers << write(settingOnPanel(*f->window));
+        f->prompts.answers << write(settingOnPanel(f->window->page()));
         f->window->RecallChanges->trigger();
         QCOMPARE(f->sentLines(), QStringList{QStringLiteral("status")});
         QVERIFY(f->prompts.messages.isEmpty());
-        QCOMPARE(f->window->lastNote(),
+        QCOMPARE(f->window->page().lastNote(),
                  QStringLiteral("Preset recalled: no changes, the device matches"));
     }
 
     void aBadFileSendsNothing() {
-        QByteArray bytes = encodePreset(settingOnPanel(*f->window));
+        QByteArray bytes = encodePreset(settingOnPanel(f->window->page()));
         bytes.chop(200);
         f->prompts.answers << writeBytes(bytes);
         f->window->RecallChanges->trigger();
@@ -131,7 +131,7 @@ private Q_SLOTS:
     }
 
     void aLostLinkStopsTheRecall() {
-        PresetSetting preset = settingOnPanel(*f->window);
+        PresetSetting preset = settingOnPanel(f->window->page());
         for (int k : {100, 200, 300})
             preset.crosspoints[k] = 1;
         connect(&f->device, &sim::DeviceSimulator::lineReceived, this, [this](const QString& l) {
@@ -146,9 +146,9 @@ private Q_SLOTS:
         f->device.disconnect(this);
         QCOMPARE(f->prompts.messages, QStringList{test::LossMessage});
         QCOMPARE(f->sentLines(), (QStringList{"status", "D 5>D 5On"}));
-        QVERIFY(f->window->isShownPending(100));
-        QVERIFY(f->window->Text4->isHidden());
-        QVERIFY(SlotLease(f->window->presetSlot())); // free again
+        QVERIFY(f->window->page().isShownPending(100));
+        QVERIFY(f->window->page().Text4->isHidden());
+        QVERIFY(SlotLease(f->window->controller().presetSlot())); // free again
     }
 
 private:

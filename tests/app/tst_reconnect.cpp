@@ -57,23 +57,23 @@ private Q_SLOTS:
         QVERIFY(f.connectAndLoad());
         const quint16 port = f.device.port();
         f.device.stop();
-        QTRY_COMPARE(f.window->Label3->text(), QStringLiteral("Reconnecting\u2026"));
+        QTRY_COMPARE(f.window->page().Label3->text(), QStringLiteral("Reconnecting\u2026"));
         QTest::qWait(7000);
-        QVERIFY(!f.window->link().isConnected());
+        QVERIFY(!f.window->controller().link().isConnected());
         QVERIFY(f.device.listen(QHostAddress(QHostAddress::LocalHost), port));
-        QTRY_VERIFY_WITH_TIMEOUT(f.window->Open->isEnabled() && f.window->link().isConnected(),
-                                 6000);
-        QCOMPARE(f.window->Label3->text(), QStringLiteral("Connected"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            f.window->Open->isEnabled() && f.window->controller().link().isConnected(), 6000);
+        QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Connected"));
         QCOMPARE(f.prompts.messages, QStringList{ReconnectingLossText});
         QCOMPARE(f.prompts.withdrawn, QStringList{ReconnectingLossText});
-        QVERIFY(f.window->link().reconnectTries() >= 1);
+        QVERIFY(f.window->controller().link().reconnectTries() >= 1);
         QCOMPARE(linesContaining(*f.window, QStringLiteral("lost the connection")), 1);
         QVERIFY(linesContaining(*f.window, QStringLiteral("reconnect to 127.0.0.1:")) >= 1);
         // The try while the device was away failed, quietly but in the log.
         QVERIFY(linesContaining(*f.window, QStringLiteral("no connection to 127.0.0.1:")) >= 1);
         // The grid works again.
         f.device.clearReceived();
-        f.window->controls().box(7)->click();
+        f.window->page().controls().box(7)->click();
         QVERIFY(f.waitForLines(1));
     }
 
@@ -85,10 +85,10 @@ private Q_SLOTS:
         f.window->show();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         QVERIFY(f.connectAndLoad());
-        QCheckBox* left = f.window->controls().box(5);
+        QCheckBox* left = f.window->page().controls().box(5);
         left->setFocus();
         const quint16 port = f.device.port();
-        QSignalSpy states(&f.window->link(), &DeviceLink::stateChanged);
+        QSignalSpy states(&f.window->controller().link(), &DeviceLink::stateChanged);
         bool connectedAsItClosed = false;
         f.prompts.onMessage = [&](const QString& text) {
             if (text != ReconnectingLossText)
@@ -96,12 +96,12 @@ private Q_SLOTS:
             // The operator leaves the box open; the device comes back.
             QVERIFY(f.device.listen(QHostAddress(QHostAddress::LocalHost), port));
             QTRY_VERIFY_WITH_TIMEOUT(f.prompts.withdrawn.contains(text), 8000);
-            connectedAsItClosed = f.window->link().isConnected();
+            connectedAsItClosed = f.window->controller().link().isConnected();
         };
         f.device.stop();
         QTRY_VERIFY_WITH_TIMEOUT(connectedAsItClosed, 10000);
         QCOMPARE(f.prompts.messages, QStringList{ReconnectingLossText});
-        QTRY_COMPARE(f.window->Label3->text(), QStringLiteral("Connected"));
+        QTRY_COMPARE(f.window->page().Label3->text(), QStringLiteral("Connected"));
         // Each failed try waits again; the one that connects ends the series.
         const QList<LinkState> path = statesOf(states);
         QVERIFY(path.size() >= 4);
@@ -110,7 +110,7 @@ private Q_SLOTS:
                  (QList<LinkState>{LinkState::Trying, LinkState::TryHandshake, LinkState::Up}));
         // The focus is back where the operator left it, not in the address box.
         QTRY_COMPARE(f.window->focusWidget(), left);
-        QVERIFY(!f.window->txtHost->hasSelectedText());
+        QVERIFY(!f.window->page().txtHost->hasSelectedText());
 
         // The real box goes the same way.
         RealPrompts real;
@@ -126,8 +126,8 @@ private Q_SLOTS:
     void offTriesNothing() {
         PanelFixture f;
         QVERIFY(f.connectAndLoad());
-        QCOMPARE(f.window->link().state(), LinkState::Up);
-        QSignalSpy states(&f.window->link(), &DeviceLink::stateChanged);
+        QCOMPARE(f.window->controller().link().state(), LinkState::Up);
+        QSignalSpy states(&f.window->controller().link(), &DeviceLink::stateChanged);
         const quint16 port = f.device.port();
         f.device.stop();
         QTRY_COMPARE(f.prompts.messages, QStringList{LossMessage});
@@ -135,8 +135,8 @@ private Q_SLOTS:
         QVERIFY(f.device.listen(QHostAddress(QHostAddress::LocalHost), port));
         f.expectQuiet(3 * (f.timings.reconnectIntervalMs + f.timings.connectWaitMs));
         QCOMPARE(f.device.openConnections(), 0);
-        QCOMPARE(f.window->link().reconnectTries(), 0);
-        QCOMPARE(f.window->Label3->text(), QStringLiteral("Not Connected"));
+        QCOMPARE(f.window->controller().link().reconnectTries(), 0);
+        QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Not Connected"));
     }
 
     // Tries fail quietly while the device is away; the operator's own
@@ -153,18 +153,18 @@ private Q_SLOTS:
         QVERIFY(f.connectAndLoad());
         f.device.stop();
         // Every try waits the whole connect wait for the link.
-        QTRY_VERIFY_WITH_TIMEOUT(f.window->link().reconnectTries() >= 2, 8000);
-        QTRY_COMPARE(f.window->Label3->text(), QStringLiteral("Reconnecting\u2026"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.window->controller().link().reconnectTries() >= 2, 8000);
+        QTRY_COMPARE(f.window->page().Label3->text(), QStringLiteral("Reconnecting\u2026"));
         QCOMPARE(f.prompts.messages, QStringList{ReconnectingLossText});
         if (pressConnect)
-            f.window->cmdConnect->click(); // fails too: the device is still away
+            f.window->page().cmdConnect->click(); // fails too: the device is still away
         else
-            f.window->txtHost->setText(QStringLiteral("127.0.0.2"));
-        QVERIFY(!f.window->link().reconnecting());
-        const int tries = f.window->link().reconnectTries();
+            f.window->page().txtHost->setText(QStringLiteral("127.0.0.2"));
+        QVERIFY(!f.window->controller().link().reconnecting());
+        const int tries = f.window->controller().link().reconnectTries();
         f.expectQuiet(3 * (f.timings.reconnectIntervalMs + f.timings.connectWaitMs));
-        QCOMPARE(f.window->link().reconnectTries(), tries);
-        QVERIFY(f.window->Label3->text().startsWith(QStringLiteral("Not ")));
+        QCOMPARE(f.window->controller().link().reconnectTries(), tries);
+        QVERIFY(f.window->page().Label3->text().startsWith(QStringLiteral("Not ")));
         QCOMPARE(f.prompts.messages, QStringList{ReconnectingLossText});
         // The menu keeps the option in the settings.
         QVERIFY(QSettings().value(QStringLiteral("Device/Reconnect")).toBool());
@@ -209,47 +209,48 @@ private Q_SLOTS:
         QTimer watch;
         watch.setInterval(20);
         connect(&watch, &QTimer::timeout, this, [&] {
-            if (acted || !f.window->link().trying())
+            if (acted || !f.window->controller().link().trying())
                 return;
             acted = true;
-            QVERIFY(f.window->link().connecting());
+            QVERIFY(f.window->controller().link().connecting());
             for (const QString& gesture : gestures) {
                 if (gesture == QLatin1String("type other"))
-                    f.window->txtPort->setText(QString::number(other.port()));
+                    f.window->page().txtPort->setText(QString::number(other.port()));
                 else if (gesture == QLatin1String("type lost"))
-                    f.window->txtPort->setText(QString::number(port));
+                    f.window->page().txtPort->setText(QString::number(port));
                 else if (gesture == QLatin1String("type nowhere"))
-                    f.window->txtHost->setText(QStringLiteral("127.0.0.2"));
+                    f.window->page().txtHost->setText(QStringLiteral("127.0.0.2"));
                 else if (gesture == QLatin1String("option off"))
                     f.window->setReconnectAutomatically(false);
                 else
-                    f.window->cmdConnect->click();
+                    f.window->page().cmdConnect->click();
             }
         });
         watch.start();
         QTRY_VERIFY_WITH_TIMEOUT(acted, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.window->link().trying(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.window->controller().link().trying(), 5000);
         f.expectQuiet(3 * f.timings.reconnectIntervalMs);
-        QCOMPARE(f.window->link().reconnectTries(), 1);
+        QCOMPARE(f.window->controller().link().reconnectTries(), 1);
         if (reached != QLatin1String("none")) {
             sim::DeviceSimulator& device = reached == QLatin1String("other") ? other : f.device;
-            QTRY_VERIFY_WITH_TIMEOUT(
-                f.window->controls().box(0)->isEnabled() && !f.window->link().connecting(), 6000);
-            QVERIFY(f.window->link().isConnected());
-            QCOMPARE(f.window->Label3->text(), QStringLiteral("Connected"));
+            QTRY_VERIFY_WITH_TIMEOUT(f.window->page().controls().box(0)->isEnabled() &&
+                                         !f.window->controller().link().connecting(),
+                                     6000);
+            QVERIFY(f.window->controller().link().isConnected());
+            QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Connected"));
             QCOMPARE(device.openConnections(), 1);
             QTRY_VERIFY(device.received().contains(QStringLiteral("status")));
             QCOMPARE(device.received().count(QStringLiteral("ackon")), 1);
         } else {
-            QVERIFY(!f.window->link().isConnected());
-            QVERIFY(!f.window->controls().box(0)->isEnabled());
-            QCOMPARE(f.window->Label3->text(), QStringLiteral("Not Connected"));
+            QVERIFY(!f.window->controller().link().isConnected());
+            QVERIFY(!f.window->page().controls().box(0)->isEnabled());
+            QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Not Connected"));
         }
         if (reached != QLatin1String("lost"))
             QTRY_COMPARE(f.device.openConnections(), 0);
         if (reached != QLatin1String("other"))
             QCOMPARE(other.openConnections(), 0);
-        QVERIFY(!f.window->link().reconnecting());
+        QVERIFY(!f.window->controller().link().reconnecting());
         QCOMPARE(f.prompts.messages, QStringList{ReconnectingLossText});
     }
 
@@ -259,12 +260,12 @@ private Q_SLOTS:
         PanelFixture f;
         f.window->setReconnectAutomatically(true);
         QVERIFY(f.connectAndLoad());
-        f.window->txtHost->setText(QStringLiteral("127.0.0.2"));
+        f.window->page().txtHost->setText(QStringLiteral("127.0.0.2"));
         f.device.stop();
         QTRY_COMPARE(f.prompts.messages, QStringList{LossMessage});
         f.expectQuiet(3 * f.timings.reconnectIntervalMs);
-        QCOMPARE(f.window->link().reconnectTries(), 0);
-        QVERIFY(!f.window->link().reconnecting());
+        QCOMPARE(f.window->controller().link().reconnectTries(), 0);
+        QVERIFY(!f.window->controller().link().reconnecting());
         for (const QString& line : f.window->eventLog().lines())
             QVERIFY2(!line.contains(QStringLiteral("127.0.0.2")), qPrintable(line));
     }

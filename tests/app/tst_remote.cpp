@@ -195,13 +195,13 @@ private Q_SLOTS:
         QFETCH(int, shown);
         sendWithLiblo(port, address, args);
         QTRY_COMPARE(f->sentLines(), lines);
-        QTRY_VERIFY(!f->window->link().Timer1().isActive());
+        QTRY_VERIFY(!f->window->controller().link().Timer1().isActive());
         if (item >= CrosspointCount) {
-            QCOMPARE(f->window->gainEntry(item - CrosspointCount), shown);
+            QCOMPARE(f->window->page().gainEntry(item - CrosspointCount), shown);
             QCOMPARE(f->device.state().gains[static_cast<std::size_t>(item - CrosspointCount)],
                      shown);
         } else if (item >= 0) {
-            QCOMPARE(f->window->crosspointValue(item), shown);
+            QCOMPARE(f->window->page().crosspointValue(item), shown);
             QVERIFY(f->device.state().crosspoints[static_cast<std::size_t>(item)]);
         }
         QVERIFY(f->prompts.messages.isEmpty());
@@ -220,7 +220,7 @@ private Q_SLOTS:
 
         controller.send(port, "/veskar24/undo");
         QTRY_VERIFY(!f->device.state().crosspoints[443]);
-        QCOMPARE(f->window->crosspointValue(443), 0);
+        QCOMPARE(f->window->page().crosspointValue(443), 0);
         QVERIFY(!f->window->UndoAction->isEnabled());
         controller.send(port, "/veskar24/undo");
         QTRY_VERIFY(controller.hasHeard(errorReply("/veskar24/undo", reason::NothingToUndo)));
@@ -235,10 +235,10 @@ private Q_SLOTS:
         QVERIFY(f->connectAndLoad());
         QCOMPARE(f->window->remote().apply({true, 0, false}), QString());
         sendWithLiblo(f->window->remote().port(), "/veskar24/gain/output", "s:d2 i:-12");
-        QTRY_VERIFY(f->window->isShownPending(CrosspointCount + 25));
-        QVERIFY(f->window->link().Timer1().isActive());
-        QCOMPARE(f->window->gainEntry(25), 24);
-        QTRY_VERIFY(!f->window->isShownPending(CrosspointCount + 25));
+        QTRY_VERIFY(f->window->page().isShownPending(CrosspointCount + 25));
+        QVERIFY(f->window->controller().link().Timer1().isActive());
+        QCOMPARE(f->window->page().gainEntry(25), 24);
+        QTRY_VERIFY(!f->window->page().isShownPending(CrosspointCount + 25));
         QCOMPARE(f->device.state().gains[25], 24);
     }
 
@@ -283,7 +283,7 @@ private Q_SLOTS:
         QFETCH(QString, args);
         QFETCH(QString, why);
         f->window->toggleProtection(19); // A3
-        const MatrixSetting before = f->window->link().confirmed();
+        const MatrixSetting before = f->window->controller().link().confirmed();
         Controller controller;
         controller.send(port, address, args);
         QTRY_VERIFY(!controller.heard().empty());
@@ -291,10 +291,10 @@ private Q_SLOTS:
                  std::vector<OscMessage>{errorReply(address.toStdString(), why.toStdString())});
         QVERIFY(logHas(*f->window, controller.address() + QStringLiteral(" refused ") + address +
                                        QStringLiteral(": ") + why));
-        QCOMPARE(f->window->crosspointValue(443), 0);
-        QCOMPARE(f->window->gainEntry(gainSelector(Side::Output, 19)), NeutralGainEntry);
+        QCOMPARE(f->window->page().crosspointValue(443), 0);
+        QCOMPARE(f->window->page().gainEntry(gainSelector(Side::Output, 19)), NeutralGainEntry);
         QVERIFY(f->sentLines().isEmpty());
-        QCOMPARE(f->window->link().confirmed(), before);
+        QCOMPARE(f->window->controller().link().confirmed(), before);
         QVERIFY(f->prompts.messages.isEmpty());
     }
 
@@ -304,12 +304,12 @@ private Q_SLOTS:
         Controller controller;
         controller.send(port, "/veskar24/route", "s:d12 s:a3 i:1");
         QTRY_VERIFY(f->device.state().crosspoints[443]);
-        QTRY_VERIFY(!f->window->link().Timer1().isActive());
+        QTRY_VERIFY(!f->window->controller().link().Timer1().isActive());
         f->window->toggleProtection(19); // A3
         f->device.clearReceived();
         controller.send(port, "/veskar24/gain/input", "s:d12 i:3");
         QTRY_VERIFY(controller.hasHeard(errorReply("/veskar24/gain/input", reason::Protected)));
-        QCOMPARE(f->window->gainEntry(11), NeutralGainEntry);
+        QCOMPARE(f->window->page().gainEntry(11), NeutralGainEntry);
         controller.send(port, "/veskar24/gain/input", "s:d12 i:-3");
         controller.send(port, "/veskar24/gain/input", "s:d1 i:3");
         QTRY_COMPARE(f->sentLines(), (QStringList{"I D 12=-3", "I D 1=+3"}));
@@ -318,14 +318,14 @@ private Q_SLOTS:
     void withoutTheDeviceNothingIsSent() {
         Controller controller;
         f->device.dropConnections();
-        QTRY_VERIFY(!f->window->link().isConnected());
+        QTRY_VERIFY(!f->window->controller().link().isConnected());
         f->prompts.messages.clear();
         controller.send(port, "/veskar24/route", "s:d1 s:d1 i:1");
         controller.send(port, "/veskar24/refresh");
         QTRY_COMPARE(controller.heard().size(), std::size_t{2});
         QCOMPARE(controller.heard().front(), errorReply("/veskar24/route", reason::NotConnected));
         QCOMPARE(controller.heard().back(), errorReply("/veskar24/refresh", reason::NotConnected));
-        QCOMPARE(f->window->crosspointValue(0), 0);
+        QCOMPARE(f->window->page().crosspointValue(0), 0);
         QVERIFY(f->prompts.messages.isEmpty()); // no "Please Connect" box for a remote
     }
 
@@ -348,7 +348,7 @@ private Q_SLOTS:
         QTRY_VERIFY(subscriber.hasHeard(connectedFeedback(true)));
         subscriber.forget();
 
-        QTest::mouseClick(f->window->controls().box(443), Qt::LeftButton); // the operator
+        QTest::mouseClick(f->window->page().controls().box(443), Qt::LeftButton); // the operator
         QTRY_VERIFY(subscriber.hasHeard(route("d12", "a3", 1)));
         Controller other;
         other.send(port, "/veskar24/gain/input", "s:d4 i:-5");
@@ -368,9 +368,9 @@ private Q_SLOTS:
         subscriber.send(port, "/veskar24/unsubscribe");
         QTRY_VERIFY(f->window->remote().control().subscribers().empty());
         subscriber.forget();
-        f->window->controls().box(0)->setChecked(true);
+        f->window->page().controls().box(0)->setChecked(true);
         QTRY_VERIFY(f->device.state().crosspoints[0]);
-        QTRY_VERIFY(!f->window->link().Timer1().isActive());
+        QTRY_VERIFY(!f->window->controller().link().Timer1().isActive());
         QVERIFY(subscriber.heard().empty());
     }
 
@@ -389,9 +389,9 @@ private Q_SLOTS:
         known.crosspoints[0] = 1;
         QVERIFY(store.save(host, devicePort, known));
         QVERIFY(f->connectAndLoad());
-        RestoreBar* bar = f->window->restoreBar();
+        RestoreBar* bar = f->window->page().restoreBar();
         QVERIFY2(!bar->isHidden(),
-                 qPrintable(f->prompts.messages.join(u'|') + u'|' + f->window->lastNote()));
+                 qPrintable(f->prompts.messages.join(u'|') + u'|' + f->window->page().lastNote()));
 
         Controller subscriber;
         subscriber.send(port, "/veskar24/subscribe");
@@ -417,7 +417,7 @@ private Q_SLOTS:
         f->device.state().crosspoints[443] = true; // D12 to A3
         f->device.state().gains[40] = 6;           // output A1 at +6
         f->window->refreshFromDevice();
-        QTRY_VERIFY(f->window->link().confirmed().gains[40] == 6);
+        QTRY_VERIFY(f->window->controller().link().confirmed().gains[40] == 6);
         Controller subscriber;
         subscriber.send(port, "/veskar24/subscribe");
         QTRY_VERIFY_WITH_TIMEOUT(subscriber.heard().size() >= std::size_t{2 + GainCount}, 1000);
@@ -439,7 +439,7 @@ private Q_SLOTS:
     void scenesFromTheController() {
         QTemporaryDir folder;
         QSettings().setValue(QStringLiteral("Scenes/Folder"), folder.path());
-        PresetSetting scene = settingOnPanel(*f->window);
+        PresetSetting scene = settingOnPanel(f->window->page());
         scene.crosspoints[7] = 1;
         QVERIFY(writeFile(folder.filePath("Act_1.vsk"), encodePreset(scene)));
         scene.crosspoints[8] = 1;
@@ -470,7 +470,7 @@ private Q_SLOTS:
         // The recall tells its result on the panel as a note: a box would hold
         // every later remote command until someone pressed OK.
         QVERIFY(f->prompts.messages.isEmpty());
-        QCOMPARE(f->window->lastNote(),
+        QCOMPARE(f->window->page().lastNote(),
                  QStringLiteral("Preset recalled: 1 change, the device matches"));
         controller.send(port, "/veskar24/undo");
         QTRY_VERIFY(!f->device.state().crosspoints[7]);
@@ -505,7 +505,7 @@ private Q_SLOTS:
         QFile aside(path + QStringLiteral(".damaged"));
         QVERIFY(aside.open(QIODevice::ReadOnly));
         QCOMPARE(aside.readAll(), bytes);
-        QVERIFY(f->window->lastNote().contains(QStringLiteral("could not be read")));
+        QVERIFY(f->window->page().lastNote().contains(QStringLiteral("could not be read")));
         QVERIFY(logHas(*f->window, QStringLiteral("The protected outputs of 127.0.0.1 could not "
                                                   "be read")));
         QVERIFY(f->window->ProtectionsCheckedAction->isVisible());
@@ -532,8 +532,8 @@ private Q_SLOTS:
         f.reset();
         f = std::make_unique<PanelFixture>();
         QVERIFY(f->connectAndLoad());
-        QVERIFY(f->window->lastNote().contains(QStringLiteral("have not been checked")));
-        QVERIFY(f->window->protectionsUnchecked());
+        QVERIFY(f->window->page().lastNote().contains(QStringLiteral("have not been checked")));
+        QVERIFY(f->window->controller().protectionsUnchecked());
         QCOMPARE(f->window->remote().apply({true, 0, false}), QString());
         port = f->window->remote().port();
         f->device.clearReceived();
@@ -594,8 +594,8 @@ private Q_SLOTS:
         controller.join();
         QVERIFY(all);
         QCOMPARE(f->sentLines(), expected);
-        QTRY_VERIFY(!f->window->link().Timer1().isActive());
-        QCOMPARE(f->window->link().confirmed(), MatrixSetting{});
+        QTRY_VERIFY(!f->window->controller().link().Timer1().isActive());
+        QCOMPARE(f->window->controller().link().confirmed(), MatrixSetting{});
         QVERIFY(f->prompts.messages.isEmpty());
     }
 

@@ -67,24 +67,25 @@ private Q_SLOTS:
             if (step == QStringLiteral("refresh"))
                 f->window->refreshFromDevice();
             else if (step == QStringLiteral("tick"))
-                f->window->controls().box(tick++)->click();
+                f->window->page().controls().box(tick++)->click();
             else
-                f->window->controls().gain(3)->setCurrentIndex(20);
+                f->window->page().controls().gain(3)->setCurrentIndex(20);
             QTest::qWait(step == QStringLiteral("gain") && fault == QStringLiteral("bytes") ? 0
                                                                                             : 100);
         }
         if (faults.joinReplies) {
             // A last command pushes out a reply still held.
-            f->window->controls().box(250)->click();
-            f->window->controls().box(251)->click();
+            f->window->page().controls().box(250)->click();
+            f->window->page().controls().box(251)->click();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!f->window->link().pending().owesAnything(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f->window->controller().link().pending().owesAnything(), 3000);
         f->expectQuiet(1200); // a watchdog would have run out by now
         QVERIFY2(healthy(*f), qPrintable(f->prompts.messages.join(u'|')));
         QCOMPARE(gridAgainstDevice(*f), QString());
-        QCOMPARE(f->window->gainEntry(3), gesture.contains(QStringLiteral("gain")) ? 20 : 4);
-        QCOMPARE(f->window->crosspointValue(7), 1);
-        QCOMPARE(f->window->crosspointValue(100), gesture.contains(QStringLiteral("tick")) ? 1 : 0);
+        QCOMPARE(f->window->page().gainEntry(3), gesture.contains(QStringLiteral("gain")) ? 20 : 4);
+        QCOMPARE(f->window->page().crosspointValue(7), 1);
+        QCOMPARE(f->window->page().crosspointValue(100),
+                 gesture.contains(QStringLiteral("tick")) ? 1 : 0);
     }
 
     // The report shows the device as it read "status"; a tick made after that
@@ -96,11 +97,11 @@ private Q_SLOTS:
         f->device.setFaults(split);
         f->window->refreshFromDevice();
         QTest::qWait(100);
-        f->window->controls().box(100)->click();
-        QTRY_VERIFY(!f->window->link().pending().owesAnything());
-        QCOMPARE(f->window->crosspointValue(100), 1);
+        f->window->page().controls().box(100)->click();
+        QTRY_VERIFY(!f->window->controller().link().pending().owesAnything());
+        QCOMPARE(f->window->page().crosspointValue(100), 1);
         QVERIFY(f->device.state().crosspoints[100]);
-        QVERIFY(!f->window->isShownPending(PendingChanges::crosspointItem(100)));
+        QVERIFY(!f->window->page().isShownPending(PendingChanges::crosspointItem(100)));
     }
 
     // Whatever was answered before it, a command left unanswered is a loss.
@@ -111,14 +112,14 @@ private Q_SLOTS:
         f->device.setFaults(faults);
         QElapsedTimer clock;
         clock.start();
-        f->window->controls().box(10)->click();
-        f->window->controls().box(11)->click();
+        f->window->page().controls().box(10)->click();
+        f->window->page().controls().box(11)->click();
         QTRY_COMPARE_WITH_TIMEOUT(f->prompts.messages, QStringList{LossMessage}, 3000);
         QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 2000,
                  qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(f->window->Label3->text(), QStringLiteral("Not Connected"));
-        QVERIFY(f->window->isShownPending(PendingChanges::crosspointItem(11)));
-        QVERIFY(!f->window->isShownPending(PendingChanges::crosspointItem(10)));
+        QCOMPARE(f->window->page().Label3->text(), QStringLiteral("Not Connected"));
+        QVERIFY(f->window->page().isShownPending(PendingChanges::crosspointItem(11)));
+        QVERIFY(!f->window->page().isShownPending(PendingChanges::crosspointItem(10)));
     }
 
     // Connect forgets what the old link owed: its watchdog cannot end the new one.
@@ -127,7 +128,7 @@ private Q_SLOTS:
         sim::Faults mute;
         mute.neverAcknowledge = true;
         f->device.setFaults(mute);
-        f->window->controls().box(20)->click();
+        f->window->page().controls().box(20)->click();
         QTest::qWait(300);
         f->device.setFaults({});
         QVERIFY(f->connectAndLoad());
@@ -143,7 +144,7 @@ private Q_SLOTS:
         f->device.setFaults(twice);
         QVERIFY(f->connectAndLoad());
         f->device.clearReceived();
-        f->window->setFileMenuEnabled(false);
+        f->window->page().setFileMenuEnabled(false);
         QVERIFY(f->connectAndLoad());
         QCOMPARE(f->sentLines(), (QStringList{"ackon", "status"}));
         f->expectQuiet(1200);
@@ -167,7 +168,7 @@ private Q_SLOTS:
         f->device.setFaults(faults);
         f->window->refreshFromDevice();
         // A bare "OK" may be a late second answer: the report has five seconds.
-        QTRY_VERIFY_WITH_TIMEOUT(!f->window->link().pending().owesAnything(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f->window->controller().link().pending().owesAnything(), 8000);
         f->expectQuiet(1200);
         QCOMPARE(f->prompts.messages,
                  QStringList{
@@ -175,8 +176,8 @@ private Q_SLOTS:
                                     "The grid shows what the panel last knew.")});
         f->prompts.messages.clear();
         QVERIFY(healthy(*f));
-        QCOMPARE(f->window->crosspointValue(7), 1);
-        QCOMPARE(f->window->crosspointValue(300), 1);
+        QCOMPARE(f->window->page().crosspointValue(7), 1);
+        QCOMPARE(f->window->page().crosspointValue(300), 1);
     }
 
 private:

@@ -30,13 +30,13 @@ constexpr int Gain = 30;
 
 // The operator routes two inputs and turns a gain, and the device confirms it.
 bool makeASetting(PanelFixture& f) {
-    f.window->controls().box(RouteA)->click();
-    f.window->controls().box(RouteB)->click();
-    f.window->controls().gain(Gain)->setCurrentIndex(16);
+    f.window->page().controls().box(RouteA)->click();
+    f.window->page().controls().box(RouteB)->click();
+    f.window->page().controls().gain(Gain)->setCurrentIndex(16);
     return QTest::qWaitFor(
         [&] {
-            return !f.window->link().pending().anyPending() &&
-                   f.window->link().confirmed().gains[Gain] == 16;
+            return !f.window->controller().link().pending().anyPending() &&
+                   f.window->controller().link().confirmed().gains[Gain] == 16;
         },
         3000);
 }
@@ -102,11 +102,11 @@ private Q_SLOTS:
         PanelFixture f;
         QVERIFY(f.connectAndLoad());
         QVERIFY(makeASetting(f));
-        const PresetSetting known = settingOnPanel(*f.window);
+        const PresetSetting known = settingOnPanel(f.window->page());
         QVERIFY(restartEmptyAndConnect(f));
-        RestoreBar* bar = f.window->restoreBar();
+        RestoreBar* bar = f.window->page().restoreBar();
         QCOMPARE(bar->differences(), std::size_t{3});
-        PresetSetting scene = backToKnown ? known : settingOnPanel(*f.window);
+        PresetSetting scene = backToKnown ? known : settingOnPanel(f.window->page());
         if (!backToKnown)
             for (const int k : {0, 1, 2, 3, RouteA})
                 scene.crosspoints[static_cast<std::size_t>(k)] = 1;
@@ -115,8 +115,8 @@ private Q_SLOTS:
         file.close();
         f.window->openScenesForRun(presets.path());
         {
-            const VESKAR24form::OriginScope remote(*f.window, Origin::Remote,
-                                                   QStringLiteral("127.0.0.1:9000"));
+            const DeviceController::OriginScope remote(f.window->controller(), Origin::Remote,
+                                                       QStringLiteral("127.0.0.1:9000"));
             QString error;
             QVERIFY2(f.window->sceneRecall(QStringLiteral("scene"), Origin::Remote, &error),
                      qPrintable(error));
@@ -133,7 +133,8 @@ private Q_SLOTS:
         QVERIFY(bar->text().contains(QStringLiteral("6 differences")));
         bar->differencesButton()->click();
         QVERIFY(f.window->compareWindow());
-        QVERIFY(f.window->isMarked(0) && f.window->isMarked(RouteB) && !f.window->isMarked(RouteA));
+        QVERIFY(f.window->page().isMarked(0) && f.window->page().isMarked(RouteB) &&
+                !f.window->page().isMarked(RouteA));
         f.window->compareWindow()->close();
         f.device.clearReceived();
         bar->restoreButton()->click();
@@ -150,10 +151,10 @@ private Q_SLOTS:
         QVERIFY(f.connectAndLoad());
         QVERIFY(makeASetting(f));
         QVERIFY(restartEmptyAndConnect(f));
-        RestoreBar* bar = f.window->restoreBar();
+        RestoreBar* bar = f.window->page().restoreBar();
         QCOMPARE(bar->differences(), std::size_t{3});
-        QVERIFY(QFile::remove(
-            LastKnownStore().pathFor(f.window->txtHost->text(), f.window->txtPort->text())));
+        QVERIFY(QFile::remove(LastKnownStore().pathFor(f.window->page().txtHost->text(),
+                                                       f.window->page().txtPort->text())));
         bar->restoreButton()->click();
         QTRY_VERIFY(deviceHoldsTheSetting(f));
         QVERIFY(bar->isHidden());
@@ -176,22 +177,22 @@ private Q_SLOTS:
         QTemporaryDir presets;
         PanelFixture f;
         QVERIFY(f.connectAndLoad());
-        QVERIFY(f.window->restoreBar()->isHidden());
+        QVERIFY(f.window->page().restoreBar()->isHidden());
         QVERIFY(makeASetting(f));
-        f.window->setChannelName(ChannelsPerSide + 4, QStringLiteral("Monitor L"));
+        f.window->page().setChannelName(ChannelsPerSide + 4, QStringLiteral("Monitor L"));
         QVERIFY(restartEmptyAndConnect(f));
-        RestoreBar* bar = f.window->restoreBar();
+        RestoreBar* bar = f.window->page().restoreBar();
         QVERIFY(!bar->isHidden());
         QCOMPARE(bar->text(),
                  QStringLiteral("The device differs from the last known setting: 3 differences."));
         QVERIFY(f.prompts.messages.isEmpty()); // nothing blocks
-        f.window->setChannelName(ChannelsPerSide + 4, QString());
+        f.window->page().setChannelName(ChannelsPerSide + 4, QString());
         if (restore) {
             bar->restoreButton()->click();
         } else if (answer == QLatin1String("keep")) {
             bar->keepButton()->click();
         } else {
-            PresetSetting scene = settingOnPanel(*f.window);
+            PresetSetting scene = settingOnPanel(f.window->page());
             scene.crosspoints[RouteB] = 1;
             const QString path = presets.filePath(QStringLiteral("scene.vsk"));
             QFile file(path);
@@ -206,7 +207,8 @@ private Q_SLOTS:
         if (restore) {
             QTRY_VERIFY(deviceHoldsTheSetting(f));
             QVERIFY(!f.device.received().contains(QStringLiteral("All Off")));
-            QCOMPARE(f.window->channelName(ChannelsPerSide + 4), QStringLiteral("Monitor L"));
+            QCOMPARE(f.window->page().channelName(ChannelsPerSide + 4),
+                     QStringLiteral("Monitor L"));
             QVERIFY(f.window->UndoAction->isEnabled());
             QVERIFY(f.window->UndoAction->text().contains(QStringLiteral("Restore")));
             QVERIFY(f.prompts.messages.isEmpty());
@@ -235,10 +237,10 @@ private Q_SLOTS:
         QVERIFY(f.device.listen(QHostAddress(QHostAddress::LocalHost), port));
         f.reopenWindow();
         // The address box holds the device last connected to.
-        QCOMPARE(f.window->txtHost->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(f.window->page().txtHost->text(), QStringLiteral("127.0.0.1"));
         QVERIFY(f.connectAndLoad());
-        QVERIFY(!f.window->restoreBar()->isHidden());
-        f.window->restoreBar()->restoreButton()->click();
+        QVERIFY(!f.window->page().restoreBar()->isHidden());
+        f.window->page().restoreBar()->restoreButton()->click();
         QTRY_VERIFY(deviceHoldsTheSetting(f));
     }
 
@@ -247,19 +249,19 @@ private Q_SLOTS:
     void remembersTheLastAddress() {
         test::ScriptedPrompts prompts;
         auto window = std::make_unique<VESKAR24form>(prompts);
-        QCOMPARE(window->txtHost->text(), QString::fromLatin1(VESKAR24form::DefaultHost));
+        QCOMPARE(window->page().txtHost->text(), QString::fromLatin1(VESKAR24form::DefaultHost));
         window.reset();
         PanelFixture f;
         QVERIFY(f.connectAndLoad());
         QCOMPARE(QSettings().value(QStringLiteral("Device/LastHost")).toString(),
                  QStringLiteral("127.0.0.1"));
         window = std::make_unique<VESKAR24form>(prompts);
-        QCOMPARE(window->txtHost->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(window->page().txtHost->text(), QStringLiteral("127.0.0.1"));
         CommandLine line;
         line.host = QStringLiteral("127.0.0.2");
         window->startFrom(line);
-        QCOMPARE(window->txtHost->text(), QStringLiteral("127.0.0.2"));
-        QVERIFY(!window->link().isConnected());
+        QCOMPARE(window->page().txtHost->text(), QStringLiteral("127.0.0.2"));
+        QVERIFY(!window->controller().link().isConnected());
     }
 
     // A full load of the panel's own is no reason for the bar, nor is a
@@ -281,12 +283,12 @@ private Q_SLOTS:
         f.prompts.answers = {path};
         f.window->loadPresetWithoutAddress();
         QVERIFY(f.device.received().contains(QStringLiteral("All Off")));
-        QVERIFY(f.window->restoreBar()->isHidden());
+        QVERIFY(f.window->page().restoreBar()->isHidden());
         QTRY_VERIFY(f.device.state().crosspoints[7]);
         f.device.dropConnections();
         QTRY_VERIFY(!f.window->Open->isEnabled());
         QVERIFY(f.connectAndLoad());
-        QVERIFY(f.window->restoreBar()->isHidden());
+        QVERIFY(f.window->page().restoreBar()->isHidden());
         QTRY_VERIFY(f.device.state().crosspoints[7]);
     }
 
@@ -311,11 +313,12 @@ private Q_SLOTS:
         const LastKnownStore store;
         QVERIFY(store.save(QStringLiteral("127.0.0.1"), port, known));
         QVERIFY(f.connectAndLoad());
-        QCOMPARE(f.window->channelName(0), QStringLiteral("Name 1"));
-        QCOMPARE(f.window->channelName(NameCount - 1), QStringLiteral("Name %1").arg(NameCount));
-        QCOMPARE(f.window->restoreBar()->isHidden(), deviceMatches);
+        QCOMPARE(f.window->page().channelName(0), QStringLiteral("Name 1"));
+        QCOMPARE(f.window->page().channelName(NameCount - 1),
+                 QStringLiteral("Name %1").arg(NameCount));
+        QCOMPARE(f.window->page().restoreBar()->isHidden(), deviceMatches);
         if (!deviceMatches)
-            f.window->restoreBar()->keepButton()->click();
+            f.window->page().restoreBar()->keepButton()->click();
         f.window.reset(); // closing writes the last known setting at once
         const auto kept = store.load(QStringLiteral("127.0.0.1"), port);
         QVERIFY(kept);
@@ -351,8 +354,8 @@ private Q_SLOTS:
             file.write(bytes);
         }
         QVERIFY(f.connectAndLoad());
-        QVERIFY(f.window->lastNote().contains(QStringLiteral("could not be read")));
-        QVERIFY(f.window->restoreBar()->isHidden());
+        QVERIFY(f.window->page().lastNote().contains(QStringLiteral("could not be read")));
+        QVERIFY(f.window->page().restoreBar()->isHidden());
         f.window.reset();
         QFile aside(path + QStringLiteral(".damaged"));
         QVERIFY(aside.open(QIODevice::ReadOnly));
@@ -370,22 +373,22 @@ private Q_SLOTS:
             LastKnownStore().pathFor("127.0.0.1", QString::number(first.device.port()))));
         PanelFixture second;
         QVERIFY(second.connectAndLoad(first.device.port(), 3000));
-        QVERIFY(second.window->lastNote().contains(QStringLiteral("Another panel keeps")));
-        QVERIFY(second.window->restoreBar()->isHidden());
+        QVERIFY(second.window->page().lastNote().contains(QStringLiteral("Another panel keeps")));
+        QVERIFY(second.window->page().restoreBar()->isHidden());
         // The second panel's change is not written by it; the first one writes
         // what it confirmed.
         const QString path =
             LastKnownStore().pathFor("127.0.0.1", QString::number(first.device.port()));
         const QDateTime written = QFileInfo(path).lastModified();
-        second.window->controls().box(crosspointIndex(7, 7))->click();
-        QTRY_VERIFY(!second.window->link().pending().anyPending());
+        second.window->page().controls().box(crosspointIndex(7, 7))->click();
+        QTRY_VERIFY(!second.window->controller().link().pending().anyPending());
         second.window.reset();
         QCOMPARE(QFileInfo(path).lastModified(), written);
         // Once the first panel has gone, the next one keeps it.
         first.window.reset();
         PanelFixture third;
         QVERIFY(third.connectAndLoad(first.device.port(), 3000));
-        QVERIFY(!third.window->lastNote().contains(QStringLiteral("Another panel keeps")));
+        QVERIFY(!third.window->page().lastNote().contains(QStringLiteral("Another panel keeps")));
     }
 };
 

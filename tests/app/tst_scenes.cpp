@@ -65,13 +65,13 @@ private Q_SLOTS:
 
     void goRecallsTheSelectedSceneAndMovesOn() {
         QVERIFY(f->connectAndLoad());
-        f->window->setCrosspointValue(0, 1);
-        QTRY_VERIFY(!f->window->link().pending().anyPending());
+        f->window->page().setCrosspointValue(0, 1);
+        QTRY_VERIFY(!f->window->controller().link().pending().anyPending());
         // Two scenes apart from the device's setting, and a third after them.
-        PresetSetting first = settingOnPanel(*f->window);
+        PresetSetting first = settingOnPanel(f->window->page());
         first.crosspoints[1] = 1;
         first.gains[0] = 9;
-        PresetSetting second = settingOnPanel(*f->window);
+        PresetSetting second = settingOnPanel(f->window->page());
         QVERIFY(!second.crosspoints[100] && second.crosspoints[0] && second.gains[30] != 2);
         second.crosspoints[0] = 0;
         second.crosspoints[100] = 1;
@@ -108,12 +108,12 @@ private Q_SLOTS:
         QCOMPARE(f->sentLines().constFirst(), QStringLiteral("status"));
         // Told on the window's note line, logged; no box waits for a key.
         QVERIFY(f->prompts.messages.isEmpty());
-        QCOMPARE(f->window->lastNote(),
+        QCOMPARE(f->window->page().lastNote(),
                  QStringLiteral("Preset recalled: 3 changes, the device matches"));
-        QCOMPARE(f->window->NoteLine->text(), f->window->lastNote());
-        QVERIFY(f->window->Text4->isHidden());
-        QVERIFY(!f->window->eventLog().lines().filter(f->window->lastNote()).isEmpty());
-        QCOMPARE(f->window->controls().name(3)->text(), QStringLiteral("Choir"));
+        QCOMPARE(f->window->page().NoteLine->text(), f->window->page().lastNote());
+        QVERIFY(f->window->page().Text4->isHidden());
+        QVERIFY(!f->window->eventLog().lines().filter(f->window->page().lastNote()).isEmpty());
+        QCOMPARE(f->window->page().controls().name(3)->text(), QStringLiteral("Choir"));
         QCOMPARE(recalled, QStringList{"Scene 2"});
 
         // Marked as last recalled, the next scene selected, one undo step, logged.
@@ -152,10 +152,10 @@ private Q_SLOTS:
     // so that the next Go plays the scene after it.
     void aBadSceneIsShownRefusedAndPassed() {
         QVERIFY(f->connectAndLoad());
-        QByteArray bad = encodePreset(settingOnPanel(*f->window));
+        QByteArray bad = encodePreset(settingOnPanel(f->window->page()));
         bad.chop(bad.size() / 3);
         writeFile(folder->filePath("broken.vsk"), bad);
-        PresetSetting good = settingOnPanel(*f->window);
+        PresetSetting good = settingOnPanel(f->window->page());
         good.crosspoints[7] = 1;
         writeFile(folder->filePath("good.vsk"), encodePreset(good));
         f->window->setScenesOpen(true);
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QVERIFY(dock->goButton->isEnabled());
         dock->goButton->click();
         QVERIFY(f->prompts.messages.isEmpty());
-        QCOMPARE(f->window->lastNote(), fileMenuRefusal);
+        QCOMPARE(f->window->page().lastNote(), fileMenuRefusal);
         QVERIFY(f->sentLines().isEmpty());
         QCOMPARE(list->currentRow(), 1); // moved on
         QVERIFY(!list->item(0)->text().startsWith(QStringLiteral("\u25b6")));
@@ -200,7 +200,7 @@ private Q_SLOTS:
     void threeGosEndAtTheThirdScene() {
         QVERIFY(f->connectAndLoad());
         for (int n = 1; n <= 3; ++n) {
-            PresetSetting scene = settingOnPanel(*f->window);
+            PresetSetting scene = settingOnPanel(f->window->page());
             for (int k = 0; k < CrosspointCount; ++k)
                 scene.crosspoints[static_cast<std::size_t>(k)] = 0;
             scene.crosspoints[static_cast<std::size_t>(n * 30)] = 1;
@@ -210,7 +210,7 @@ private Q_SLOTS:
         dock->list->setCurrentRow(0);
         for (int n = 1; n <= 3; ++n) {
             QTest::keyClick(dock->list, Qt::Key_Space);
-            QTRY_VERIFY(!f->window->link().inProcedure());
+            QTRY_VERIFY(!f->window->controller().link().inProcedure());
         }
         QVERIFY(f->prompts.messages.isEmpty());
         const sim::DeviceState& held = f->device.state();
@@ -233,11 +233,11 @@ private Q_SLOTS:
         f = std::make_unique<PanelFixture>(slow);
         dock = f->window->sceneDock();
         QVERIFY(f->connectAndLoad());
-        PresetSetting cue = settingOnPanel(*f->window);
+        PresetSetting cue = settingOnPanel(f->window->page());
         for (const int k : {3, 40, 77, 300})
             cue.crosspoints[static_cast<std::size_t>(k)] = 1;
         writeFile(folder->filePath("Cue 1.vsk"), encodePreset(cue));
-        writeFile(folder->filePath("Cue 2.vsk"), encodePreset(settingOnPanel(*f->window)));
+        writeFile(folder->filePath("Cue 2.vsk"), encodePreset(settingOnPanel(f->window->page())));
         f->window->setScenesOpen(true);
         dock->list->setCurrentRow(0);
         f->device.clearReceived();
@@ -249,10 +249,10 @@ private Q_SLOTS:
         poll.setInterval(5);
         connect(&poll, &QTimer::timeout, this, [&] {
             // Once the cue has sent its first change.
-            if (f->sentLines().size() < 2 || !f->window->link().inProcedure())
+            if (f->sentLines().size() < 2 || !f->window->controller().link().inProcedure())
                 return;
             poll.stop();
-            progress = f->window->NoteLine->text();
+            progress = f->window->page().NoteLine->text();
             rowDuring = dock->list->currentRow();
             secondWent = f->window->sceneGo(Origin::Window);
         });
@@ -268,7 +268,7 @@ private Q_SLOTS:
         const sim::DeviceState& held = f->device.state();
         for (const int k : {3, 40, 77, 300})
             QVERIFY(held.crosspoints[static_cast<std::size_t>(k)]);
-        QCOMPARE(f->window->lastNote(),
+        QCOMPARE(f->window->page().lastNote(),
                  QStringLiteral("Preset recalled: 4 changes, the device matches"));
         QVERIFY(!f->window->eventLog()
                      .lines()
@@ -297,7 +297,7 @@ private Q_SLOTS:
     // waits for the device sends nothing.
     void aHeldKeyIsOneGo() {
         QVERIFY(f->connectAndLoad());
-        PresetSetting first = settingOnPanel(*f->window);
+        PresetSetting first = settingOnPanel(f->window->page());
         first.crosspoints[1] = 1;
         PresetSetting second = first;
         second.crosspoints[2] = 1;
@@ -323,7 +323,7 @@ private Q_SLOTS:
         // Connect again; halfway through its wait of a second, Go.
         LinkTimings timings = f->timings;
         timings.connectWaitMs = 1000;
-        f->window->link().setTimings(timings);
+        f->window->controller().link().setTimings(timings);
         bool went = true;
         QTimer::singleShot(500, this, [&] { went = f->window->sceneGo(Origin::Window); });
         f->device.clearReceived();
@@ -368,14 +368,14 @@ private Q_SLOTS:
         QCOMPARE(dock->list->item(0)->text(), QStringLiteral("Interval"));
         QFile saved(folder->filePath("Interval.vsk"));
         QVERIFY(saved.open(QIODevice::ReadOnly));
-        QCOMPARE(saved.readAll(), encodePreset(settingOnPanel(*f->window)));
+        QCOMPARE(saved.readAll(), encodePreset(settingOnPanel(f->window->page())));
         saved.close();
 
-        f->window->setCrosspointValue(5, 1 - f->window->crosspointValue(5));
+        f->window->page().setCrosspointValue(5, 1 - f->window->page().crosspointValue(5));
         dock->saveButton->click();
         QCOMPARE(asked, QStringList{"Interval"});
         QVERIFY(saved.open(QIODevice::ReadOnly));
-        QVERIFY(saved.readAll() != encodePreset(settingOnPanel(*f->window)));
+        QVERIFY(saved.readAll() != encodePreset(settingOnPanel(f->window->page())));
 
         dock->saveButton->click();
         QCOMPARE(f->prompts.messages.size(), 1);
@@ -406,19 +406,19 @@ private Q_SLOTS:
                 return QRect(widget->mapTo(f->window.get(), QPoint(0, 0)), widget->size());
             };
             QTRY_VERIFY(!inWindow(scroll->viewport()).intersects(inWindow(dock)));
-            QVERIFY(inWindow(scroll->viewport()).contains(inWindow(f->window->Label3)));
+            QVERIFY(inWindow(scroll->viewport()).contains(inWindow(f->window->page().Label3)));
             QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);
         } else {
             QTRY_VERIFY(f->window->geometry().width() > closed.width());
             QVERIFY(!dock->isFloating());
             QCOMPARE(f->window->geometry().topLeft(), closed.topLeft());
             QCOMPARE(f->window->geometry().height(), closed.height());
-            QVERIFY(dock->geometry().left() >= f->window->clientArea()->geometry().right());
+            QVERIFY(dock->geometry().left() >= f->window->page().geometry().right());
             // Asked again while open (--scenes after the saved state), it stays.
             f->window->setScenesOpen(true);
             QVERIFY(!dock->isFloating());
         }
-        QCOMPARE(f->window->clientArea()->size(), QSize(1097, 660));
+        QCOMPARE(f->window->page().size(), QSize(1097, 660));
         QVERIFY(QSettings().value(QStringLiteral("Scenes/Open")).toBool());
         f->window->ScenesAction->trigger();
         QTRY_COMPARE(f->window->geometry(), closed);

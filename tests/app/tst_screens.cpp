@@ -67,10 +67,10 @@ private Q_SLOTS:
     void everyControlCanBeReached() {
         test::PanelFixture f;
         VESKAR24form& w = *f.window;
-        QCOMPARE(w.clientArea()->size(), QSize(1097, 660));
+        QCOMPARE(w.page().size(), QSize(1097, 660));
         if (!mustScroll()) {
             QVERIFY(!w.clientScroll());
-            QCOMPARE(w.centralWidget(), w.clientArea());
+            QCOMPARE(w.centralWidget(), &w.page());
             return;
         }
         QVERIFY(w.clientScroll());
@@ -80,8 +80,8 @@ private Q_SLOTS:
                      w.height() + FrameAllowance.height() <= available.height(),
                  qPrintable(QStringLiteral("%1 x %2").arg(w.width()).arg(w.height())));
 
-        QCheckBox* first = w.controls().box(crosspointIndex(1, 1));
-        QCheckBox* last = w.controls().box(crosspointIndex(24, 24));
+        QCheckBox* first = w.page().controls().box(crosspointIndex(1, 1));
+        QCheckBox* last = w.page().controls().box(crosspointIndex(24, 24));
         first->setFocus();
         QVERIFY(seen(first));
         QTest::keyClick(first, Qt::Key_End);
@@ -97,17 +97,17 @@ private Q_SLOTS:
         // Far corners reached by a click's focus, as from the mouse.
         for (const auto& [input, output] :
              {std::pair{24, 1}, std::pair{1, 24}, std::pair{13, 17}}) {
-            QCheckBox* box = w.controls().box(crosspointIndex(input, output));
+            QCheckBox* box = w.page().controls().box(crosspointIndex(input, output));
             box->setFocus(Qt::MouseFocusReason);
             QVERIFY2(seen(box), qPrintable(QStringLiteral("%1 to %2").arg(input).arg(output)));
             QVERIFY(headersSeen(w, input, output));
         }
-        w.controls().gain(47)->setFocus();
-        QVERIFY(seen(w.controls().gain(47)));
-        w.controls().name(23)->setFocus();
-        QVERIFY(seen(w.controls().name(23)));
-        w.cmdConnect->setFocus();
-        QVERIFY(seen(w.cmdConnect));
+        w.page().controls().gain(47)->setFocus();
+        QVERIFY(seen(w.page().controls().gain(47)));
+        w.page().controls().name(23)->setFocus();
+        QVERIFY(seen(w.page().controls().name(23)));
+        w.page().cmdConnect->setFocus();
+        QVERIFY(seen(w.page().cmdConnect));
     }
 
     // Tab goes through the same controls in the same order on every screen,
@@ -118,12 +118,12 @@ private Q_SLOTS:
         VESKAR24form& w = *f.window;
         const QList<QWidget*> expected = test::expectedTabOrder(w);
 
-        w.txtHost->setFocus();
+        w.page().txtHost->setFocus();
         QList<QWidget*> visited{QApplication::focusWidget()};
         for (int i = 0; i < 200; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* now = QApplication::focusWidget();
-            if (now == w.txtHost)
+            if (now == w.page().txtHost)
                 break;
             QVERIFY2(seen(now), qPrintable(QString::number(visited.size())));
             visited << now;
@@ -170,8 +170,8 @@ private Q_SLOTS:
         QWidget* viewport = scroll->viewport();
         QScrollBar* across = scroll->horizontalScrollBar();
         QScrollBar* down = scroll->verticalScrollBar();
-        QCOMPARE(across->isVisible(), viewport->width() < w.clientArea()->width());
-        QCOMPARE(down->isVisible(), viewport->height() < w.clientArea()->height());
+        QCOMPARE(across->isVisible(), viewport->width() < w.page().width());
+        QCOMPARE(down->isVisible(), viewport->height() < w.page().height());
         if (w.screen()->size() == QSize(1024, 768)) {
             // Only the width is cut: the window grows by the bar's height.
             QVERIFY(across->isVisible());
@@ -188,7 +188,8 @@ private Q_SLOTS:
             const QString at =
                 QStringLiteral("scrolled to %1, %2").arg(across->value()).arg(down->value());
             // The connection bar stays put, its address and Status box whole.
-            const std::array<QWidget*, 3> bar{w.txtHost, w.cmdConnect, w.Label3};
+            const std::array<QWidget*, 3> bar{w.page().txtHost, w.page().cmdConnect,
+                                              w.page().Label3};
             for (QWidget* part : bar)
                 QVERIFY2(viewport->rect().contains(place(part)) && seen(part), qPrintable(at));
             // The column's right edge and the input rows' foot, as seen now.
@@ -221,7 +222,7 @@ private Q_SLOTS:
             const QRect clear(QPoint(columnRight, rowsBottom),
                               QPoint(viewport->width() - 1, viewport->height() - 1));
             int boxesSeen = 0;
-            for (QCheckBox* box : w.controls().boxes())
+            for (QCheckBox* box : w.page().controls().boxes())
                 if (clear.contains(place(box))) {
                     QVERIFY2(seen(box), qPrintable(at));
                     ++boxesSeen;
@@ -229,7 +230,7 @@ private Q_SLOTS:
             QVERIFY2(boxesSeen >= 100, qPrintable(at));
             // The far corner of the grid is reached by scrolling alone.
             if (end == QPoint(1, 1))
-                QVERIFY2(seen(w.controls().box(crosspointIndex(24, 24))), qPrintable(at));
+                QVERIFY2(seen(w.page().controls().box(crosspointIndex(24, 24))), qPrintable(at));
         }
     }
 
@@ -304,11 +305,11 @@ private:
     }
 
     static std::array<QWidget*, 2> inputHeaders(const VESKAR24form& w, int input) {
-        return {w.controls().name(input - 1), w.controls().gain(input - 1)};
+        return {w.page().controls().name(input - 1), w.page().controls().gain(input - 1)};
     }
     static std::array<QWidget*, 2> outputHeaders(const VESKAR24form& w, int output) {
-        return {w.controls().name(ChannelsPerSide + output - 1),
-                w.controls().gain(ChannelsPerSide + output - 1)};
+        return {w.page().controls().name(ChannelsPerSide + output - 1),
+                w.page().controls().gain(ChannelsPerSide + output - 1)};
     }
     // The box's channel names and gain lists are seen, each whole.
     static bool headersSeen(const VESKAR24form& w, int input, int output) {

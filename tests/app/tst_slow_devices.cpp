@@ -54,7 +54,7 @@ private Q_SLOTS:
         QFETCH(sim::Faults, faults);
         seed(*f);
         f->device.setFaults(faults);
-        DeviceLink& link = f->window->link();
+        DeviceLink& link = f->window->controller().link();
         const auto settledAndTrue = [&] {
             return QTest::qWaitFor([&] { return !link.pending().owesAnything(); }, 6000) &&
                    healthy(*f) && gridAgainstDevice(*f).isEmpty();
@@ -64,9 +64,9 @@ private Q_SLOTS:
 
         f->device.state().crosspoints[400] = true;
         f->window->refreshFromDevice();
-        f->window->controls().box(100)->click(); // answered after the report
+        f->window->page().controls().box(100)->click(); // answered after the report
         QVERIFY2(settledAndTrue(), qPrintable(f->prompts.messages.join(u'|')));
-        QCOMPARE(f->window->crosspointValue(400), 1);
+        QCOMPARE(f->window->page().crosspointValue(400), 1);
 
         const qsizetype asked = f->sentLines().count(QStringLiteral("status"));
         link.setFollow(true, 1);
@@ -75,17 +75,17 @@ private Q_SLOTS:
                                  10000);
         link.setFollow(false);
         QVERIFY2(settledAndTrue(), qPrintable(f->prompts.messages.join(u'|')));
-        QCOMPARE(f->window->crosspointValue(401), 1);
+        QCOMPARE(f->window->page().crosspointValue(401), 1);
 
         f->device.state().crosspoints[402] = true;
-        f->window->setFileMenuEnabled(false);
+        f->window->page().setFileMenuEnabled(false);
         f->device.clearReceived();
         QVERIFY(f->connectAndLoad(f->device.port(), 6000));
         QCOMPARE(f->sentLines().mid(0, 2), (QStringList{"ackon", "status"}));
         QVERIFY2(settledAndTrue(), qPrintable(f->prompts.messages.join(u'|')));
         f->expectQuiet(1200);
         QVERIFY2(healthy(*f), qPrintable(f->prompts.messages.join(u'|')));
-        QCOMPARE(f->window->crosspointValue(402), 1);
+        QCOMPARE(f->window->page().crosspointValue(402), 1);
     }
 
     // A device that stops answering is one loss, told once, as soon as its
@@ -106,10 +106,10 @@ private Q_SLOTS:
         f->device.setFaults(silent);
         QElapsedTimer clock;
         if (following) {
-            f->window->link().setFollow(true, 1);
+            f->window->controller().link().setFollow(true, 1);
             QVERIFY(f->waitForLines(silent.silentFromCommand));
         } else {
-            f->window->controls().box(100)->click();
+            f->window->page().controls().box(100)->click();
         }
         clock.start();
         QTRY_COMPARE_WITH_TIMEOUT(f->prompts.messages, QStringList{LossMessage}, 8000);
@@ -117,7 +117,7 @@ private Q_SLOTS:
                  qPrintable(QString::number(clock.elapsed())));
         f->expectQuiet(f->timings.reportSilenceMs + 500);
         QCOMPARE(f->prompts.messages, QStringList{LossMessage});
-        QCOMPARE(f->window->Label3->text(), QStringLiteral("Not Connected"));
+        QCOMPARE(f->window->page().Label3->text(), QStringLiteral("Not Connected"));
     }
 
     // A report owes no answer within the answer's silence: a device is lost
@@ -150,12 +150,12 @@ private Q_SLOTS:
         clock.start();
         f->window->refreshFromDevice();
         // No one-second deadline: the report's own watch.
-        QVERIFY(!f->window->link().Timer1().isActive());
-        QVERIFY(f->window->link().reportWatch().isActive());
+        QVERIFY(!f->window->controller().link().Timer1().isActive());
+        QVERIFY(f->window->controller().link().reportWatch().isActive());
         QTRY_COMPARE_WITH_TIMEOUT(f->prompts.messages, QStringList{LossMessage}, 10000);
         QVERIFY2(clock.elapsed() >= lossAfterMs && clock.elapsed() < lossAfterMs + 900,
                  qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(f->window->Label3->text(), QStringLiteral("Not Connected"));
+        QCOMPARE(f->window->page().Label3->text(), QStringLiteral("Not Connected"));
         f->expectQuiet(300);
         QCOMPARE(f->prompts.messages.size(), 1);
     }

@@ -28,38 +28,40 @@ private Q_SLOTS:
     void startsLockedWithDefaults() {
         VESKAR24form& w = *window;
         QCOMPARE(w.windowTitle(), QStringLiteral("VESKAR24 Switcher"));
-        QCOMPARE(w.txtHost->text(), QStringLiteral("192.168.1.100"));
-        QCOMPARE(w.txtPort->text(), QStringLiteral("10001"));
-        QVERIFY(w.txtPort->isReadOnly());
-        QVERIFY(!w.txtHost->isReadOnly());
-        QCOMPARE(w.Label3->text(), QStringLiteral("Not Connected"));
-        QCOMPARE(w.cmdConnect->text(), QStringLiteral("&Connect"));
-        QVERIFY(w.cmdConnect->isEnabled());
+        QCOMPARE(w.page().txtHost->text(), QStringLiteral("192.168.1.100"));
+        QCOMPARE(w.page().txtPort->text(), QStringLiteral("10001"));
+        QVERIFY(w.page().txtPort->isReadOnly());
+        QVERIFY(!w.page().txtHost->isReadOnly());
+        QCOMPARE(w.page().Label3->text(), QStringLiteral("Not Connected"));
+        QCOMPARE(w.page().cmdConnect->text(), QStringLiteral("&Connect"));
+        QVERIFY(w.page().cmdConnect->isEnabled());
         for (int k = 0; k < CrosspointCount; ++k) {
-            QVERIFY(!w.controls().box(k)->isEnabled());
-            QCOMPARE(w.crosspointValue(k), 0);
+            QVERIFY(!w.page().controls().box(k)->isEnabled());
+            QCOMPARE(w.page().crosspointValue(k), 0);
         }
         for (int g = 0; g < GainCount; ++g) {
-            QVERIFY(!w.controls().gain(g)->isEnabled());
-            QCOMPARE(w.controls().gain(g)->currentText(), QStringLiteral("0"));
-            QCOMPARE(w.controls().gain(g)->count(), 25);
-            QVERIFY(!w.controls().gain(g)->isEditable());
+            QVERIFY(!w.page().controls().gain(g)->isEnabled());
+            QCOMPARE(w.page().controls().gain(g)->currentText(), QStringLiteral("0"));
+            QCOMPARE(w.page().controls().gain(g)->count(), 25);
+            QVERIFY(!w.page().controls().gain(g)->isEditable());
         }
         for (int n = 0; n < NameCount; ++n) {
-            QCOMPARE(w.controls().name(n)->text(), QString::fromStdString(defaultChannelName(n)));
-            QVERIFY(w.controls().name(n)->isEnabled() && !w.controls().name(n)->isReadOnly());
+            QCOMPARE(w.page().controls().name(n)->text(),
+                     QString::fromStdString(defaultChannelName(n)));
+            QVERIFY(w.page().controls().name(n)->isEnabled() &&
+                    !w.page().controls().name(n)->isReadOnly());
         }
         QVERIFY(!w.File->menuAction()->isEnabled());
         for (QAction* a : {w.Open, w.Open1, w.Save})
             QVERIFY(!a->isEnabled());
         QVERIFY(w.About->isEnabled() && w.Help->isEnabled());
-        QVERIFY(w.Text4->isHidden());
-        QCOMPARE(w.Text4->text(), QStringLiteral("Loading and sending to VESKAR24"));
-        QVERIFY(!w.variables().SendEnabled);
-        QVERIFY(w.variables().ReplyBuffer.empty());
-        QVERIFY(!w.link().Timer1().isActive());
-        QCOMPARE(w.link().Timer1().interval(), 1000);
-        QVERIFY(w.sentText().isEmpty() && w.receivedText().isEmpty());
+        QVERIFY(w.page().Text4->isHidden());
+        QCOMPARE(w.page().Text4->text(), QStringLiteral("Loading and sending to VESKAR24"));
+        QVERIFY(!w.page().variables().SendEnabled);
+        QVERIFY(w.page().variables().ReplyBuffer.empty());
+        QVERIFY(!w.controller().link().Timer1().isActive());
+        QCOMPARE(w.controller().link().Timer1().interval(), 1000);
+        QVERIFY(w.page().sentText().isEmpty() && w.page().receivedText().isEmpty());
         // Nothing is asked of the operator before they act.
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -103,7 +105,7 @@ private Q_SLOTS:
         QFETCH(bool, reported);
         QFETCH(QString, menu);
         VESKAR24form& w = *window;
-        w.setFileMenuEnabled(reported);
+        w.page().setFileMenuEnabled(reported);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTest::keyClick(&w, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -118,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
         QTRY_VERIFY(!w.isVisible());
-        QVERIFY(w.link().closing()); // the close box's road: every wait gives up
+        QVERIFY(w.controller().link().closing()); // the close box's road: every wait gives up
     }
 
     // Every menu and every item in one has a mnemonic of its own.
@@ -163,57 +165,61 @@ private Q_SLOTS:
         VESKAR24form& w = *window;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QCOMPARE(QApplication::focusWidget(), w.txtHost);
+        QCOMPARE(QApplication::focusWidget(), w.page().txtHost);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), w.txtPort);
+        QCOMPARE(QApplication::focusWidget(), w.page().txtPort);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), w.cmdConnect);
+        QCOMPARE(QApplication::focusWidget(), w.page().cmdConnect);
     }
 
     void operatorCannotTypeIntoPort() {
         VESKAR24form& w = *window;
-        QTest::keyClicks(w.txtPort, QStringLiteral("99"));
-        QCOMPARE(w.txtPort->text(), QStringLiteral("10001"));
+        QTest::keyClicks(w.page().txtPort, QStringLiteral("99"));
+        QCOMPARE(w.page().txtPort->text(), QStringLiteral("10001"));
     }
 
     void lockTwiceChangesNothing() {
         VESKAR24form& w = *window;
-        w.setCrosspointValue(5, 1); // a tick from before stays, greyed
+        w.page().setCrosspointValue(5, 1); // a tick from before stays, greyed
         const QStringList before = snapshot(w);
-        w.LockMatrix();
-        w.LockMatrix();
+        w.page().LockMatrix();
+        w.page().LockMatrix();
         QCOMPARE(snapshot(w), before);
     }
 
     void unlockLeavesFileDisabled() {
         VESKAR24form& w = *window;
-        w.UnlockMatrix();
-        QVERIFY(w.controls().box(0)->isEnabled() && w.controls().box(575)->isEnabled());
-        QVERIFY(w.controls().gain(0)->isEnabled() && w.controls().gain(47)->isEnabled());
+        w.page().UnlockMatrix();
+        QVERIFY(w.page().controls().box(0)->isEnabled() &&
+                w.page().controls().box(575)->isEnabled());
+        QVERIFY(w.page().controls().gain(0)->isEnabled() &&
+                w.page().controls().gain(47)->isEnabled());
         QVERIFY(!w.Open->isEnabled());
     }
 
     void lockResetsGainsAndKeepsTicks() {
         VESKAR24form& w = *window;
-        w.UnlockMatrix();
-        w.setGainEntry(3, 0);
-        w.setCrosspointValue(100, 1);
+        w.page().UnlockMatrix();
+        w.page().setGainEntry(3, 0);
+        w.page().setCrosspointValue(100, 1);
         QCOMPARE(prompts.messages, QStringList{QStringLiteral("Please Connect")}); // the tick's
         prompts.messages.clear();
-        w.LockMatrix();
-        QCOMPARE(w.gainEntry(3), 12);
-        QCOMPARE(w.crosspointValue(100), 1);
-        QVERIFY(!w.controls().box(100)->isEnabled());
+        w.page().LockMatrix();
+        QCOMPARE(w.page().gainEntry(3), 12);
+        QCOMPARE(w.page().crosspointValue(100), 1);
+        QVERIFY(!w.page().controls().box(100)->isEnabled());
         // The reset is the panel's own doing: nothing to tell the operator.
         QVERIFY(prompts.messages.isEmpty());
     }
 
     void tooltipNamesTheRoute() {
         VESKAR24form& w = *window;
-        QCOMPARE(w.controls().box(443)->toolTip(), QStringLiteral("Dante 12 \u2192 Analogue 3"));
-        w.controls().name(11)->setText(QStringLiteral("Vocals"));
-        w.controls().name(42)->setText(QStringLiteral("Stage left"));
-        QCOMPARE(w.controls().box(443)->toolTip(), QStringLiteral("Vocals \u2192 Stage left"));
+        QCOMPARE(w.page().controls().box(443)->toolTip(),
+                 QStringLiteral("Dante 12 \u2192 Analogue 3"));
+        w.page().controls().name(11)->setText(QStringLiteral("Vocals"));
+        w.page().controls().name(42)->setText(QStringLiteral("Stage left"));
+        QCOMPARE(w.page().controls().box(443)->toolTip(),
+                 QStringLiteral("Vocals \u2192 Stage left"));
     }
 
 private:
@@ -221,13 +227,13 @@ private:
         QStringList state;
         for (int k = 0; k < CrosspointCount; ++k)
             state << QStringLiteral("%1:%2")
-                         .arg(w.crosspointValue(k))
-                         .arg(w.controls().box(k)->isEnabled());
+                         .arg(w.page().crosspointValue(k))
+                         .arg(w.page().controls().box(k)->isEnabled());
         for (int g = 0; g < GainCount; ++g)
             state << QStringLiteral("%1:%2")
-                         .arg(w.gainEntry(g))
-                         .arg(w.controls().gain(g)->isEnabled());
-        state << QString::number(w.Open->isEnabled()) << w.Label3->text();
+                         .arg(w.page().gainEntry(g))
+                         .arg(w.page().controls().gain(g)->isEnabled());
+        state << QString::number(w.Open->isEnabled()) << w.page().Label3->text();
         return state;
     }
 

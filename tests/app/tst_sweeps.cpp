@@ -67,10 +67,10 @@ private Q_SLOTS:
         for (QAction* action : fileItems())
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
 
-        window->setFileMenuEnabled(true); // as the first report does
+        window->page().setFileMenuEnabled(true); // as the first report does
         for (QAction* action : fileItems())
             QVERIFY2(action->isEnabled(), qPrintable(action->text()));
-        window->LockMatrix(); // as a loss does
+        window->page().LockMatrix(); // as a loss does
         QVERIFY(!window->File->menuAction()->isEnabled());
         for (QAction* action : fileItems())
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));

@@ -70,9 +70,9 @@ private Q_SLOTS:
         QFETCH(QString, undone);
         QVERIFY(!f->window->UndoAction->isEnabled());
         if (gain)
-            f->window->controls().gain(1)->setCurrentIndex(15);
+            f->window->page().controls().gain(1)->setCurrentIndex(15);
         else
-            f->window->controls().box(443)->click();
+            f->window->page().controls().box(443)->click();
         QTRY_VERIFY(f->window->UndoAction->isEnabled());
         QCOMPARE(shown(f->window->UndoAction), QStringLiteral("Undo ") + caption);
         const auto before = f->device.state();
@@ -92,7 +92,7 @@ private Q_SLOTS:
     // A route or a gain someone else set on the device after the step is
     // theirs: undo and redo send only what the step changed.
     void undoLeavesOthersChangesAlone() {
-        f->window->controls().box(443)->click();
+        f->window->page().controls().box(443)->click();
         QTRY_VERIFY(f->window->UndoAction->isEnabled());
         f->device.state().crosspoints[100] = true; // behind the panel's back
         f->device.state().gains[5] = 3;
@@ -117,7 +117,7 @@ private Q_SLOTS:
     }
     void undoARecallAfterAnUnseenChange() {
         QFETCH(int, sceneRoute);
-        PresetSetting scene = settingOnPanel(*f->window);
+        PresetSetting scene = settingOnPanel(f->window->page());
         scene.crosspoints[100] = sceneRoute;
         scene.crosspoints[25] = 1;
         f->device.state().crosspoints[100] = true; // behind the panel's back
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QFETCH(bool, innerLoad);
         QFETCH(QString, innerCaption);
         const auto earlier = f->device.state();
-        PresetSetting load = settingOnPanel(*f->window);
+        PresetSetting load = settingOnPanel(f->window->page());
         load.crosspoints[25] = 1;
         PresetSetting scene = load;
         scene.crosspoints[30] = 1;
@@ -156,7 +156,7 @@ private Q_SLOTS:
         // A pause long enough to choose the inner one in.
         LinkTimings timings = f->timings;
         timings.loadPauseMs = 1000;
-        f->window->link().setTimings(timings);
+        f->window->controller().link().setTimings(timings);
         bool ran = false;
         QTimer pausing;
         pausing.setInterval(20);
@@ -196,11 +196,11 @@ private Q_SLOTS:
     }
     void undoAFullLoadAndARecall() {
         QFETCH(bool, fullLoad);
-        f->window->controls().box(0)->click();
-        f->window->controls().gain(24)->setCurrentIndex(20);
-        QTRY_VERIFY(!f->window->link().pending().anyPending());
+        f->window->page().controls().box(0)->click();
+        f->window->page().controls().gain(24)->setCurrentIndex(20);
+        QTRY_VERIFY(!f->window->controller().link().pending().anyPending());
         const auto earlier = f->device.state();
-        PresetSetting preset = settingOnPanel(*f->window);
+        PresetSetting preset = settingOnPanel(f->window->page());
         preset.crosspoints.fill(0);
         preset.crosspoints[25] = 1;
         preset.gains[24] = 0; // +12: the undo must turn it down before routing
@@ -250,12 +250,12 @@ private Q_SLOTS:
     // Ctrl+Z right after a click, before the device answered it, takes back
     // that click, not the step before it.
     void undoRightAfterAClick() {
-        f->window->controls().box(40)->click();
+        f->window->page().controls().box(40)->click();
         QTRY_VERIFY(f->window->UndoAction->isEnabled());
         sim::Faults slow;
         slow.acknowledgeDelayMs = 300;
         f->device.setFaults(slow);
-        f->window->controls().box(41)->click();
+        f->window->page().controls().box(41)->click();
         f->window->UndoAction->trigger();
         QVERIFY(f->device.state().crosspoints[40]);
         QVERIFY(!f->device.state().crosspoints[41]);
@@ -269,12 +269,12 @@ private Q_SLOTS:
         sim::Faults slow;
         slow.acknowledgeDelayMs = 20;
         f->device.setFaults(slow);
-        PresetSetting preset = settingOnPanel(*f->window);
+        PresetSetting preset = settingOnPanel(f->window->page());
         preset.crosspoints.fill(1);
         f->prompts.answers << test::writePreset(m_dir, QStringLiteral("all.vsk"), preset);
         QTimer::singleShot(300, f->window.get(), [this] {
             f->device.setFaults({});
-            f->window->cmdConnect->click();
+            f->window->page().cmdConnect->click();
         });
         f->window->loadPresetWithAddress();
         f->expectQuiet(300);
@@ -288,10 +288,10 @@ private Q_SLOTS:
     void protectedEvenInsideAProcedure() {
         f->window->toggleProtection(2);
         {
-            DeviceLink::ProcedureScope procedure(f->window->link());
-            f->window->controls().box(crosspointIndex(1, 2))->click();
+            DeviceLink::ProcedureScope procedure(f->window->controller().link());
+            f->window->page().controls().box(crosspointIndex(1, 2))->click();
         }
-        QCOMPARE(f->window->crosspointValue(crosspointIndex(1, 2)), 0);
+        QCOMPARE(f->window->page().crosspointValue(crosspointIndex(1, 2)), 0);
         QTest::qWait(50);
         QVERIFY(f->sentLines().isEmpty());
     }
@@ -303,7 +303,7 @@ private Q_SLOTS:
         f = std::make_unique<PanelFixture>();
         f->window->show();
         QVERIFY(QTest::qWaitForWindowActive(f->window.get()));
-        QLineEdit* host = f->window->txtHost;
+        QLineEdit* host = f->window->page().txtHost;
         host->setFocus();
         host->clear();
         QTest::keyClicks(host, QStringLiteral("127.0.0.1"));
@@ -314,7 +314,7 @@ private Q_SLOTS:
         QTest::keyClick(host, Qt::Key_C, Qt::AltModifier);
         QTRY_VERIFY(f->window->Open1->isEnabled());
         const auto before = f->device.state();
-        PresetSetting preset = settingOnPanel(*f->window);
+        PresetSetting preset = settingOnPanel(f->window->page());
         preset.crosspoints[50] = 1;
         f->prompts.answers << test::writePreset(m_dir, QStringLiteral("typed.vsk"), preset);
         f->window->Open1->trigger();
@@ -333,7 +333,7 @@ private Q_SLOTS:
     }
 
     void aLossClearsTheHistory() {
-        f->window->controls().box(5)->click();
+        f->window->page().controls().box(5)->click();
         QTRY_VERIFY(f->window->UndoAction->isEnabled());
         f->device.dropConnections();
         QTRY_COMPARE(f->prompts.messages.size(), 1);
@@ -345,7 +345,7 @@ private Q_SLOTS:
         sim::Faults mute;
         mute.neverAcknowledge = true;
         f->device.setFaults(mute);
-        f->window->controls().box(5)->click();
+        f->window->page().controls().box(5)->click();
         QTest::qWait(300);
         QVERIFY(!f->window->UndoAction->isEnabled());
     }
@@ -361,10 +361,10 @@ private Q_SLOTS:
     }
     void protectedOutputIsLeftAlone() {
         QFETCH(QString, gesture);
-        f->window->controls().box(crosspointIndex(1, 2))->click(); // D1 to D2
-        QTRY_VERIFY(!f->window->link().pending().anyPending());
+        f->window->page().controls().box(crosspointIndex(1, 2))->click(); // D1 to D2
+        QTRY_VERIFY(!f->window->controller().link().pending().anyPending());
         f->window->toggleProtection(2);
-        QCOMPARE(f->window->controls().name(25)->accessibleDescription(),
+        QCOMPARE(f->window->page().controls().name(25)->accessibleDescription(),
                  QStringLiteral("protected"));
         // The padlock lies beside the name and its gain list, over neither.
         const auto locks = f->window->findChildren<QLabel*>(QStringLiteral("Padlock"));
@@ -372,33 +372,35 @@ private Q_SLOTS:
         const auto place = [&](const QWidget* widget) {
             return QRect(widget->mapTo(f->window.get(), QPoint(0, 0)), widget->size());
         };
-        for (const QWidget* header : {static_cast<const QWidget*>(f->window->controls().name(25)),
-                                      static_cast<const QWidget*>(f->window->controls().gain(25))})
+        for (const QWidget* header :
+             {static_cast<const QWidget*>(f->window->page().controls().name(25)),
+              static_cast<const QWidget*>(f->window->page().controls().gain(25))})
             QVERIFY(!place(locks[0]).intersects(place(header)));
-        QVERIFY(
-            !place(locks[0]).intersects(place(f->window->controls().box(crosspointIndex(1, 2)))));
+        QVERIFY(!place(locks[0]).intersects(
+            place(f->window->page().controls().box(crosspointIndex(1, 2)))));
         const auto held = f->device.state();
         f->device.clearReceived();
-        PresetSetting preset = settingOnPanel(*f->window);
+        PresetSetting preset = settingOnPanel(f->window->page());
         preset.crosspoints.fill(0);
         preset.gains[25] = 0;
         if (gesture == QStringLiteral("click")) {
-            f->window->controls().box(crosspointIndex(1, 2))->click();
-            QCOMPARE(f->window->crosspointValue(crosspointIndex(1, 2)), 1);
-            QVERIFY(f->window->lastNote().contains(QStringLiteral("protected")));
+            f->window->page().controls().box(crosspointIndex(1, 2))->click();
+            QCOMPARE(f->window->page().crosspointValue(crosspointIndex(1, 2)), 1);
+            QVERIFY(f->window->page().lastNote().contains(QStringLiteral("protected")));
         } else if (gesture == QStringLiteral("gain")) {
-            f->window->controls().gain(25)->setCurrentIndex(0);
-            QCOMPARE(f->window->gainEntry(25), NeutralGainEntry);
+            f->window->page().controls().gain(25)->setCurrentIndex(0);
+            QCOMPARE(f->window->page().gainEntry(25), NeutralGainEntry);
         } else if (gesture == QStringLiteral("undo")) {
             f->window->toggleProtection(2);
-            f->window->controls().gain(25)->setCurrentIndex(4);
+            f->window->page().controls().gain(25)->setCurrentIndex(4);
             QTRY_COMPARE(shown(f->window->UndoAction), QStringLiteral("Undo Output D2 gain +8"));
             f->window->toggleProtection(2);
             f->device.clearReceived();
             f->window->UndoAction->trigger();
             QVERIFY(f->prompts.messages.isEmpty());
-            QVERIFY2(f->window->lastNote().contains(QStringLiteral("1 difference on protected")),
-                     qPrintable(f->window->lastNote()));
+            QVERIFY2(
+                f->window->page().lastNote().contains(QStringLiteral("1 difference on protected")),
+                qPrintable(f->window->page().lastNote()));
             QCOMPARE(f->device.state().gains[25], 4);
             return;
         } else {
@@ -408,8 +410,9 @@ private Q_SLOTS:
             else
                 f->window->loadPresetWithAddress();
             QVERIFY(f->prompts.messages.isEmpty());
-            QVERIFY2(f->window->lastNote().contains(QStringLiteral("2 differences on protected")),
-                     qPrintable(f->window->lastNote()));
+            QVERIFY2(
+                f->window->page().lastNote().contains(QStringLiteral("2 differences on protected")),
+                qPrintable(f->window->page().lastNote()));
             QVERIFY(!f->sentLines().contains(QStringLiteral("All Off")));
         }
         QTest::qWait(50);
@@ -428,12 +431,12 @@ private Q_SLOTS:
         f.reset();
         f = std::make_unique<PanelFixture>();
         QVERIFY(f->connectAndLoad());
-        QVERIFY(f->window->protectedOutputs().contains(7));
+        QVERIFY(f->window->controller().protectedOutputs().contains(7));
         f->window->toggleProtection(7);
         f.reset();
         f = std::make_unique<PanelFixture>();
         QVERIFY(f->connectAndLoad());
-        QVERIFY(!f->window->protectedOutputs().any());
+        QVERIFY(!f->window->controller().protectedOutputs().any());
     }
 
     // Protections an earlier version kept in the settings move to their
@@ -443,9 +446,9 @@ private Q_SLOTS:
         QSettings().setValue(QStringLiteral("ProtectedOutputs/127.0.0.1"), QStringLiteral("5 9"));
         f = std::make_unique<PanelFixture>();
         QVERIFY(f->connectAndLoad());
-        QVERIFY(f->window->protectedOutputs().contains(5));
-        QVERIFY(f->window->protectedOutputs().contains(9));
-        QCOMPARE(f->window->protectedOutputs().count(), std::size_t{2});
+        QVERIFY(f->window->controller().protectedOutputs().contains(5));
+        QVERIFY(f->window->controller().protectedOutputs().contains(9));
+        QCOMPARE(f->window->controller().protectedOutputs().count(), std::size_t{2});
         QVERIFY(!QSettings().contains(QStringLiteral("ProtectedOutputs/127.0.0.1")));
         QCOMPARE(ProtectionStore().load(QStringLiteral("127.0.0.1"), false).outputs.text(),
                  std::string("5 9"));

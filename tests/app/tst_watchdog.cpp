@@ -19,30 +19,30 @@ private Q_SLOTS:
     void unansweredChangeIsALossAboutASecondLater() {
         PanelFixture f;
         QVERIFY(f.connectAndLoad());
-        f.window->controls().gain(2)->setCurrentIndex(4);
-        QTRY_VERIFY(!f.window->link().Timer1().isActive());
-        f.window->setCrosspointValue(30, 1);
-        QTRY_VERIFY(!f.window->link().Timer1().isActive());
+        f.window->page().controls().gain(2)->setCurrentIndex(4);
+        QTRY_VERIFY(!f.window->controller().link().Timer1().isActive());
+        f.window->page().setCrosspointValue(30, 1);
+        QTRY_VERIFY(!f.window->controller().link().Timer1().isActive());
 
         sim::Faults mute;
         mute.neverAcknowledge = true;
         f.device.setFaults(mute);
         QElapsedTimer clock;
         clock.start();
-        f.window->controls().box(31)->setChecked(true);
+        f.window->page().controls().box(31)->setChecked(true);
         QVERIFY(QTest::qWaitFor([&] { return !f.prompts.messages.isEmpty(); }, 3000));
         const qint64 took = clock.elapsed();
         QVERIFY2(took >= 900 && took <= 2000, qPrintable(QString::number(took)));
         f.expectQuiet(1200); // one message per loss, however long it stays open
         QCOMPARE(f.prompts.messages, QStringList{LossMessage});
-        QCOMPARE(f.window->Label3->text(), QStringLiteral("Not Connected"));
-        QVERIFY(!f.window->link().isConnected());
-        QVERIFY(!f.window->link().Timer1().isActive());
+        QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Not Connected"));
+        QVERIFY(!f.window->controller().link().isConnected());
+        QVERIFY(!f.window->controller().link().Timer1().isActive());
         // Locked: ticks and gains stay, greyed; File off.
-        QCOMPARE(f.window->crosspointValue(30), 1);
-        QVERIFY(!f.window->controls().box(30)->isEnabled());
-        QCOMPARE(f.window->controls().gain(2)->currentText(), QStringLiteral("+8"));
-        QVERIFY(!f.window->controls().gain(2)->isEnabled());
+        QCOMPARE(f.window->page().crosspointValue(30), 1);
+        QVERIFY(!f.window->page().controls().box(30)->isEnabled());
+        QCOMPARE(f.window->page().controls().gain(2)->currentText(), QStringLiteral("+8"));
+        QVERIFY(!f.window->page().controls().gain(2)->isEnabled());
         QVERIFY(!f.window->Open->isEnabled());
     }
 
@@ -54,7 +54,7 @@ private Q_SLOTS:
         f.device.setFaults(mute);
         // The real box runs an event loop; so does this one, for 2.5 s.
         f.prompts.onMessage = [](const QString&) { QTest::qWait(2500); };
-        f.window->controls().box(1)->setChecked(true);
+        f.window->page().controls().box(1)->setChecked(true);
         f.expectQuiet(4500);
         QCOMPARE(f.prompts.messages, QStringList{LossMessage});
     }
@@ -73,7 +73,7 @@ private Q_SLOTS:
         QFETCH(bool, waiting);
         PanelFixture f;
         QVERIFY(f.connectAndLoad());
-        DeviceLink& link = f.window->link();
+        DeviceLink& link = f.window->controller().link();
         QElapsedTimer clock;
         clock.start();
         if (commandInFlight) {
@@ -91,9 +91,9 @@ private Q_SLOTS:
         }
         QTRY_COMPARE_WITH_TIMEOUT(f.prompts.messages, QStringList{LossMessage}, 500);
         QVERIFY2(clock.elapsed() < 800, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(f.window->Label3->text(), QStringLiteral("Not Connected"));
+        QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Not Connected"));
         QVERIFY(!link.Timer1().isActive());
-        QVERIFY(!f.window->controls().box(0)->isEnabled());
+        QVERIFY(!f.window->page().controls().box(0)->isEnabled());
         QVERIFY(!f.window->Open->isEnabled());
         f.expectQuiet(1200); // the watchdog would have run out by now
         QCOMPARE(f.prompts.messages, QStringList{LossMessage});
@@ -104,15 +104,15 @@ private Q_SLOTS:
         faults.answerPrefix = "\r";
         PanelFixture f(faults);
         QVERIFY(f.connectAndLoad());
-        f.window->setCrosspointValue(30, 1);
+        f.window->page().setCrosspointValue(30, 1);
         faults.answerPrefix = "\n";
         f.device.setFaults(faults);
-        f.window->setCrosspointValue(31, 1);
-        QTRY_VERIFY(!f.window->link().Timer1().isActive());
+        f.window->page().setCrosspointValue(31, 1);
+        QTRY_VERIFY(!f.window->controller().link().Timer1().isActive());
         f.expectQuiet(1200);
         QVERIFY(f.prompts.messages.isEmpty());
-        QCOMPARE(f.window->crosspointValue(30), 1); // not cleared as by a report
-        QCOMPARE(f.window->crosspointValue(31), 1);
+        QCOMPARE(f.window->page().crosspointValue(30), 1); // not cleared as by a report
+        QCOMPARE(f.window->page().crosspointValue(31), 1);
         QVERIFY(f.device.state().crosspoints[30]);
     }
 
@@ -131,14 +131,14 @@ private Q_SLOTS:
         QVERIFY(f.connectAndLoad());
         faults.pairedAcknowledgements = paired;
         f.device.setFaults(faults);
-        f.window->controls().box(1)->setChecked(true);
-        f.window->controls().box(2)->setChecked(true);
-        QTRY_VERIFY(!f.window->link().Timer1().isActive());
+        f.window->page().controls().box(1)->setChecked(true);
+        f.window->page().controls().box(2)->setChecked(true);
+        QTRY_VERIFY(!f.window->controller().link().Timer1().isActive());
         f.expectQuiet(1200);
         QVERIFY(f.prompts.messages.isEmpty());
-        QVERIFY(f.window->link().isConnected());
-        QCOMPARE(f.window->crosspointValue(1), 1); // no empty "report" wiped the grid
-        QCOMPARE(f.window->crosspointValue(2), 1);
+        QVERIFY(f.window->controller().link().isConnected());
+        QCOMPARE(f.window->page().crosspointValue(1), 1); // no empty "report" wiped the grid
+        QCOMPARE(f.window->page().crosspointValue(2), 1);
     }
 
     void reconnectAfterALossWorksAtTheFirstPress() {
@@ -147,37 +147,37 @@ private Q_SLOTS:
         sim::Faults mute;
         mute.neverAcknowledge = true;
         f.device.setFaults(mute);
-        f.window->controls().box(1)->setChecked(true);
+        f.window->page().controls().box(1)->setChecked(true);
         QTRY_COMPARE(f.prompts.messages.size(), 1);
         // Half an answer from the lost link is still in the buffer.
-        f.window->variables().ReplyBuffer.append("O");
+        f.window->page().variables().ReplyBuffer.append("O");
         f.device.setFaults({});
         f.device.state().crosspoints[200] = true;
         QVERIFY(f.connectAndLoad());
-        QCOMPARE(f.window->Label3->text(), QStringLiteral("Connected"));
-        QCOMPARE(f.window->crosspointValue(200), 1);
-        QVERIFY(f.window->controls().box(1)->isEnabled());
+        QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Connected"));
+        QCOMPARE(f.window->page().crosspointValue(200), 1);
+        QVERIFY(f.window->page().controls().box(1)->isEnabled());
         QCOMPARE(f.prompts.messages.size(), 1);
     }
 
     void expiryWhileAlreadyClosedStillReportsAndLocks() {
         PanelFixture f;
         QVERIFY(f.connectAndLoad());
-        f.window->link().sockMain().close();
-        f.window->link().startWatchdog();
+        f.window->controller().link().sockMain().close();
+        f.window->controller().link().startWatchdog();
         QTRY_COMPARE(f.prompts.messages, QStringList{LossMessage});
-        QVERIFY(!f.window->controls().box(0)->isEnabled());
+        QVERIFY(!f.window->page().controls().box(0)->isEnabled());
     }
 
     void pauseLastsItsLengthAndZeroReturnsAtOnce() {
         PanelFixture f;
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(f.window->link().Pause(0.3));
+        QVERIFY(f.window->controller().link().Pause(0.3));
         QVERIFY(clock.elapsed() >= 300);
         clock.restart();
-        QVERIFY(f.window->link().Pause(0));
-        QVERIFY(f.window->link().Pause(-1));
+        QVERIFY(f.window->controller().link().Pause(0));
+        QVERIFY(f.window->controller().link().Pause(-1));
         QVERIFY(clock.elapsed() < 50);
     }
 };

@@ -79,17 +79,18 @@ private Q_SLOTS:
         QFETCH(QStringList, sent);
         VESKAR24form& w = *f->window;
         const bool isGain = item >= CrosspointCount;
-        QWidget* control = isGain ? static_cast<QWidget*>(w.controls().gain(item - CrosspointCount))
-                                  : w.controls().box(item);
-        QWidget* focus = focused ? control : w.txtHost;
+        QWidget* control =
+            isGain ? static_cast<QWidget*>(w.page().controls().gain(item - CrosspointCount))
+                   : w.page().controls().box(item);
+        QWidget* focus = focused ? control : w.page().txtHost;
         focus->setFocus(Qt::TabFocusReason);
         QCOMPARE(QApplication::focusWidget(), focus);
         const auto values = [&] {
             QList<int> all;
             for (int k = 0; k < CrosspointCount; ++k)
-                all << w.crosspointValue(k);
+                all << w.page().crosspointValue(k);
             for (int g = 0; g < GainCount; ++g)
-                all << w.gainEntry(g);
+                all << w.page().gainEntry(g);
             return all;
         };
         const QList<int> before = values();
@@ -105,9 +106,9 @@ private Q_SLOTS:
             QCOMPARE(values(), before);
         } else {
             QTRY_COMPARE(f->sentLines(), sent);
-            QCOMPARE(w.controls().gain(item - CrosspointCount)->currentText(),
+            QCOMPARE(w.page().controls().gain(item - CrosspointCount)->currentText(),
                      QStringLiteral("-1"));
-            QTRY_VERIFY(!w.link().Timer1().isActive());
+            QTRY_VERIFY(!w.controller().link().Timer1().isActive());
             QVERIFY(f->prompts.messages.isEmpty());
         }
     }
@@ -134,11 +135,11 @@ private Q_SLOTS:
             QVERIFY(bar->maximum() > 0);
             bar->setValue(bar->minimum());
         }
-        w.txtHost->setFocus();
+        w.page().txtHost->setFocus();
         QList<int> before;
         for (int g = 0; g < GainCount; ++g)
-            before << w.gainEntry(g);
-        const QPoint pointer = centreOf(w.controls().gain(10));
+            before << w.page().gainEntry(g);
+        const QPoint pointer = centreOf(w.page().controls().gain(10));
 
         QList<QWidget*> passed;
         int furthest = 0;
@@ -148,21 +149,22 @@ private Q_SLOTS:
                 furthest = std::max(furthest, bar->value());
         }
 
-        QCOMPARE(passed.first(), static_cast<QWidget*>(w.controls().gain(10)));
+        QCOMPARE(passed.first(), static_cast<QWidget*>(w.page().controls().gain(10)));
         if (bar) {
             QVERIFY2(furthest > bar->minimum(), "the window did not scroll");
             QCOMPARE(bar->value(), bar->minimum());
             // The row moved under the pointer, which did not stay on D11's list.
-            QVERIFY(std::any_of(passed.begin(), passed.end(),
-                                [&](QWidget* under) { return under != w.controls().gain(10); }));
+            QVERIFY(std::any_of(passed.begin(), passed.end(), [&](QWidget* under) {
+                return under != w.page().controls().gain(10);
+            }));
         }
         f->expectQuiet(200);
         QCOMPARE(f->sentLines(), QStringList());
         QList<int> after;
         for (int g = 0; g < GainCount; ++g)
-            after << w.gainEntry(g);
+            after << w.page().gainEntry(g);
         QCOMPARE(after, before);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.txtHost));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.page().txtHost));
     }
 
 private:

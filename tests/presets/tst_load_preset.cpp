@@ -54,7 +54,7 @@ private Q_SLOTS:
         f->prompts.messages.clear();
         f->prompts.answers.clear();
         f->device.setFaults({});
-        if (!f->window->link().isConnected())
+        if (!f->window->controller().link().isConnected())
             QVERIFY(f->connectAndLoad());
         QVERIFY(f->window->Open->isEnabled());
         f->device.clearReceived();
@@ -65,12 +65,12 @@ private Q_SLOTS:
         lines[FirstCrosspointLine] = " 1";
         load(join(lines));
         QCOMPARE(f->sentLines(), (QStringList{"All Off", "All Zero", "D 1>D 1On", "status"}));
-        QCOMPARE(f->window->crosspointValue(0), 1);
-        QCOMPARE(f->window->txtHost->text(), QStringLiteral("127.0.0.9"));
-        QVERIFY(f->window->Text4->isHidden());
+        QCOMPARE(f->window->page().crosspointValue(0), 1);
+        QCOMPARE(f->window->page().txtHost->text(), QStringLiteral("127.0.0.9"));
+        QVERIFY(f->window->page().Text4->isHidden());
         QVERIFY(slotIsFree());
         QVERIFY(f->prompts.messages.isEmpty());
-        QCOMPARE(f->window->controls().name(0)->text(), QStringLiteral("Dante 1"));
+        QCOMPARE(f->window->page().controls().name(0)->text(), QStringLiteral("Dante 1"));
     }
 
     void gainLineSevenSendsPlusFive() {
@@ -83,21 +83,21 @@ private Q_SLOTS:
         load(join(lines));
         QCOMPARE(f->sentLines(), (QStringList{"All Off", "All Zero", "I D 1=+5", "I D 2=+12",
                                               "O A 8=-12", "status"}));
-        QCOMPARE(f->window->controls().gain(0)->currentText(), QStringLiteral("+5"));
-        QCOMPARE(f->window->controls().gain(3)->currentText(), QStringLiteral("0"));
+        QCOMPARE(f->window->page().controls().gain(0)->currentText(), QStringLiteral("+5"));
+        QCOMPARE(f->window->page().controls().gain(3)->currentText(), QStringLiteral("0"));
         QVERIFY(f->prompts.messages.isEmpty());
-        QVERIFY(f->window->link().isConnected());
+        QVERIFY(f->window->controller().link().isConnected());
     }
 
     void withoutTheAddressKeepsTheHost() {
-        f->window->txtHost->setText(QStringLiteral("127.0.0.1"));
+        f->window->page().txtHost->setText(QStringLiteral("127.0.0.1"));
         QByteArrayList lines = presetLines();
         lines[1] = "Kick";
         const QString path = write(join(lines));
         f->prompts.answers << path;
         f->window->Open1->trigger();
-        QCOMPARE(f->window->txtHost->text(), QStringLiteral("127.0.0.1"));
-        QCOMPARE(f->window->controls().name(0)->text(), QStringLiteral("Kick"));
+        QCOMPARE(f->window->page().txtHost->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(f->window->page().controls().name(0)->text(), QStringLiteral("Kick"));
         QCOMPARE(f->sentLines().last(), QStringLiteral("status"));
     }
 
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QFETCH(QStringList, messages);
         QFETCH(int, badLine);
         QFETCH(QString, detail);
-        f->window->txtHost->setText(QStringLiteral("127.0.0.1"));
+        f->window->page().txtHost->setText(QStringLiteral("127.0.0.1"));
         const QString path = write(file);
         f->prompts.answers << path;
         f->window->Open->trigger();
@@ -181,12 +181,12 @@ private Q_SLOTS:
                      qPrintable(message));
             QVERIFY2(message.contains(detail), qPrintable(message));
             QVERIFY(f->sentLines().isEmpty());
-            QCOMPARE(f->window->txtHost->text(), QStringLiteral("127.0.0.1"));
+            QCOMPARE(f->window->page().txtHost->text(), QStringLiteral("127.0.0.1"));
             return;
         }
-        QCOMPARE(f->window->controls().name(0)->text(), firstName);
-        QCOMPARE(f->window->crosspointValue(2), 1);
-        QCOMPARE(f->window->controls().gain(4)->currentText(), QStringLiteral("-8"));
+        QCOMPARE(f->window->page().controls().name(0)->text(), firstName);
+        QCOMPARE(f->window->page().crosspointValue(2), 1);
+        QCOMPARE(f->window->page().controls().gain(4)->currentText(), QStringLiteral("-8"));
         const QString savedPath = tmp->filePath(QStringLiteral("saved.vsk"));
         f->prompts.answers << savedPath;
         f->window->Save->trigger();
@@ -239,11 +239,11 @@ private Q_SLOTS:
         QFETCH(QStringList, messages);
         QFETCH(bool, hostApplied);
         QFETCH(int, pendingCrosspoint);
-        f->window->txtHost->setText(QStringLiteral("127.0.0.1"));
+        f->window->page().txtHost->setText(QStringLiteral("127.0.0.1"));
         write(file, fileName);
         if (dropFirst) {
             f->device.dropConnections();
-            QTRY_VERIFY(!f->window->link().isConnected());
+            QTRY_VERIFY(!f->window->controller().link().isConnected());
         }
         if (!muteAfter.isEmpty()) {
             connect(&f->device, &sim::DeviceSimulator::lineReceived, this,
@@ -263,11 +263,12 @@ private Q_SLOTS:
         f->expectQuiet(100);
         QCOMPARE(f->sentLines(), sent);
         QCOMPARE(f->prompts.messages, messages);
-        QCOMPARE(f->window->txtHost->text() == QLatin1String("127.0.0.9"), hostApplied);
-        QVERIFY(f->window->Text4->isHidden());
+        QCOMPARE(f->window->page().txtHost->text() == QLatin1String("127.0.0.9"), hostApplied);
+        QVERIFY(f->window->page().Text4->isHidden());
         QVERIFY(slotIsFree());
         if (pendingCrosspoint >= 0)
-            QVERIFY(f->window->isShownPending(PendingChanges::crosspointItem(pendingCrosspoint)));
+            QVERIFY(f->window->page().isShownPending(
+                PendingChanges::crosspointItem(pendingCrosspoint)));
     }
 
     // A file that is there but cannot be read is told, by every path that
@@ -280,7 +281,7 @@ private Q_SLOTS:
     }
     void unreadableFileIsTold() {
         QFETCH(QString, gesture);
-        f->window->txtHost->setText(QStringLiteral("127.0.0.1"));
+        f->window->page().txtHost->setText(QStringLiteral("127.0.0.1"));
         const QString path = write(join(presetLines()));
         QVERIFY(QFile::setPermissions(path, {}));
         // The ordinary user must reach the folder to find the file unreadable.
@@ -363,13 +364,13 @@ private Q_SLOTS:
         QFETCH(QByteArray, file);
         QFETCH(QStringList, sent);
         QFETCH(int, badLine);
-        f->window->txtHost->setText(QStringLiteral("127.0.0.1"));
+        f->window->page().txtHost->setText(QStringLiteral("127.0.0.1"));
         const QString path = write(file);
         f->prompts.answers << path;
         f->window->Open->trigger();
         if (badLine == 0) {
             QVERIFY(f->prompts.messages.isEmpty());
-            QCOMPARE(f->window->txtHost->text(), QStringLiteral("127.0.0.9"));
+            QCOMPARE(f->window->page().txtHost->text(), QStringLiteral("127.0.0.9"));
         } else {
             QCOMPARE(f->prompts.messages.size(), 1);
             const QString message = f->prompts.messages.first();
@@ -377,12 +378,12 @@ private Q_SLOTS:
                                             .arg(QDir::toNativeSeparators(path))
                                             .arg(badLine)),
                      qPrintable(message));
-            QCOMPARE(f->window->txtHost->text(), QStringLiteral("127.0.0.1"));
-            QVERIFY(f->window->link().isConnected());
+            QCOMPARE(f->window->page().txtHost->text(), QStringLiteral("127.0.0.1"));
+            QVERIFY(f->window->controller().link().isConnected());
             f->expectQuiet(100);
         }
         QCOMPARE(f->sentLines(), sent);
-        QVERIFY(f->window->Text4->isHidden());
+        QVERIFY(f->window->page().Text4->isHidden());
         QVERIFY(slotIsFree());
     }
 
@@ -422,9 +423,9 @@ private Q_SLOTS:
         f->prompts.answers << QDir(QStringLiteral(VESKAR_FIXTURES)).filePath(file);
         f->window->Open1->trigger();
         QVERIFY(f->prompts.messages.isEmpty());
-        QCOMPARE(f->window->crosspointValue(onCrosspoint), 1);
-        QCOMPARE(f->window->controls().name(0)->text(), firstName);
-        QCOMPARE(f->window->controls().gain(0)->currentText(), gain0);
+        QCOMPARE(f->window->page().crosspointValue(onCrosspoint), 1);
+        QCOMPARE(f->window->page().controls().name(0)->text(), firstName);
+        QCOMPARE(f->window->page().controls().gain(0)->currentText(), gain0);
         QCOMPARE(f->sentLines().last(), QStringLiteral("status"));
     }
 
@@ -464,7 +465,7 @@ private Q_SLOTS:
                 return;
             triedSecond = true;
             f->prompts.answers << other;
-            QVERIFY(!f->window->Text4->isHidden()); // the first load is sending
+            QVERIFY(!f->window->page().Text4->isHidden()); // the first load is sending
             action->trigger();
         });
         f->prompts.answers << path;
@@ -473,15 +474,15 @@ private Q_SLOTS:
         QVERIFY(triedSecond);
         // Refused with a note before its dialog: nothing waits in the load's wait.
         QVERIFY(f->prompts.messages.isEmpty());
-        QCOMPARE(f->window->lastNote(), message);
+        QCOMPARE(f->window->page().lastNote(), message);
         QCOMPARE(f->prompts.answers, (QList<std::optional<QString>>{other}));
         QCOMPARE(f->sentLines(), (QStringList{"All Off", "All Zero", "D 4>D 1On", "status"}));
         QCOMPARE(readAll(other), otherBytes);
         QCOMPARE(QDir(tmp->path()).entryList(QDir::Files), (QStringList{"other.vsk", "p.vsk"}));
-        QCOMPARE(f->window->txtHost->text(), QStringLiteral("127.0.0.9"));
-        QCOMPARE(f->window->controls().name(0)->text(), QStringLiteral("Dante 1"));
-        QCOMPARE(f->window->crosspointValue(7), 0);
-        QVERIFY(f->window->Text4->isHidden());
+        QCOMPARE(f->window->page().txtHost->text(), QStringLiteral("127.0.0.9"));
+        QCOMPARE(f->window->page().controls().name(0)->text(), QStringLiteral("Dante 1"));
+        QCOMPARE(f->window->page().crosspointValue(7), 0);
+        QVERIFY(f->window->page().Text4->isHidden());
         QVERIFY(slotIsFree());
     }
 
@@ -497,7 +498,7 @@ private Q_SLOTS:
         f->prompts.answers << path;
         f->window->Open->trigger();
         QVERIFY(f->prompts.messages.isEmpty());
-        QVERIFY(f->window->Text4->isHidden());
+        QVERIFY(f->window->page().Text4->isHidden());
         QCOMPARE(f->sentLines(), QStringList{QStringLiteral("All Off")});
         // The window is done for; later tests get a fresh one.
         f = std::make_unique<PanelFixture>();
@@ -516,7 +517,7 @@ private:
         return readAll(QDir(QStringLiteral(VESKAR_FIXTURES)).filePath(name));
     }
     // No load or save still holds the preset file.
-    bool slotIsFree() { return bool(SlotLease(f->window->presetSlot())); }
+    bool slotIsFree() { return bool(SlotLease(f->window->controller().presetSlot())); }
     void load(const QByteArray& bytes) {
         f->prompts.answers << write(bytes);
         f->window->Open->trigger();

@@ -92,9 +92,9 @@ private Q_SLOTS:
     }
 
     void namesOutsideTheCodePageAreNamedBeforeSaving() {
-        window->txtHost->setText(QStringLiteral("stage\U0001F3A4"));
-        window->controls().name(2)->setText(QStringLiteral("\u65E5\u672C \u65E5 Bühne"));
-        window->controls().name(30)->setText(QStringLiteral("Mon\u2192itor"));
+        window->page().txtHost->setText(QStringLiteral("stage\U0001F3A4"));
+        window->page().controls().name(2)->setText(QStringLiteral("\u65E5\u672C \u65E5 Bühne"));
+        window->page().controls().name(30)->setText(QStringLiteral("Mon\u2192itor"));
         const QString path = tmp->filePath(QStringLiteral("names.vsk"));
         prompts.answers << path;
         window->savePreset();
@@ -110,8 +110,8 @@ private Q_SLOTS:
     }
 
     void savesTheExampleByteForByte() {
-        window->variables().SendEnabled = false;
-        window->setCrosspointValue(0, 1);
+        window->page().variables().SendEnabled = false;
+        window->page().setCrosspointValue(0, 1);
         const QString path = tmp->filePath(QStringLiteral("example.vsk"));
         prompts.answers << path;
         window->savePreset();
@@ -119,12 +119,12 @@ private Q_SLOTS:
     }
 
     void writesWhatTheWindowShows() {
-        window->txtHost->setText(QStringLiteral(""));
-        window->controls().name(0)->setText(QStringLiteral(" a, \"b\" "));
-        window->controls().name(1)->setText(QString());
-        window->controls().name(47)->setText(QStringLiteral("Bühne €"));
-        window->setGainEntry(5, 0);
-        window->setGainEntry(6, -1);
+        window->page().txtHost->setText(QStringLiteral(""));
+        window->page().controls().name(0)->setText(QStringLiteral(" a, \"b\" "));
+        window->page().controls().name(1)->setText(QString());
+        window->page().controls().name(47)->setText(QStringLiteral("Bühne €"));
+        window->page().setGainEntry(5, 0);
+        window->page().setGainEntry(6, -1);
         const QString path = tmp->filePath(QStringLiteral("names.vsk"));
         prompts.answers << path;
         window->savePreset();
@@ -145,13 +145,14 @@ private Q_SLOTS:
     void saveWhileTheSlotIsHeldWritesNothing() {
         const QString path = tmp->filePath(QStringLiteral("held.vsk"));
         writeAll(path, "old");
-        SlotLease load(window->presetSlot());
+        SlotLease load(window->controller().presetSlot());
         prompts.answers << path;
         window->savePreset();
         QCOMPARE(readAll(path), QByteArray("old"));
         QVERIFY(prompts.messages.isEmpty());
-        QCOMPARE(window->lastNote(), QStringLiteral("A preset is being sent to the device. Save "
-                                                    "again when it has finished."));
+        QCOMPARE(window->page().lastNote(),
+                 QStringLiteral("A preset is being sent to the device. Save "
+                                "again when it has finished."));
     }
 
     void aFolderAsTheTargetSaysSo() {
@@ -204,8 +205,8 @@ private Q_SLOTS:
             QFile::setPermissions(path, allWrite);
             lockFolder(mountPoint);
         }
-        window->controls().name(0)->setText(QStringLiteral("a different name"));
-        window->setCrosspointValue(9, 1);
+        window->page().controls().name(0)->setText(QStringLiteral("a different name"));
+        window->page().setCrosspointValue(9, 1);
         prompts.messages.clear(); // "Please Connect": the panel is offline
         prompts.answers << path;
         {
@@ -243,7 +244,7 @@ private Q_SLOTS:
         writeAll(path, old);
         QFile::setPermissions(path, allWrite);
         lockFolder(folder);
-        window->controls().name(0)->setText(
+        window->page().controls().name(0)->setText(
             QString(2000, QLatin1Char('x'))); // longer than the old file
         prompts.messages.clear();
         prompts.answers << path;
@@ -295,7 +296,7 @@ private Q_SLOTS:
         QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteOwner);
         QCOMPARE(prompts.messages.size(), saved ? 0 : 1);
         if (saved)
-            QCOMPARE(readAll(path), encodePreset(settingOnPanel(*window)));
+            QCOMPARE(readAll(path), encodePreset(settingOnPanel(window->page())));
         else
             QCOMPARE(readAll(path), fileExists ? QByteArray("old") : QByteArray("<missing>"));
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), fileExists ? 1 : 0);

@@ -12,21 +12,21 @@ namespace veskar::test {
 inline QString gridAgainstDevice(PanelFixture& f) {
     QStringList differences;
     for (int k = 0; k < CrosspointCount; ++k)
-        if (f.window->crosspointValue(k) !=
+        if (f.window->page().crosspointValue(k) !=
             (f.device.state().crosspoints[static_cast<std::size_t>(k)] ? 1 : 0))
             differences << QStringLiteral("crosspoint %1").arg(k);
     for (int g = 0; g < GainCount; ++g)
-        if (f.window->gainEntry(g) != f.device.state().gains[static_cast<std::size_t>(g)])
+        if (f.window->page().gainEntry(g) != f.device.state().gains[static_cast<std::size_t>(g)])
             differences << QStringLiteral("gain %1").arg(g);
-    if (f.window->link().pending().anyPending())
+    if (f.window->controller().link().pending().anyPending())
         differences << QStringLiteral("pending look left");
     return differences.join(u' ');
 }
 
 // Connected, as the operator was told, and nothing else told.
 inline bool healthy(PanelFixture& f) {
-    return f.prompts.messages.isEmpty() && f.window->link().isConnected() &&
-           f.window->Label3->text() == QStringLiteral("Connected");
+    return f.prompts.messages.isEmpty() && f.window->controller().link().isConnected() &&
+           f.window->page().Label3->text() == QStringLiteral("Connected");
 }
 
 // A device that has something routed and a few gains set.

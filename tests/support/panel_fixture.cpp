@@ -8,14 +8,14 @@
 namespace veskar::test {
 
 QList<QWidget*> expectedTabOrder(VESKAR24form& w) {
-    QList<QWidget*> expected{w.txtHost, w.txtPort, w.cmdConnect};
+    QList<QWidget*> expected{w.page().txtHost, w.page().txtPort, w.page().cmdConnect};
     for (int c = 0; c < ChannelsPerSide; ++c)
-        expected << w.controls().name(c);
+        expected << w.page().controls().name(c);
     for (int c = 0; c < ChannelsPerSide; ++c)
-        expected << w.controls().gain(c);
+        expected << w.page().controls().gain(c);
     for (int r = ChannelsPerSide; r < NameCount; ++r)
-        expected << w.controls().name(r) << w.controls().gain(r);
-    expected << w.controls().box(0);
+        expected << w.page().controls().name(r) << w.page().controls().gain(r);
+    expected << w.page().controls().box(0);
     return expected;
 }
 
@@ -31,12 +31,12 @@ PanelFixture::PanelFixture(const sim::Faults& faults, const LinkTimings& timings
 void PanelFixture::reopenWindow() {
     window.reset();
     window = std::make_unique<VESKAR24form>(prompts);
-    window->link().setTimings(timings);
+    window->controller().link().setTimings(timings);
 }
 
 void PanelFixture::aimAtSimulator() {
-    window->txtHost->setText(QStringLiteral("127.0.0.1"));
-    window->txtPort->setText(QString::number(device.port()));
+    window->page().txtHost->setText(QStringLiteral("127.0.0.1"));
+    window->page().txtPort->setText(QString::number(device.port()));
 }
 
 bool PanelFixture::connectAndLoad() {
@@ -44,9 +44,9 @@ bool PanelFixture::connectAndLoad() {
 }
 
 bool PanelFixture::connectAndLoad(quint16 port, int timeoutMs) {
-    window->txtHost->setText(QStringLiteral("127.0.0.1"));
-    window->txtPort->setText(QString::number(port));
-    window->cmdConnect->click();
+    window->page().txtHost->setText(QStringLiteral("127.0.0.1"));
+    window->page().txtPort->setText(QString::number(port));
+    window->page().cmdConnect->click();
     return QTest::qWaitFor([this] { return window->controller().reported(); }, timeoutMs);
 }
 
