@@ -4,7 +4,6 @@
 #include "protocol/reply_assembler.h"
 #include "protocol/reply_watchdog.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
