@@ -268,6 +268,31 @@ private Q_SLOTS:
         QCOMPARE(stageDevice->commandsReceived(), stageLines);
     }
 
+    // Go keeps a device's protected outputs as every recall does: no route
+    // or gain of theirs changes, and nothing gets louder into them.
+    void aProtectedOutputKeepsItsSettingThroughGo() {
+        QVERIFY(connect(*foh));
+        foh->panel.protection.set(3, true);
+        const PresetSetting forFoh = presetFor(QStringLiteral("127.0.0.2"), random);
+        const MatrixSetting before = heldBy(*fohDevice);
+        test::LoudnessWatch watch(before, matrixOf(forFoh), foh->panel.protection);
+        QObject::connect(fohDevice.get(), &DeviceSimulator::lineReceived, this,
+                         [&](const QString& line) {
+                             watch.look(fohDevice->state().crosspoints, fohDevice->state().gains,
+                                        line);
+                         });
+        const SceneGo go =
+            set->go(sceneFolder(presetFor(QStringLiteral("127.0.0.1"), random), forFoh));
+        QCOMPARE(go.devices[1].kind, Kind::Done);
+        const MatrixSetting after = heldBy(*fohDevice);
+        watch.look(fohDevice->state().crosspoints, fohDevice->state().gains, "the end");
+        QVERIFY2(watch.breaks().isEmpty(), qPrintable(watch.breaks().join('\n')));
+        const int out = gainSelector(Side::Output, 3);
+        QCOMPARE(after.gains[static_cast<std::size_t>(out)],
+                 before.gains[static_cast<std::size_t>(out)]);
+        QVERIFY(after != before);
+    }
+
     // A device with a procedure of its own under way is skipped as busy.
     void aBusyDeviceIsSkipped() {
         QVERIFY(connect(*stage));
