@@ -249,6 +249,8 @@ private:
     UndoHistory m_history;
     // Steps run inside the procedure under way, named in its step.
     QStringList m_innerSteps;
+    // The stack the procedure under way runs on (ProcedureStacks::StackId).
+    const void* m_stepStack = nullptr;
     Origin m_origin = Origin::Window;
     QString m_originDetail;
     int m_unattended = 0;

@@ -1,6 +1,7 @@
 // How the device's steps are composed, taken back and made again.
 #include "control/device_controller.h"
 
+#include "link/procedure_stacks.h"
 #include "presets/loading_notice.h"
 #include "presets/preset_diff.h"
 #include "presets/recall.h"
@@ -29,9 +30,15 @@ void DeviceController::runAsStep(const StepProcedure& procedure, const QString& 
     // One run inside another (a recall chosen while a load lets the device
     // settle) is part of the outer one's step.
     const bool inner = m_link.inProcedure();
-    if (!inner)
+    if (!inner) {
         m_innerSteps.clear();
+        m_stepStack = ProcedureStacks::currentStack();
+    }
     const auto ended = qScopeGuard([this] { tellBusy(); }); // once the scope below has ended
+    // Run beside it on another stack, the outer one still waits for it.
+    std::optional<ProcedureStacks::Hold> outer;
+    if (inner)
+        outer.emplace(m_stepStack);
     DeviceLink::ProcedureScope scope(m_link);
     tellBusy();
     const QString outerName = m_stepName;

@@ -25,6 +25,8 @@ struct Running {
     bool progressed = false;
     // The event loops open when it was resumed: one more is a box of its own.
     int loopLevel = 0;
+    // Held by a procedure that joined its step: not resumed meanwhile.
+    int holds = 0;
 };
 
 struct Stacks {
@@ -79,7 +81,30 @@ QString failureOf(const std::exception_ptr& thrown) {
     }
 }
 
+Running* runningOf(ProcedureStacks::StackId stack) {
+    for (const auto& one : stacks.running)
+        if (one.get() == stack)
+            return one.get();
+    return nullptr;
+}
+
 } // namespace
+
+ProcedureStacks::StackId ProcedureStacks::currentStack() {
+    return stacks.current;
+}
+
+ProcedureStacks::Hold::Hold(StackId stack) : m_stack(stack == currentStack() ? nullptr : stack) {
+    if (Running* one = runningOf(m_stack))
+        ++one->holds;
+}
+
+ProcedureStacks::Hold::~Hold() {
+    if (Running* one = runningOf(m_stack)) {
+        --one->holds;
+        wakeDispatcher(); // it may go on now
+    }
+}
 
 bool ProcedureStacks::onProcedureStack() {
     return stacks.current != nullptr;
@@ -96,7 +121,8 @@ void ProcedureStacks::resumeWaiting() {
     bool progressed = false;
     // By index: a procedure may start stacks of its own, which join this round.
     for (std::size_t i = 0; i < stacks.running.size(); ++i)
-        progressed = resumeOne(*stacks.running[i]) || progressed;
+        if (Running& one = *stacks.running[i]; one.holds == 0)
+            progressed = resumeOne(one) || progressed;
     std::erase_if(stacks.running, [](const auto& one) { return one->stack->ended(); });
     stacks.resuming = false;
     if (progressed)

@@ -44,6 +44,23 @@ public:
 
     // The caller runs on a procedure's own stack.
     static bool onProcedureStack();
+    // Which stack the caller runs on; nothing for the main stack.
+    using StackId = const void*;
+    static StackId currentStack();
+    // While one lives, that stack is not resumed: a procedure run inside
+    // another's step (a recall chosen while a load lets the device settle)
+    // ends before the one it joined goes on, as when one runs inside the
+    // other's wait. Nothing for the caller's own stack or the main stack.
+    class Hold {
+    public:
+        explicit Hold(StackId stack);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        StackId m_stack;
+    };
     // How many procedures' stacks are alive.
     static int alive();
 

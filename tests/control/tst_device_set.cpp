@@ -276,11 +276,10 @@ private Q_SLOTS:
         const PresetSetting forFoh = presetFor(QStringLiteral("127.0.0.2"), random);
         const MatrixSetting before = heldBy(*fohDevice);
         test::LoudnessWatch watch(before, matrixOf(forFoh), foh->panel.protection);
-        QObject::connect(fohDevice.get(), &DeviceSimulator::lineReceived, this,
-                         [&](const QString& line) {
-                             watch.look(fohDevice->state().crosspoints, fohDevice->state().gains,
-                                        line);
-                         });
+        QObject::connect(
+            fohDevice.get(), &DeviceSimulator::lineReceived, this, [&](const QString& line) {
+                watch.look(fohDevice->state().crosspoints, fohDevice->state().gains, line);
+            });
         const SceneGo go =
             set->go(sceneFolder(presetFor(QStringLiteral("127.0.0.1"), random), forFoh));
         QCOMPARE(go.devices[1].kind, Kind::Done);
@@ -302,6 +301,38 @@ private Q_SLOTS:
         const SlotLease sending(foh->control.presetSlot());
         const SceneGo go = set->go(scene);
         QCOMPARE(go.lines(), (QStringList{"Stage: done", "FOH: busy, skipped"}));
+    }
+
+    // A load run on a stack of its own, joined in its closing pause by a
+    // recall run on the main stack: the load waits for the recall to end, as
+    // when the recall ran inside its wait, and its step names both.
+    void aRecallJoiningALoadOnItsStackEndsFirst() {
+        QVERIFY(connect(*stage));
+        LinkTimings timings = Quick;
+        timings.loadPauseMs = 200;
+        stage->control.link().setTimings(timings);
+        const QString load = folder.filePath(QStringLiteral("load.vsk"));
+        const QString recall = folder.filePath(QStringLiteral("recall.vsk"));
+        QVERIFY(writePreset(load, presetFor(QStringLiteral("127.0.0.1"), random)));
+        const PresetSetting recalled = presetFor(QStringLiteral("127.0.0.1"), random);
+        QVERIFY(writePreset(recall, recalled));
+        stage->panel.scriptedPrompts.answers << load << recall;
+        bool loaded = false;
+        ProcedureStacks::start([&] {
+            stage->control.loadPreset(PresetAddress::Keep);
+            loaded = true;
+        });
+        // Its closing pause: a File item may join it.
+        QTRY_VERIFY(!stage->control.mayStart(DeviceController::Procedure::Recall));
+        sim::Faults slow; // a recall longer than the pause
+        slow.acknowledgeDelayMs = 4;
+        stageDevice->setFaults(slow);
+        stage->control.recallChangesOnly();
+        QVERIFY(!loaded);
+        QTRY_VERIFY(loaded);
+        QCOMPARE(stage->control.undoText(),
+                 QStringLiteral("&Undo Load Preset load.vsk + Recall Changes Only"));
+        QCOMPARE(heldBy(*stageDevice), matrixOf(recalled));
     }
 
     // The strip's summary of one device through its connection's life.
