@@ -48,10 +48,12 @@ void DeviceSet::watch(Device& device) {
                 if (index < 0)
                     return;
                 Device& d = *m_devices[static_cast<std::size_t>(index)];
-                if (state == LinkState::Lost)
+                // A reconnect series begins with a loss too, and a try that
+                // fails leaves the device lost.
+                if (state == LinkState::Lost || state == LinkState::WaitingToRetry)
                     d.lost = true;
-                else if (state != LinkState::NotConnected)
-                    d.lost = false; // a connect, a try or the link up again
+                else if (state != LinkState::NotConnected && !isTry(state))
+                    d.lost = false; // a connect of the operator's, or the link up
                 update(controller);
             });
     connect(&controller->link(), &DeviceLink::pendingChanged, context,

@@ -360,7 +360,13 @@ private Q_SLOTS:
         fohDevice->dropConnections();
         QTRY_COMPARE(set->summary(1).connection, Connection::Reconnecting);
         QTRY_COMPARE(set->summary(1).connection, Connection::Connected);
+        // Switched off, its tries stopped: still lost, not merely unconnected.
+        fohDevice->stop();
+        QTRY_COMPARE(set->summary(1).connection, Connection::Reconnecting);
         foh->control.setReconnect(false);
+        QTRY_COMPARE(set->summary(1).connection, Connection::Lost);
+        QVERIFY(fohDevice->listen(QHostAddress(QStringLiteral("127.0.0.2")), stageDevice->port()));
+        QVERIFY(connect(*foh));
         fohDevice->dropConnections();
         QTRY_COMPARE(set->summary(1).connection, Connection::Lost);
         QCOMPARE(DeviceSet::connectionText(set->summary(1).connection), QStringLiteral("Lost"));
