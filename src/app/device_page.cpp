@@ -52,7 +52,8 @@ void DevicePage::wireControls() {
 }
 
 Prompts& DevicePage::prompts() {
-    return m_control && m_control->unattended() ? static_cast<Prompts&>(m_notes) : m_prompts;
+    return !m_shown || (m_control && m_control->unattended()) ? static_cast<Prompts&>(m_notes)
+                                                              : m_prompts;
 }
 
 const ProtectedOutputs& DevicePage::protectedOutputs() const {

@@ -62,8 +62,10 @@ public:
     void setFileMenuEnabled(bool enabled) override;
     void LockMatrix() override;
     void UnlockMatrix() override;
-    // A remote command's boxes are notes: nobody sits at the panel for it.
+    // A remote command's boxes are notes: nobody sits at the panel for it,
+    // nor at a page the window does not show.
     Prompts& prompts() override;
+    void setShown(bool shown) { m_shown = shown; }
     ProgramVariables& variables() override { return m_vars; }
     QString programFolder() const override;
     const ProtectedOutputs& protectedOutputs() const override;
@@ -154,6 +156,7 @@ private:
     QPointer<QWidget> m_focusMovedTo;
     // LockMatrix's reset of the gain lists is no change the device was meant to get.
     bool m_locking = false;
+    bool m_shown = true;
     QString m_lastNote;
     DeviceChangeLook* m_changeLook = nullptr;
     RestoreBar* m_restoreBar = nullptr;

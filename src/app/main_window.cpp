@@ -30,8 +30,13 @@ namespace veskar {
 VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_prompts(prompts), m_log(EventLog::defaultFolder()), m_page(new DevicePage(prompts, this)),
-      m_control(*m_page, m_log, m_settings) {
+      m_prompts(prompts), m_log(EventLog::defaultFolder()) {
+    // Without a list, the device of the last connect, or the page's default
+    // address on a first start.
+    std::vector<DeviceEntry> entries = m_settings.devices().devices;
+    if (entries.empty())
+        entries.push_back({});
+    makeDevice(entries.front());
     usePanelFontEverywhere();
     installPanelAccessibility();
     setObjectName(QStringLiteral("VESKAR24form"));
@@ -41,6 +46,7 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
 
     page().build();
     setCentralWidget(&page());
+    m_devices.front()->view = &page();
     buildMenus();
     buildEditMenu();
     buildDeviceMenu();
@@ -49,25 +55,18 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     fitToScreen();
     move(0, 0);
 
-    // The address box holds the device last connected to; the default is for
-    // a first start.
-    if (const QString lastHost = m_settings.lastHost(); !lastHost.isEmpty())
-        page().setHostText(lastHost);
-    page().attach(controller());
-    wireController(controller());
-    controller().startOptions();
-    connect(&page(), &DevicePage::progressShown, this, [this](const QString& text) {
-        if (m_sceneDock && controller().sceneGoing())
-            m_sceneDock->showProgress(text);
-    });
-    connect(&page(), &DevicePage::comparisonAsked, this, &VESKAR24form::showComparison);
+    attachDevice(0);
     wireHandlers();
     // After the link's listeners: it listens after them.
     m_remote = std::make_unique<RemoteBridge>(controller(), page(), m_settings, this);
     connect(RemoteControlAction, &QAction::triggered, m_remote.get(), &RemoteBridge::showDialog);
 
-    // The window's load step.
-    page().LockMatrix();
+    for (std::size_t n = 1; n < entries.size(); ++n) {
+        makeDevice(entries[n]);
+        page(static_cast<int>(n)).build();
+        attachDevice(static_cast<int>(n));
+    }
+    showDeviceCount();
     page().txtHost->setFocus();
 }
 
@@ -88,14 +87,18 @@ void VESKAR24form::fitToScreen() {
         return;
     // Too small a screen, or too large a scale: every control must still be
     // reachable, so the grid scrolls under the names and gain lists.
-    m_scroll = buildScrolledClient(fit->across, fit->down);
+    m_scrolling = {fit->across, fit->down};
+    takeCentralWidget();
+    m_scroll = buildScrolledClient(page(), fit->across, fit->down);
+    m_devices[shownIndex()]->view = m_scroll;
     setCentralWidget(m_scroll);
     layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
     setFixedSize(fit->size);
 }
 
 VESKAR24form::~VESKAR24form() {
-    controller().closing();
+    for (const auto& device : m_devices)
+        device->control->closing();
     delete m_help.data();
     delete m_compare.data();
 }
@@ -112,7 +115,8 @@ void VESKAR24form::showEvent(QShowEvent* event) {
 
 void VESKAR24form::closeEvent(QCloseEvent* event) {
     // Any wait in progress gives up, and its procedure returns at once.
-    controller().closing();
+    for (const auto& device : m_devices)
+        device->control->closing();
     if (m_help)
         m_help->close();
     if (m_compare)

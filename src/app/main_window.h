@@ -3,12 +3,14 @@
 #include "app/command_line.h"
 #include "app/device_page.h"
 #include "control/device_controller.h"
+#include "control/device_set.h"
 #include "link/device_link.h"
 #include "link/event_log.h"
 #include "panel/panel.h"
 #include "presets/preset_file.h"
 #include "presets/preset_slot.h"
 #include "protocol/channels.h"
+#include "settings/device_list.h"
 #include "settings/panel_settings.h"
 
 #include <QMainWindow>
@@ -47,10 +49,41 @@ public:
     // The device this window shows: its page (connection bar, grid, gain
     // lists, names), which is the Panel of its controller (its link, steps
     // and rules). Everything the shell does to a device goes through these.
-    DevicePage& page() { return *m_page; }
-    const DevicePage& page() const { return *m_page; }
-    DeviceController& controller() { return m_control; }
-    const DeviceController& controller() const { return m_control; }
+    DevicePage& page() { return *m_devices[shownIndex()]->page; }
+    const DevicePage& page() const { return *m_devices[shownIndex()]->page; }
+    DeviceController& controller() { return *m_devices[shownIndex()]->control; }
+    const DeviceController& controller() const { return *m_devices[shownIndex()]->control; }
+
+    // The panel's devices, in the order of the list kept in the settings; the
+    // first is the one a remote address without a name acts on.
+    int deviceCount() const { return static_cast<int>(m_devices.size()); }
+    DevicePage& page(int index) { return *m_devices.at(static_cast<std::size_t>(index))->page; }
+    DeviceController& controller(int index) {
+        return *m_devices.at(static_cast<std::size_t>(index))->control;
+    }
+    DeviceSet& devices() { return m_set; }
+    // The device shown, 0 for the first.
+    int shownIndex() const {
+        return static_cast<std::size_t>(m_shown) < m_devices.size() ? m_shown : 0;
+    }
+    // Shows the device's page in the window: the menus, Undo and the keys
+    // act on it from then on.
+    void showDevice(int index);
+    // Device > Add Device...: a device at `entry.address` (the port is always
+    // 10001) named `entry.name`; the first device, when it has no name yet,
+    // is named `firstName`. Empty when done, else why not, in words.
+    QString addDevice(const DeviceEntry& entry, const QString& firstName = {});
+    // Device > Remove Device: never the last one, nor one whose procedure runs.
+    QString removeDevice(int index);
+    // Device > Rename Device...
+    QString renameDevice(int index, const QString& name);
+    // What Add Device asks: the new device, and the name of the first device
+    // (at `firstAddress`, given when it has no name yet); nothing when
+    // cancelled. Tests answer instead of the dialog.
+    std::function<std::optional<std::pair<DeviceEntry, QString>>(const QString& firstAddress)>
+        askNewDevice;
+    // What Rename Device asks: the new name, or nothing when cancelled.
+    std::function<std::optional<QString>(const QString& name)> askDeviceName;
     // Remote control over OSC: Device > Remote Control..., off by default.
     RemoteBridge& remote() { return *m_remote; }
     // Every event of the link and every change, with who made it.
@@ -141,6 +174,9 @@ public:
     QAction* Help = nullptr;
     QAction* FollowAction = nullptr;
     QAction* ReconnectAction = nullptr;
+    QAction* AddDeviceAction = nullptr;
+    QAction* RemoveDeviceAction = nullptr;
+    QAction* RenameDeviceAction = nullptr;
 
     static constexpr const char* DefaultHost = DevicePage::DefaultHost;
 
@@ -156,6 +192,11 @@ private:
     // Docked on the right where the grown window fits the screen, else floating.
     void placeScenes();
     void saveScene(const QString& name);
+    // The scene list's own cue: the first device's, which lists the folders
+    // of presets too once there are several devices.
+    SceneCue& sceneCue() { return controller(0).scenes(); }
+    // Go on a scene with several devices: each device's preset at once.
+    bool goAcrossDevices(const QString& name, Origin origin, QString* error);
     // Opens the scene list at start when it was open when the panel closed.
     void restoreScenes();
     void updateEditMenu();
@@ -163,8 +204,18 @@ private:
     void setFileMenuEnabled(bool enabled);
     void fitToScreen();
     // The client area in a scroll area whose names and gain lists stay in view.
-    QScrollArea* buildScrolledClient(bool across, bool down);
+    QScrollArea* buildScrolledClient(DevicePage& page, bool across, bool down);
     void wireHandlers();
+    // A device's page and controller, made and wired; its page not shown yet.
+    void makeDevice(const DeviceEntry& entry);
+    void attachDevice(int index);
+    void buildDevicesMenu();
+    // The devices as the list in the settings holds them.
+    std::vector<DeviceEntry> deviceEntries() const;
+    void addDeviceChosen();
+    void renameDeviceChosen();
+    // What shows which device is shown: the Remove item, the captions.
+    void showDeviceCount();
     // The shell's menus and the scene list follow the controller's signals
     // while its page is shown.
     void wireController(DeviceController& control);
@@ -174,9 +225,19 @@ private:
     Prompts& m_prompts;
     EventLog m_log;
     PanelSettings m_settings{&m_log};
-    // Made before its controller, which works on it; a child of the window.
-    DevicePage* m_page;
-    DeviceController m_control;
+    // One device of the panel: its page, a child of the window, made before
+    // its controller, which works on it.
+    struct PanelDevice {
+        DevicePage* page = nullptr;
+        std::unique_ptr<DeviceController> control;
+        // What the window's middle holds while it is shown: the page, or a
+        // scroll area around it on a screen too small for it.
+        QWidget* view = nullptr;
+    };
+    std::vector<std::unique_ptr<PanelDevice>> m_devices;
+    int m_shown = 0;
+    // After the controllers it lists, so it lets go of them first.
+    DeviceSet m_set;
     // The File items, as buildMenus() made them.
     QList<QAction*> m_fileActions;
     QPointer<HelpDialog> m_help;
@@ -185,6 +246,8 @@ private:
     SceneDock* m_sceneDock = nullptr;
     // Only on a screen too small for the window: the client area scrolls in it.
     QScrollArea* m_scroll = nullptr;
+    // Whether the pages scroll across and down, once they do.
+    std::optional<std::pair<bool, bool>> m_scrolling;
     // The window's size before it scrolled to make room for the scene list.
     std::optional<QSize> m_sizeWithoutScenes;
     bool m_placed = false;

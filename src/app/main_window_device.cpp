@@ -23,6 +23,7 @@ void VESKAR24form::buildDeviceMenu() {
     Device->addSeparator();
     RemoteControlAction = Device->addAction(QStringLiteral("Re&mote Control\u2026"));
     RemoteControlAction->setObjectName(QStringLiteral("RemoteControl"));
+    buildDevicesMenu();
     connect(FollowAction, &QAction::toggled, this, [this](bool on) { controller().setFollow(on); });
     connect(ReconnectAction, &QAction::toggled, this,
             [this](bool on) { controller().setReconnect(on); });

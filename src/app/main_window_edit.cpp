@@ -64,8 +64,11 @@ void VESKAR24form::buildEditMenu() {
 }
 
 void VESKAR24form::updateEditMenu() {
-    UndoAction->setText(controller().undoText());
-    RedoAction->setText(controller().redoText());
+    // With several devices, the caption says which one it acts on.
+    const QString device =
+        deviceCount() > 1 ? QStringLiteral(" (%1)").arg(m_set.label(shownIndex())) : QString();
+    UndoAction->setText(controller().undoText() + device);
+    RedoAction->setText(controller().redoText() + device);
     UndoAction->setEnabled(controller().canUndo());
     RedoAction->setEnabled(controller().canRedo());
 }

@@ -9,10 +9,10 @@
 
 namespace veskar {
 
-QScrollArea* VESKAR24form::buildScrolledClient(bool across, bool down) {
-    auto* scroll = new FrozenPaneArea(takeCentralWidget(), page().frozenAreas(), this);
+QScrollArea* VESKAR24form::buildScrolledClient(DevicePage& page, bool across, bool down) {
+    auto* scroll = new FrozenPaneArea(&page, page.frozenAreas(), this);
     // A box comes into view with its input's and its output's headers.
-    scroll->setCompanions([page = &page()](QWidget* widget) { return page->headersOf(widget); });
+    scroll->setCompanions([shown = &page](QWidget* widget) { return shown->headersOf(widget); });
     // Only a direction that does not fit scrolls, and only it has a bar.
     scroll->setHorizontalScrollBarPolicy(across ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(down ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);

@@ -29,7 +29,7 @@ void VESKAR24form::restoreScenes() {
 
 void VESKAR24form::openScenesForRun(const QString& folder) {
     m_settings.scenesForRun(folder);
-    controller().scenes().setFolder(folder);
+    sceneCue().setFolder(folder);
     setScenesOpen(true);
 }
 
@@ -46,7 +46,7 @@ void VESKAR24form::setScenesOpen(bool open) {
             setFixedSize(*m_sizeWithoutScenes);
         return;
     }
-    controller().scenes().rescan();
+    sceneCue().rescan();
     // Placed once as it opens: measured open, the window already holds it.
     if (m_sceneDock->isHidden())
         placeScenes();
@@ -78,7 +78,10 @@ void VESKAR24form::placeScenes() {
     // scrolls across, as on a small screen, until the list closes.
     if (!m_scroll) {
         m_sizeWithoutScenes = size();
-        m_scroll = buildScrolledClient(true, false);
+        m_scrolling = {true, false};
+        takeCentralWidget();
+        m_scroll = buildScrolledClient(page(), true, false);
+        m_devices[shownIndex()]->view = m_scroll;
         setCentralWidget(m_scroll);
         layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
     }
@@ -89,26 +92,66 @@ void VESKAR24form::placeScenes() {
 }
 
 void VESKAR24form::sceneNext() {
-    controller().scenes().next();
+    sceneCue().next();
 }
 
 void VESKAR24form::scenePrevious() {
-    controller().scenes().previous();
+    sceneCue().previous();
 }
 
 bool VESKAR24form::sceneGo(Origin origin) {
-    return !controller().sceneGo(origin);
+    if (deviceCount() == 1)
+        return !controller(0).sceneGo(origin);
+    const Scene* selected = sceneCue().list().selectedScene();
+    if (!selected) {
+        if (origin == Origin::Window)
+            page().showNote(Refusal::noSceneSelected().words());
+        return false;
+    }
+    const QString name = selected->name; // the Go reads the folder again
+    return goAcrossDevices(name, origin, nullptr);
 }
 
 bool VESKAR24form::sceneRecall(const QString& name, Origin origin, QString* error) {
-    const Refused refused = controller().sceneRecall(name, origin);
+    if (deviceCount() > 1)
+        return goAcrossDevices(name, origin, error);
+    const Refused refused = controller(0).sceneRecall(name, origin);
     if (refused && error)
         *error = refused->reasonText();
     return !refused;
 }
 
+bool VESKAR24form::goAcrossDevices(const QString& name, Origin origin, QString* error) {
+    const auto refuse = [&](const Refusal& refusal) {
+        if (origin == Origin::Window)
+            page().showNote(refusal.words());
+        if (error)
+            *error = refusal.reasonText();
+        return false;
+    };
+    // A cue under way goes on: a second Go is ignored.
+    if (m_set.going())
+        return refuse(Refusal::busy(QStringLiteral("Go")));
+    SceneCue& cue = sceneCue();
+    cue.rescan();
+    const int row = cue.list().indexOf(name);
+    if (row < 0)
+        return refuse(Refusal::unknownScene(name));
+    const QString path = cue.list().scenes()[static_cast<std::size_t>(row)].path;
+    // The marker moves as the cue starts, not when it has finished.
+    cue.recalled(name);
+    const SceneGo outcome = m_set.go(path, origin);
+    const QString done = outcome.allDone() ? QStringLiteral("%1: done").arg(name)
+                                           : QStringLiteral("%1: not everywhere").arg(name);
+    m_sceneDock->showProgress(done);
+    page().showNote(done + QStringLiteral("\n") + outcome.lines().join(u'\n'));
+    if (!outcome.allDone() && error)
+        *error = outcome.lines().join(QStringLiteral("; "));
+    return outcome.allDone();
+}
+
 void VESKAR24form::saveScene(const QString& name) {
-    SceneCue& scenes = controller().scenes();
+    SceneCue& scenes = sceneCue();
     if (SaveScene(page(), controller().presetSlot(), scenes.list(), name,
                   m_sceneDock->askReplace)) {
         m_log.write(Origin::Window,

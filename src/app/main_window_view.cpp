@@ -26,7 +26,7 @@ void VESKAR24form::buildViewMenu() {
     ScenesAction->setCheckable(true);
     ScenesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     addAction(ScenesAction);
-    m_sceneDock = new SceneDock(controller().scenes(), this);
+    m_sceneDock = new SceneDock(sceneCue(), this);
     m_sceneDock->hide();
     addDockWidget(Qt::RightDockWidgetArea, m_sceneDock);
     connect(ScenesAction, &QAction::triggered, this, &VESKAR24form::setScenesOpen);
@@ -34,7 +34,7 @@ void VESKAR24form::buildViewMenu() {
     connect(m_sceneDock, &SceneDock::goRequested, this, [this] { sceneGo(Origin::Window); });
     connect(m_sceneDock, &SceneDock::saveRequested, this, &VESKAR24form::saveScene);
     connect(m_sceneDock, &SceneDock::folderChosen, this, [this](const QString& folder) {
-        controller().scenes().setFolder(folder);
+        sceneCue().setFolder(folder);
         m_settings.setScenesFolder(folder);
     });
 }

@@ -1,0 +1,184 @@
+#include "presets/preset_file.h"
+#include "presets/protection_store.h"
+#include "settings/panel_settings.h"
+#include "support/panel_fixture.h"
+#include "support/preset_files.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace veskar;
+using test::PanelFixture;
+
+namespace {
+
+const QHostAddress SecondAddress(QStringLiteral("127.0.0.2"));
+
+} // namespace
+
+// Several devices in one window: a page and a controller each, against a
+// simulator on 127.0.0.1 and another on 127.0.0.2.
+class TestDevices : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_settings;
+    std::unique_ptr<PanelFixture> f;
+    std::unique_ptr<sim::DeviceSimulator> stage;
+
+    // Adds "Stage" on 127.0.0.2 beside the fixture's device, named "FOH".
+    bool addStage() {
+        stage = sim::DeviceSimulator::onLoopback({}, SecondAddress, f->device.port());
+        if (!stage)
+            return false;
+        const QString refused = f->window->addDevice(
+            {QStringLiteral("127.0.0.2"), QStringLiteral("Stage")}, QStringLiteral("FOH"));
+        if (!refused.isEmpty())
+            qWarning("%s", qPrintable(refused));
+        return refused.isEmpty();
+    }
+    bool connect(int index, quint16 port) {
+        VESKAR24form& w = *f->window;
+        w.page(index).txtPort->setText(QString::number(port));
+        w.page(index).cmdConnect->click();
+        return QTest::qWaitFor([&] { return w.controller(index).reported(); }, 3000);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        // The operator's own settings are never touched.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    }
+    void init() {
+        QSettings().clear();
+        QDir(ProtectionStore::defaultFolder()).removeRecursively();
+        f = std::make_unique<PanelFixture>();
+    }
+    void cleanup() {
+        f.reset();
+        stage.reset();
+    }
+
+    // One device is today's panel: its page is the window's middle, and the
+    // list kept is the last host alone.
+    void oneDeviceIsThePanelOfToday() {
+        VESKAR24form& w = *f->window;
+        QCOMPARE(w.deviceCount(), 1);
+        QCOMPARE(w.centralWidget() == &w.page() || w.centralWidget() == w.clientScroll(), true);
+        QVERIFY(!w.RemoveDeviceAction->isEnabled());
+        QVERIFY(w.AddDeviceAction->isEnabled());
+        QVERIFY(f->connectAndLoad());
+        QCOMPARE(PanelSettings().devices().devices.size(), std::size_t{1});
+        QVERIFY(!QSettings().childGroups().contains(QStringLiteral("Devices")));
+    }
+
+    // A second device gets a page and a controller of its own: a click goes
+    // to its device only, and undo acts on the device shown and says which.
+    void eachDeviceKeepsItsOwnChangesAndUndo() {
+        QVERIFY(f->connectAndLoad());
+        QVERIFY(addStage());
+        VESKAR24form& w = *f->window;
+        QCOMPARE(w.deviceCount(), 2);
+        QCOMPARE(w.shownIndex(), 1);
+        QCOMPARE(w.page(1).hostText(), QStringLiteral("127.0.0.2"));
+        QVERIFY(!w.page(0).isVisible() || !w.isVisible());
+        QVERIFY(connect(1, stage->port()));
+        f->device.clearReceived();
+        stage->clearReceived();
+
+        w.page().controls().box(443)->click();
+        QTRY_COMPARE(stage->received(), QStringList{"D 12>A 3On"});
+        QTRY_VERIFY(w.UndoAction->isEnabled());
+        QCOMPARE(w.UndoAction->text(), QStringLiteral("&Undo Input D12 to Output A3 on (Stage)"));
+        QVERIFY(f->device.received().isEmpty());
+        QVERIFY(!w.controller(0).canUndo());
+
+        w.showDevice(0);
+        QCOMPARE(&w.page(), &w.page(0));
+        QVERIFY(!w.UndoAction->isEnabled());
+        QCOMPARE(w.UndoAction->text(), QStringLiteral("&Undo (FOH)"));
+        w.page().controls().box(0)->click();
+        QTRY_COMPARE(f->device.received(), QStringList{"D 1>D 1On"});
+        QTRY_VERIFY(w.UndoAction->isEnabled());
+        w.undo();
+        QTRY_VERIFY(f->device.received().contains(QStringLiteral("D 1>D 1Off")));
+        QVERIFY(w.controller(1).canUndo()); // Stage's step is still there
+        QCOMPARE(stage->received(), QStringList{"D 12>A 3On"});
+
+        const auto kept = PanelSettings().devices().devices;
+        QCOMPARE(kept.size(), std::size_t{2});
+        QCOMPARE(kept[0].name, QStringLiteral("FOH"));
+        QCOMPARE(kept[1], (DeviceEntry{QStringLiteral("127.0.0.2"), QStringLiteral("Stage")}));
+    }
+
+    // A loss of a device not shown is no box: the other device's page goes
+    // on; the lost one tells it in a note and the log.
+    void aLossOfADeviceNotShownIsANote() {
+        QVERIFY(f->connectAndLoad());
+        QVERIFY(addStage());
+        VESKAR24form& w = *f->window;
+        QVERIFY(connect(1, stage->port()));
+        w.showDevice(0);
+        stage.reset(); // gone without a word
+        w.controller(1).link().requestStatus();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.controller(1).link().isConnected(), 5000);
+        QVERIFY2(f->prompts.messages.isEmpty(), qPrintable(f->prompts.messages.join(u'|')));
+        QCOMPARE(w.page(1).lastNote(), test::LossMessage);
+        f->device.clearReceived();
+        w.page().controls().box(5)->click();
+        QTRY_COMPARE(f->device.received(), QStringList{"D 6>D 1On"});
+    }
+
+    // A folder scene recalls each device's preset at once, found by the
+    // address on its first line, and says how each device fared.
+    void aFolderSceneGoesToEveryDevice() {
+        QVERIFY(f->connectAndLoad());
+        QVERIFY(addStage());
+        VESKAR24form& w = *f->window;
+        QVERIFY(connect(1, stage->port()));
+        QTemporaryDir scenes;
+        QVERIFY(QDir(scenes.path()).mkdir(QStringLiteral("Act 1")));
+        PresetSetting foh;
+        foh.host = QStringLiteral("127.0.0.1");
+        foh.crosspoints[5] = 1;
+        PresetSetting onStage;
+        onStage.host = QStringLiteral("127.0.0.2");
+        onStage.crosspoints[7] = 1;
+        test::writePreset(scenes, QStringLiteral("Act 1/front.vsk"), foh);
+        test::writePreset(scenes, QStringLiteral("Act 1/stage.vsk"), onStage);
+        w.openScenesForRun(scenes.path());
+        QString error;
+        QVERIFY2(w.sceneRecall(QStringLiteral("Act 1"), Origin::Window, &error), qPrintable(error));
+        QVERIFY(f->device.state().crosspoints[5]);
+        QVERIFY(!f->device.state().crosspoints[7]);
+        QVERIFY(stage->state().crosspoints[7]);
+        QVERIFY(!stage->state().crosspoints[5]);
+        QVERIFY2(f->prompts.messages.isEmpty(), qPrintable(f->prompts.messages.join(u'|')));
+    }
+
+    // Rename and Remove keep the list; the next start makes every page again.
+    void theListIsKeptAcrossARestart() {
+        QVERIFY(addStage());
+        VESKAR24form& w = *f->window;
+        QCOMPARE(w.renameDevice(1, QStringLiteral("foh")),
+                 QStringLiteral("devices 1 and 2 have one name"));
+        QCOMPARE(w.renameDevice(1, QStringLiteral("Balcony")), QString());
+        QVERIFY(!w.removeDevice(0).isEmpty());
+        f->reopenWindow();
+        QCOMPARE(f->window->deviceCount(), 2);
+        QCOMPARE(f->window->devices().name(1), QStringLiteral("Balcony"));
+        QCOMPARE(f->window->page(1).hostText(), QStringLiteral("127.0.0.2"));
+        QCOMPARE(f->window->shownIndex(), 0);
+        QCOMPARE(f->window->removeDevice(1), QString());
+        QCOMPARE(f->window->deviceCount(), 1);
+        QCOMPARE(PanelSettings().devices().devices.size(), std::size_t{1});
+    }
+};
+
+QTEST_MAIN(TestDevices)
+#include "tst_devices.moc"
