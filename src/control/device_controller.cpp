@@ -45,8 +45,8 @@ bool isFileItem(DeviceController::Procedure procedure) {
 
 DeviceController::DeviceController(Panel& panel, EventLog& log, PanelSettings& settings,
                                    QObject* parent)
-    : QObject(parent), m_panel(panel), m_log(log), m_settings(settings), m_link(panel),
-      m_protections(settings), m_offer(panel, m_link, log, settings), m_scenes(settings),
+    : QObject(parent), m_panel(panel), m_log(log, QString()), m_settings(settings), m_link(panel),
+      m_protections(settings), m_offer(panel, m_link, m_log, settings), m_scenes(settings),
       m_followSeconds(settings.followSeconds()) {
     m_link.setLog(&m_log);
     m_slot.onChange([this] { tellBusy(); });

@@ -235,7 +235,8 @@ private:
     void tellBusy();
 
     Panel& m_panel;
-    EventLog& m_log;
+    // Into the panel's log, naming this device once it has a name.
+    EventLog m_log;
     PanelSettings& m_settings;
     DeviceLink m_link;
     Protections m_protections;

@@ -34,8 +34,16 @@ int DeviceSet::add(DeviceController& controller, const QString& name, const QStr
     watch(*device);
     device->shown = summaryOf(*device);
     m_devices.push_back(std::move(device));
+    nameLogs();
     Q_EMIT devicesChanged();
     return size() - 1;
+}
+
+void DeviceSet::nameLogs() {
+    // One unnamed device writes the lines it always has; beside another,
+    // a device without a name goes by its address.
+    for (int i = 0; i < size(); ++i)
+        controller(i).eventLog().setDevice(size() > 1 ? label(i) : name(i));
 }
 
 void DeviceSet::watch(Device& device) {
@@ -62,6 +70,7 @@ void DeviceSet::watch(Device& device) {
         const int index = indexOf(*controller);
         if (index >= 0) {
             m_devices.erase(m_devices.begin() + index);
+            nameLogs();
             Q_EMIT devicesChanged();
         }
     });
@@ -71,17 +80,20 @@ bool DeviceSet::remove(int index) {
     if (m_going || index < 0 || index >= size())
         return false;
     m_devices.erase(m_devices.begin() + index);
+    nameLogs();
     Q_EMIT devicesChanged();
     return true;
 }
 
 void DeviceSet::rename(int index, const QString& name) {
     m_devices.at(static_cast<std::size_t>(index))->name = name;
+    nameLogs();
     Q_EMIT devicesChanged();
 }
 
 void DeviceSet::setAddress(int index, const QString& address) {
     m_devices.at(static_cast<std::size_t>(index))->address = address;
+    nameLogs();
     Q_EMIT devicesChanged();
 }
 

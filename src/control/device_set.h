@@ -34,7 +34,7 @@ public:
     ~DeviceSet() override;
 
     // The controller must outlive its place in the set; one destroyed first
-    // leaves it by itself. Its index.
+    // leaves it by itself. Its index. From then on its log lines name it.
     int add(DeviceController& controller, const QString& name, const QString& address);
     // False while a Go runs: its procedures still use every device.
     bool remove(int index);
@@ -82,6 +82,8 @@ private:
         std::unique_ptr<QObject> watch;
     };
     void watch(Device& device);
+    // Each device's log lines carry its name, or its address beside others.
+    void nameLogs();
     void update(const DeviceController* controller);
     Summary summaryOf(const Device& device) const;
 

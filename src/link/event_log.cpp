@@ -23,6 +23,11 @@ QString originWord(Origin origin) {
 
 EventLog::EventLog(const QString& folder, QObject* parent) : QObject(parent), m_folder(folder) {}
 
+EventLog::EventLog(EventLog& panel, const QString& device) : m_panel(&panel), m_device(device) {
+    // The panel's clock, which tests may set after the devices exist.
+    now = [&panel] { return panel.now(); };
+}
+
 QString EventLog::defaultFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
            QStringLiteral("/log");
@@ -33,9 +38,9 @@ QString EventLog::filePath() const {
 }
 
 QString EventLog::rotatedPath(int n) const {
-    if (m_folder.isEmpty())
+    if (folder().isEmpty())
         return {};
-    const QString base = m_folder + QLatin1Char('/') + QLatin1String(FileName);
+    const QString base = folder() + QLatin1Char('/') + QLatin1String(FileName);
     return n == 0 ? base : base + QLatin1Char('.') + QString::number(n);
 }
 
@@ -69,6 +74,10 @@ QString EventLog::stamp(const QDateTime& when) {
 }
 
 void EventLog::writeAt(const QDateTime& when, const QString& text) {
+    if (m_panel) {
+        m_panel->writeAt(when, m_device.isEmpty() ? text : m_device + QStringLiteral(": ") + text);
+        return;
+    }
     QString line = stamp(when) + QLatin1Char(' ');
     line.reserve(line.size() + text.size());
     // One event, one line: a name or a reply may hold a line break. Other

@@ -17,6 +17,11 @@ QString originWord(Origin origin);
 // Time-stamped lines of what happened on the link and who did it: kept in
 // memory for the log window, and appended to a file in the user's data folder
 // that rotates at FileLimit bytes, never more than FileCount files.
+//
+// A device's log writes into the panel's: its lines go to the panel's memory,
+// file and window, each naming the device after its stamp ("Stage: window:
+// ...") once the device has a name, so a panel of one unnamed device writes
+// the lines it always has.
 class EventLog : public QObject {
     Q_OBJECT
 public:
@@ -28,11 +33,17 @@ public:
 
     // An empty folder keeps the lines in memory only.
     explicit EventLog(const QString& folder = {}, QObject* parent = nullptr);
+    // A device's log, which the panel's must outlive.
+    EventLog(EventLog& panel, const QString& device);
+
+    // The name its lines carry; empty for none.
+    void setDevice(const QString& name) { m_device = name; }
+    const QString& device() const { return m_device; }
 
     // "<data folder>/log", the folder the panel writes to.
     static QString defaultFolder();
 
-    QString folder() const { return m_folder; }
+    QString folder() const { return m_panel ? m_panel->folder() : m_folder; }
     QString filePath() const;
     // Where line `n` (0 = the current file) of the rotation lives.
     QString rotatedPath(int n) const;
@@ -43,7 +54,8 @@ public:
     // A line for an event that happened a moment ago, stamped when it happened.
     void write(Origin origin, const QString& text, const QDateTime& when);
 
-    const QStringList& lines() const { return m_lines; }
+    // The panel's lines, a device's among them.
+    const QStringList& lines() const { return m_panel ? m_panel->lines() : m_lines; }
 
     // Tests give the clock.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
@@ -57,6 +69,8 @@ private:
     void append(const QByteArray& line);
     void rotate();
 
+    EventLog* m_panel = nullptr;
+    QString m_device;
     QString m_folder;
     QStringList m_lines;
     QFile m_file;

@@ -10,6 +10,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -378,6 +379,44 @@ private Q_SLOTS:
         QVERIFY(set->remove(0));
         QCOMPARE(set->size(), 1);
         QCOMPARE(set->indexOf(foh->control), 0);
+    }
+
+    // Every line of a panel of several devices names its device; one
+    // device without a name writes the lines it always has.
+    void eachLogLineNamesItsDevice() {
+        const auto linesSince = [this](qsizetype from) {
+            QStringList after = log->lines().mid(from);
+            for (QString& line : after)
+                line = line.mid(24); // after the stamp
+            return after;
+        };
+        QVERIFY(connect(*stage));
+        QVERIFY(connect(*foh));
+        // The link writes what it sent a moment later.
+        const auto sentAckon = [&](const QString& name) {
+            return !linesSince(0)
+                        .filter(QStringLiteral("%1: panel: sent ackon").arg(name))
+                        .isEmpty();
+        };
+        QTRY_VERIFY(sentAckon(QStringLiteral("Stage")) && sentAckon(QStringLiteral("FOH")));
+        const QStringList lines = linesSince(0);
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^(Stage|FOH): "))), lines);
+
+        // Alone and unnamed: as a panel of one device always was; beside an
+        // unnamed other, each by its address.
+        QVERIFY(set->remove(1));
+        set->rename(0, QString());
+        qsizetype from = log->lines().size();
+        stage->control.setReconnect(true);
+        QCOMPARE(linesSince(from),
+                 QStringList{QStringLiteral("window: Reconnect Automatically on")});
+        set->add(foh->control, QString(), QStringLiteral("127.0.0.2"));
+        from = log->lines().size();
+        stage->control.setReconnect(false);
+        foh->control.setReconnect(true);
+        QCOMPARE(linesSince(from),
+                 (QStringList{QStringLiteral("127.0.0.1: window: Reconnect Automatically off"),
+                              QStringLiteral("127.0.0.2: window: Reconnect Automatically on")}));
     }
 };
 

@@ -90,6 +90,46 @@ private Q_SLOTS:
         QVERIFY(!oldest.contains(" 0 " + filler.left(10).toUtf8()));
     }
 
+    // A device's lines go into the panel's log, in its memory, file and
+    // signal, on the panel's clock; an unnamed device's read as they always
+    // have, a named one's carry its name after the stamp.
+    void aDeviceWritesIntoThePanelsLog_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no name") << QString() << "2026-12-13 14:03:27.045 window: Undo";
+        QTest::newRow("a name") << "Stage"
+                                << "2026-12-13 14:03:27.045 Stage: window: Undo";
+    }
+
+    void aDeviceWritesIntoThePanelsLog() {
+        QFETCH(QString, name);
+        QFETCH(QString, line);
+        QTemporaryDir dir;
+        EventLog panel(dir.path());
+        EventLog device(panel, name);
+        panel.now = [] { return QDateTime(QDate(2026, 12, 13), QTime(14, 3, 27, 45)); };
+        QSignalSpy added(&panel, &EventLog::lineAdded);
+        device.write(Origin::Window, QStringLiteral("Undo"));
+        device.write(Origin::Device, QStringLiteral("x"), device.now().addSecs(-1));
+        QCOMPARE(panel.lines().size(), 2);
+        QCOMPARE(panel.lines().front(), line);
+        QVERIFY(panel.lines().back().startsWith(QStringLiteral("2026-12-13 14:03:26.045 ")));
+        QCOMPARE(&device.lines(), &panel.lines());
+        QCOMPARE(added.count(), 2);
+        QCOMPARE(device.filePath(), panel.filePath());
+        QCOMPARE(readAll(panel.filePath()).split('\n').front(), line.toUtf8());
+    }
+
+    void aRenamedDeviceIsNamedFromThen() {
+        EventLog panel;
+        EventLog device(panel, QString());
+        device.write(QStringLiteral("a"));
+        device.setDevice(QStringLiteral("FOH"));
+        device.write(QStringLiteral("b\nc"));
+        QCOMPARE(panel.lines().front().mid(24), QStringLiteral("a"));
+        QCOMPARE(panel.lines().back().mid(24), QStringLiteral("FOH: b c"));
+    }
+
     void anUnwritableFolderKeepsTheLinesInMemory() {
         QTemporaryDir dir;
         QFile blocker(dir.filePath(QStringLiteral("file")));
