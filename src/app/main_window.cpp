@@ -58,7 +58,7 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
     attachDevice(0);
     wireHandlers();
     // After the link's listeners: it listens after them.
-    m_remote = std::make_unique<RemoteBridge>(controller(), page(), m_settings, this);
+    m_remote = std::make_unique<RemoteBridge>(m_set, m_log, m_settings, this);
     connect(RemoteControlAction, &QAction::triggered, m_remote.get(), &RemoteBridge::showDialog);
 
     for (std::size_t n = 1; n < entries.size(); ++n) {

@@ -2,13 +2,12 @@
 
 #include "app/remote_dialog.h"
 #include "control/device_controller.h"
-#include "presets/preset_diff.h"
-#include "presets/save_preset.h"
-#include "protocol/control_id.h"
-#include "protocol/pending_changes.h"
-#include "remote/osc_dispatch.h"
+#include "control/device_set.h"
+#include "link/event_log.h"
+#include "panel/panel.h"
+#include "protocol/device_name.h"
 
-#include <QCheckBox>
+#include <algorithm>
 
 namespace veskar {
 
@@ -20,20 +19,65 @@ QString text(const std::string& s) {
 
 } // namespace
 
-RemoteBridge::RemoteBridge(DeviceController& device, Panel& panel, PanelSettings& settings,
+RemoteBridge::RemoteBridge(DeviceSet& devices, EventLog& log, PanelSettings& settings,
                            QWidget* parent)
-    : m_device(device), m_panel(panel), m_settings(settings), m_parent(parent), m_control(*this) {
-    DeviceLink& link = m_device.link();
-    connect(&link, &DeviceLink::confirmedChanged, this,
-            [this](const MatrixSetting& before, const MatrixSetting& after) {
-                m_control.tellChange(before, after);
-            });
-    connect(&link, &DeviceLink::connectionReset, this, [this] { m_control.tellConnected(false); });
-    // After the link has read the arrival: a report makes the grid live.
-    connect(&link, &DeviceLink::arrivalRead, this,
-            [this] { m_control.tellConnected(acceptsChanges()); });
-    connect(&m_device, &DeviceController::sceneRecalled, this,
-            [this](const QString& name) { m_control.tellScene(name.toStdString()); });
+    : m_devices(devices), m_log(log), m_settings(settings), m_parent(parent),
+      m_control(static_cast<remote::RemoteDevices&>(*this)) {
+    followDevices();
+    connect(&m_devices, &DeviceSet::devicesChanged, this, &RemoteBridge::followDevices);
+}
+
+void RemoteBridge::followDevices() {
+    std::vector<std::unique_ptr<RemoteDevice>> targets;
+    for (int i = 0; i < m_devices.size(); ++i) {
+        DeviceController& controller = m_devices.controller(i);
+        const auto known = std::find_if(m_targets.begin(), m_targets.end(), [&](const auto& t) {
+            return t && &t->controller() == &controller;
+        });
+        if (known != m_targets.end()) {
+            targets.push_back(std::move(*known));
+            continue;
+        }
+        targets.push_back(std::make_unique<RemoteDevice>(
+            controller, m_control, [this, &controller] { return nameOf(controller); }));
+    }
+    m_targets = std::move(targets);
+}
+
+std::string RemoteBridge::nameOf(const DeviceController& device) const {
+    const int at = m_devices.indexOf(device);
+    return at < 0 ? std::string() : m_devices.name(at).toStdString();
+}
+
+remote::RemoteTarget& RemoteBridge::first() {
+    return *m_targets.front();
+}
+
+remote::RemoteTarget* RemoteBridge::named(const std::string& name) {
+    for (const auto& target : m_targets) {
+        const std::string own = nameOf(target->controller());
+        if (!own.empty() && sameDeviceName(own, name))
+            return target.get();
+    }
+    return nullptr;
+}
+
+std::vector<std::string> RemoteBridge::names() const {
+    std::vector<std::string> all;
+    for (const auto& target : m_targets)
+        all.push_back(nameOf(target->controller()));
+    if (all.size() == 1 && all.front().empty())
+        return {};
+    return all;
+}
+
+Panel& RemoteBridge::firstPanel() const {
+    return m_devices.controller(0).panel();
+}
+
+void RemoteBridge::tellConnected() {
+    for (const auto& target : m_targets)
+        m_control.tellConnected(target->acceptsChanges(), nameOf(target->controller()));
 }
 
 RemoteBridge::~RemoteBridge() {
@@ -45,9 +89,10 @@ QString RemoteBridge::apply(const Settings& s) {
         s.allNetworks ? remote::RemoteControl::AllNetworks : remote::RemoteControl::ThisComputer;
     if (!s.enabled) {
         if (m_control.listening())
-            m_device.eventLog().write(QStringLiteral("Remote control off"));
+            m_log.write(QStringLiteral("Remote control off"));
         m_control.stop();
-        m_device.dropClaims();
+        for (int i = 0; i < m_devices.size(); ++i)
+            m_devices.controller(i).dropClaims();
         return {};
     }
     if (m_control.listening() && m_control.address() == address && m_control.port() == s.port)
@@ -57,11 +102,11 @@ QString RemoteBridge::apply(const Settings& s) {
     if (!why.empty()) {
         const QString told =
             QStringLiteral("Remote control could not listen on %1: %2").arg(where, text(why));
-        m_device.eventLog().write(told);
+        m_log.write(told);
         return told;
     }
-    m_device.eventLog().write(QStringLiteral("Remote control listening on %1").arg(listenText()));
-    m_control.tellConnected(acceptsChanges());
+    m_log.write(QStringLiteral("Remote control listening on %1").arg(listenText()));
+    tellConnected();
     return {};
 }
 
@@ -73,7 +118,7 @@ void RemoteBridge::startAtLaunch(std::optional<quint16> commandLinePort) {
         return;
     const QString why = apply(s);
     if (!why.isEmpty())
-        m_panel.prompts().message(why);
+        firstPanel().prompts().message(why);
 }
 
 void RemoteBridge::showDialog() {
@@ -97,7 +142,7 @@ void RemoteBridge::showDialog() {
         if (chosen != shown)
             m_settings.setRemote(chosen);
         if (const QString why = apply(chosen); !why.isEmpty())
-            m_panel.prompts().message(why);
+            firstPanel().prompts().message(why);
     });
     m_dialog->open();
 }
@@ -110,144 +155,6 @@ QString RemoteBridge::listenText() const {
     if (!m_control.listening())
         return {};
     return QStringLiteral("%1:%2").arg(text(m_control.address())).arg(m_control.port());
-}
-
-bool RemoteBridge::acceptsChanges() const {
-    return m_device.acceptsChanges();
-}
-
-bool RemoteBridge::busy() const {
-    return m_device.mayStart(DeviceController::Procedure::Remote).has_value();
-}
-
-bool RemoteBridge::isProtected(int output) const {
-    // Protections that could not be read may have covered any output.
-    const DeviceController& device = m_device;
-    return device.protectionsUnchecked() || device.protectedOutputs().contains(output);
-}
-
-std::string RemoteBridge::changesHeld() const {
-    return m_device.protectionsUnchecked() ? remote::reason::ProtectionsUnread : std::string();
-}
-
-bool RemoteBridge::isProtectedGain(int selector, int entry) const {
-    // The routes the device holds and those the window shows on their way.
-    const MatrixSetting& device = m_device.link().confirmed();
-    return m_device.protectedOutputs().keepsChange(
-        ControlId::gain(selector).item(), device.gains[static_cast<std::size_t>(selector)], entry,
-        device, matrixOf(settingOnPanel(m_panel)));
-}
-
-void RemoteBridge::change(int item, int value, const std::string& sender) {
-    m_device.claimChange(item, value, text(sender));
-    const ControlId control = *ControlId::fromItem(item);
-    if (control.isGain())
-        m_panel.setGainEntry(control.gainSelector(), value);
-    else
-        m_panel.setCrosspointValue(item, value);
-    // Not sent after all: no answer will come to claim.
-    if (!m_device.link().pending().awaitsAnswer(item))
-        m_device.dropClaim(item);
-}
-
-void RemoteBridge::setRoute(int input, int output, bool on, const std::string& sender) {
-    const int k = crosspointIndex(input, output);
-    if (m_panel.crosspointValue(k) != (on ? 1 : 0))
-        change(PendingChanges::crosspointItem(k), on ? 1 : 0, sender);
-}
-
-void RemoteBridge::setGain(int selector, int entry, const std::string& sender) {
-    if (m_panel.gainEntry(selector) != entry)
-        change(PendingChanges::gainItem(selector), entry, sender);
-}
-
-void RemoteBridge::refresh(const std::string& sender) {
-    log(sender, QStringLiteral("Refresh from Device"));
-    const DeviceController::UnattendedScope unattended(m_device);
-    m_device.refresh();
-}
-
-std::string RemoteBridge::undo(const std::string& sender) {
-    const DeviceController::OriginScope origin(m_device, Origin::Remote, text(sender));
-    const DeviceController::UnattendedScope unattended(m_device);
-    const Refused refused = m_device.undo();
-    return refused ? refused->oscReason() : std::string();
-}
-
-std::string RemoteBridge::scene(const remote::RemoteCommand& c, const std::string& sender) {
-    using Kind = remote::RemoteCommand::Kind;
-    const DeviceController::OriginScope origin(m_device, Origin::Remote, text(sender));
-    const DeviceController::UnattendedScope unattended(m_device);
-    switch (c.kind) {
-    case Kind::SceneNext:
-        log(sender, QStringLiteral("Scene Next"));
-        m_device.scenes().next();
-        return {};
-    case Kind::ScenePrevious:
-        log(sender, QStringLiteral("Scene Previous"));
-        m_device.scenes().previous();
-        return {};
-    case Kind::SceneGo: {
-        log(sender, QStringLiteral("Scene Go"));
-        const Refused refused = m_device.sceneGo(Origin::Remote);
-        return refused ? refused->oscReason() : std::string();
-    }
-    case Kind::SceneRecall: {
-        log(sender, QStringLiteral("Scene Recall %1").arg(text(c.scene)));
-        const Refused refused = m_device.sceneRecall(text(c.scene), Origin::Remote);
-        return refused ? refused->oscReason() : std::string();
-    }
-    default:
-        return remote::reason::UnknownAddress;
-    }
-}
-
-void RemoteBridge::refused(const std::string& sender, const std::string& address,
-                           const std::string& why) {
-    // An address may hold anything; the log shows a line of it at most.
-    log(sender,
-        QStringLiteral("refused %1: %2").arg(text(address.substr(0, 80)).simplified(), text(why)));
-}
-
-void RemoteBridge::subscribed(const std::string& sender, bool on) {
-    log(sender, on ? QStringLiteral("subscribed") : QStringLiteral("unsubscribed"));
-}
-
-std::optional<MatrixSetting> RemoteBridge::state() const {
-    if (!acceptsChanges())
-        return std::nullopt;
-    return m_device.link().confirmed();
-}
-
-std::string RemoteBridge::selectedScene() const {
-    const Scene* selected = m_device.scenes().current().selectedScene();
-    return selected ? selected->name.toStdString() : std::string();
-}
-
-bool RemoteBridge::holds(const remote::RemoteCommand& c) const {
-    using Kind = remote::RemoteCommand::Kind;
-    if (c.kind == Kind::Route) {
-        const int k = crosspointIndex(c.input, c.output);
-        return m_panel.crosspointValue(k) == (c.on ? 1 : 0) &&
-               !m_device.link().pending().awaitsAnswer(PendingChanges::crosspointItem(k));
-    }
-    if (c.kind == Kind::Gain)
-        return m_panel.gainEntry(c.gainSelector) == c.gainEntry &&
-               !m_device.link().pending().awaitsAnswer(PendingChanges::gainItem(c.gainSelector));
-    return false;
-}
-
-void RemoteBridge::refusalsCounted(const std::string& sender, int count) {
-    m_device.eventLog().write(
-        Origin::Remote, QStringLiteral("%1 more refused from %2").arg(count).arg(text(sender)));
-}
-
-void RemoteBridge::subscriptionEnded(const std::string& sender, const std::string& why) {
-    log(sender, QStringLiteral("unsubscribed (%1)").arg(text(why)));
-}
-
-void RemoteBridge::log(const std::string& sender, const QString& line) {
-    m_device.eventLog().write(Origin::Remote, text(sender) + QLatin1Char(' ') + line);
 }
 
 } // namespace veskar

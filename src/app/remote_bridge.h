@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/remote_device.h"
 #include "remote/remote_control.h"
 #include "remote/remote_target.h"
 #include "settings/panel_settings.h"
@@ -8,27 +9,32 @@
 #include <QPointer>
 #include <QString>
 
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace veskar {
 
 class DeviceController;
+class DeviceSet;
+class EventLog;
 class Panel;
 class RemoteDialog;
 
-// Remote control of a device: a remote command is the operator's click,
-// made by a controller. It changes the control, which the link sends with the
-// pending look and the watchdog; a protected output refuses it; once the
-// device confirms it, it is an undo step whose log line names the sender.
-class RemoteBridge : public QObject, public remote::RemoteTarget {
+// Remote control of the panel's devices on one OSC port: an address with a
+// device's name acts on that device, one without a name on the first; each
+// device's commands are checked against its own controller. Whatever the
+// panel as a whole does (listening, scenes, subscriptions) is the first
+// device's to answer.
+class RemoteBridge : public QObject, public remote::RemoteDevices {
     Q_OBJECT
 public:
     using Settings = RemoteSettings;
 
-    // `panel` shows the device `device` drives; the dialog opens over `parent`.
-    RemoteBridge(DeviceController& device, Panel& panel, PanelSettings& settings, QWidget* parent);
+    // Follows `devices` as they are added, renamed and removed; the lines of
+    // the panel as a whole go to `log`; the dialog opens over `parent`.
+    RemoteBridge(DeviceSet& devices, EventLog& log, PanelSettings& settings, QWidget* parent);
     ~RemoteBridge() override;
 
     // Listens as the settings say, or stops. Empty when that worked, else
@@ -47,37 +53,25 @@ public:
     QString listenText() const;
     remote::RemoteControl& control() { return m_control; }
 
-    // RemoteTarget
-    bool acceptsChanges() const override;
-    bool busy() const override;
-    bool isProtected(int output) const override;
-    std::string changesHeld() const override;
-    bool isProtectedGain(int selector, int entry) const override;
-    void setRoute(int input, int output, bool on, const std::string& sender) override;
-    void setGain(int selector, int entry, const std::string& sender) override;
-    void refresh(const std::string& sender) override;
-    std::string undo(const std::string& sender) override;
-    std::string scene(const remote::RemoteCommand& command, const std::string& sender) override;
-    void refused(const std::string& sender, const std::string& address,
-                 const std::string& why) override;
-    void subscribed(const std::string& sender, bool on) override;
-    std::optional<MatrixSetting> state() const override;
-    std::string selectedScene() const override;
-    bool holds(const remote::RemoteCommand& command) const override;
-    void refusalsCounted(const std::string& sender, int count) override;
-    void subscriptionEnded(const std::string& sender, const std::string& why) override;
+    // RemoteDevices
+    remote::RemoteTarget& first() override;
+    remote::RemoteTarget* named(const std::string& name) override;
+    std::vector<std::string> names() const override;
 
 private:
-    // Sets a control as a click does, and remembers who asked until the
-    // device answers.
-    void change(int item, int value, const std::string& sender);
-    void log(const std::string& sender, const QString& text);
+    // One target per device of the set, in its order.
+    void followDevices();
+    std::string nameOf(const DeviceController& device) const;
+    Panel& firstPanel() const;
+    void tellConnected();
 
-    DeviceController& m_device;
-    Panel& m_panel;
+    DeviceSet& m_devices;
+    EventLog& m_log;
     PanelSettings& m_settings;
     QWidget* m_parent;
     remote::RemoteControl m_control;
+    // After the control they tell, so they go first.
+    std::vector<std::unique_ptr<RemoteDevice>> m_targets;
     QPointer<RemoteDialog> m_dialog;
 };
 

@@ -10,6 +10,7 @@
 #include "remote/feedback.h"
 #include "remote/osc_codec.h"
 #include "remote/osc_dispatch.h"
+#include "support/osc_controller.h"
 #include "support/osc_words.h"
 #include "support/panel_fixture.h"
 
@@ -28,11 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <arpa/inet.h>
 #include <lo/lo.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -64,58 +61,7 @@ void sendWithLiblo(quint16 port, const QString& address, const QString& args) {
     lo_address_free(to);
 }
 
-// A controller that hears back: its own socket on 127.0.0.1, read while the
-// Qt event loop runs.
-class Controller {
-public:
-    Controller() {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        socklen_t length = sizeof at;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&at), &length);
-        m_port = ntohs(at.sin_port);
-    }
-    ~Controller() { ::close(m_fd); }
-    Controller(const Controller&) = delete;
-    Controller& operator=(const Controller&) = delete;
-
-    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
-    void send(quint16 port, const QString& address, const QString& args = {}) const {
-        sendBytes(port, encodeOsc({address.toStdString(), arguments(args)}));
-    }
-    void sendBytes(quint16 port, const std::vector<char>& bytes) const {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    }
-    // Everything heard so far, oldest first.
-    const std::vector<OscMessage>& heard() {
-        char buffer[65536];
-        ssize_t got = 0;
-        while ((got = ::recv(m_fd, buffer, sizeof buffer, 0)) >= 0)
-            if (auto m = decodeOsc(buffer, static_cast<std::size_t>(got)).message)
-                m_heard.push_back(*m);
-        return m_heard;
-    }
-    bool hasHeard(const OscMessage& message) {
-        const auto& all = heard();
-        return std::find(all.begin(), all.end(), message) != all.end();
-    }
-    void forget() {
-        heard();
-        m_heard.clear();
-    }
-
-private:
-    int m_fd = -1;
-    quint16 m_port = 0;
-    std::vector<OscMessage> m_heard;
-};
+using Controller = test::OscController;
 
 OscMessage route(const char* input, const char* output, int on) {
     return {"/veskar24/route",

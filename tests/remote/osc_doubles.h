@@ -6,14 +6,10 @@
 #include "remote/osc_codec.h"
 #include "remote/osc_dispatch.h"
 #include "remote/remote_control.h"
+#include "support/osc_controller.h"
 #include "support/osc_words.h"
 
 #include <QStringList>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace veskar::test {
 
@@ -118,61 +114,7 @@ public:
     }
 };
 
-// A controller's socket on 127.0.0.1.
-class Controller {
-public:
-    Controller() {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        socklen_t length = sizeof at;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&at), &length);
-        m_port = ntohs(at.sin_port);
-    }
-    ~Controller() { close(); }
-    void close() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-    Endpoint endpoint() const { return {INADDR_LOOPBACK, m_port}; }
-    Controller(const Controller&) = delete;
-    Controller& operator=(const Controller&) = delete;
-
-    void send(quint16 port, const OscMessage& message) const {
-        const std::vector<char> bytes = encodeOsc(message);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    }
-    // Every message waiting, decoded.
-    std::vector<OscMessage> received() const {
-        std::vector<OscMessage> out;
-        char buffer[65536];
-        ssize_t got = 0;
-        while ((got = ::recv(m_fd, buffer, sizeof buffer, 0)) > 0)
-            if (auto m = decodeOsc(buffer, static_cast<std::size_t>(got)).message)
-                out.push_back(*m);
-        return out;
-    }
-
-    // Everything heard since forget(), oldest first: a QTRY reads it twice.
-    const std::vector<OscMessage>& heard() {
-        for (OscMessage& m : received())
-            m_heard.push_back(std::move(m));
-        return m_heard;
-    }
-    void forget() { m_heard.clear(); }
-
-private:
-    int m_fd = -1;
-    quint16 m_port = 0;
-    std::vector<OscMessage> m_heard;
-};
+using Controller = OscController;
 
 inline OscMessage route(const char* input, const char* output, int on) {
     return {"/veskar24/route",

@@ -1,0 +1,175 @@
+#include "app/remote_device.h"
+
+#include "control/device_controller.h"
+#include "presets/preset_diff.h"
+#include "presets/save_preset.h"
+#include "protocol/control_id.h"
+#include "protocol/pending_changes.h"
+#include "remote/osc_dispatch.h"
+
+namespace veskar {
+
+namespace {
+
+QString text(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+RemoteDevice::RemoteDevice(DeviceController& device, remote::RemoteControl& control,
+                           std::function<std::string()> name)
+    : m_device(device), m_panel(device.panel()), m_control(control), m_name(std::move(name)) {
+    DeviceLink& link = m_device.link();
+    connect(&link, &DeviceLink::confirmedChanged, this,
+            [this](const MatrixSetting& before, const MatrixSetting& after) {
+                m_control.tellChange(before, after, m_name());
+            });
+    connect(&link, &DeviceLink::connectionReset, this,
+            [this] { m_control.tellConnected(false, m_name()); });
+    // After the link has read the arrival: a report makes the grid live.
+    connect(&link, &DeviceLink::arrivalRead, this,
+            [this] { m_control.tellConnected(acceptsChanges(), m_name()); });
+    connect(&m_device, &DeviceController::sceneRecalled, this,
+            [this](const QString& scene) { m_control.tellScene(scene.toStdString()); });
+}
+
+bool RemoteDevice::acceptsChanges() const {
+    return m_device.acceptsChanges();
+}
+
+bool RemoteDevice::busy() const {
+    return m_device.mayStart(DeviceController::Procedure::Remote).has_value();
+}
+
+bool RemoteDevice::isProtected(int output) const {
+    // Protections that could not be read may have covered any output.
+    const DeviceController& device = m_device;
+    return device.protectionsUnchecked() || device.protectedOutputs().contains(output);
+}
+
+std::string RemoteDevice::changesHeld() const {
+    return m_device.protectionsUnchecked() ? remote::reason::ProtectionsUnread : std::string();
+}
+
+bool RemoteDevice::isProtectedGain(int selector, int entry) const {
+    // The routes the device holds and those the window shows on their way.
+    const MatrixSetting& device = m_device.link().confirmed();
+    return m_device.protectedOutputs().keepsChange(
+        ControlId::gain(selector).item(), device.gains[static_cast<std::size_t>(selector)], entry,
+        device, matrixOf(settingOnPanel(m_panel)));
+}
+
+void RemoteDevice::change(int item, int value, const std::string& sender) {
+    m_device.claimChange(item, value, text(sender));
+    const ControlId control = *ControlId::fromItem(item);
+    if (control.isGain())
+        m_panel.setGainEntry(control.gainSelector(), value);
+    else
+        m_panel.setCrosspointValue(item, value);
+    // Not sent after all: no answer will come to claim.
+    if (!m_device.link().pending().awaitsAnswer(item))
+        m_device.dropClaim(item);
+}
+
+void RemoteDevice::setRoute(int input, int output, bool on, const std::string& sender) {
+    const int k = crosspointIndex(input, output);
+    if (m_panel.crosspointValue(k) != (on ? 1 : 0))
+        change(PendingChanges::crosspointItem(k), on ? 1 : 0, sender);
+}
+
+void RemoteDevice::setGain(int selector, int entry, const std::string& sender) {
+    if (m_panel.gainEntry(selector) != entry)
+        change(PendingChanges::gainItem(selector), entry, sender);
+}
+
+void RemoteDevice::refresh(const std::string& sender) {
+    log(sender, QStringLiteral("Refresh from Device"));
+    const DeviceController::UnattendedScope unattended(m_device);
+    m_device.refresh();
+}
+
+std::string RemoteDevice::undo(const std::string& sender) {
+    const DeviceController::OriginScope origin(m_device, Origin::Remote, text(sender));
+    const DeviceController::UnattendedScope unattended(m_device);
+    const Refused refused = m_device.undo();
+    return refused ? refused->oscReason() : std::string();
+}
+
+std::string RemoteDevice::scene(const remote::RemoteCommand& c, const std::string& sender) {
+    using Kind = remote::RemoteCommand::Kind;
+    const DeviceController::OriginScope origin(m_device, Origin::Remote, text(sender));
+    const DeviceController::UnattendedScope unattended(m_device);
+    switch (c.kind) {
+    case Kind::SceneNext:
+        log(sender, QStringLiteral("Scene Next"));
+        m_device.scenes().next();
+        return {};
+    case Kind::ScenePrevious:
+        log(sender, QStringLiteral("Scene Previous"));
+        m_device.scenes().previous();
+        return {};
+    case Kind::SceneGo: {
+        log(sender, QStringLiteral("Scene Go"));
+        const Refused refused = m_device.sceneGo(Origin::Remote);
+        return refused ? refused->oscReason() : std::string();
+    }
+    case Kind::SceneRecall: {
+        log(sender, QStringLiteral("Scene Recall %1").arg(text(c.scene)));
+        const Refused refused = m_device.sceneRecall(text(c.scene), Origin::Remote);
+        return refused ? refused->oscReason() : std::string();
+    }
+    default:
+        return remote::reason::UnknownAddress;
+    }
+}
+
+void RemoteDevice::refused(const std::string& sender, const std::string& address,
+                           const std::string& why) {
+    // An address may hold anything; the log shows a line of it at most.
+    log(sender,
+        QStringLiteral("refused %1: %2").arg(text(address.substr(0, 80)).simplified(), text(why)));
+}
+
+void RemoteDevice::subscribed(const std::string& sender, bool on) {
+    log(sender, on ? QStringLiteral("subscribed") : QStringLiteral("unsubscribed"));
+}
+
+std::optional<MatrixSetting> RemoteDevice::state() const {
+    if (!acceptsChanges())
+        return std::nullopt;
+    return m_device.link().confirmed();
+}
+
+std::string RemoteDevice::selectedScene() const {
+    const Scene* selected = m_device.scenes().current().selectedScene();
+    return selected ? selected->name.toStdString() : std::string();
+}
+
+bool RemoteDevice::holds(const remote::RemoteCommand& c) const {
+    using Kind = remote::RemoteCommand::Kind;
+    if (c.kind == Kind::Route) {
+        const int k = crosspointIndex(c.input, c.output);
+        return m_panel.crosspointValue(k) == (c.on ? 1 : 0) &&
+               !m_device.link().pending().awaitsAnswer(PendingChanges::crosspointItem(k));
+    }
+    if (c.kind == Kind::Gain)
+        return m_panel.gainEntry(c.gainSelector) == c.gainEntry &&
+               !m_device.link().pending().awaitsAnswer(PendingChanges::gainItem(c.gainSelector));
+    return false;
+}
+
+void RemoteDevice::refusalsCounted(const std::string& sender, int count) {
+    m_device.eventLog().write(
+        Origin::Remote, QStringLiteral("%1 more refused from %2").arg(count).arg(text(sender)));
+}
+
+void RemoteDevice::subscriptionEnded(const std::string& sender, const std::string& why) {
+    log(sender, QStringLiteral("unsubscribed (%1)").arg(text(why)));
+}
+
+void RemoteDevice::log(const std::string& sender, const QString& line) {
+    m_device.eventLog().write(Origin::Remote, text(sender) + QLatin1Char(' ') + line);
+}
+
+} // namespace veskar

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "remote/remote_control.h"
+#include "remote/remote_target.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+namespace veskar {
+
+class DeviceController;
+class Panel;
+
+// One device under remote control: a remote command is the operator's click
+// on its page, made through its controller, which says whether it may start
+// and whose protections hold. It changes the control, which the link sends
+// with the pending look and the watchdog; once the device confirms it, it is
+// an undo step of that device whose log line names the sender. What the
+// device confirms goes out as feedback under its name.
+class RemoteDevice : public QObject, public remote::RemoteTarget {
+    Q_OBJECT
+public:
+    // `name` says the device's name as feedback carries it, at the time.
+    RemoteDevice(DeviceController& device, remote::RemoteControl& control,
+                 std::function<std::string()> name);
+
+    DeviceController& controller() const { return m_device; }
+
+    bool acceptsChanges() const override;
+    bool busy() const override;
+    bool isProtected(int output) const override;
+    std::string changesHeld() const override;
+    bool isProtectedGain(int selector, int entry) const override;
+    void setRoute(int input, int output, bool on, const std::string& sender) override;
+    void setGain(int selector, int entry, const std::string& sender) override;
+    void refresh(const std::string& sender) override;
+    std::string undo(const std::string& sender) override;
+    std::string scene(const remote::RemoteCommand& command, const std::string& sender) override;
+    void refused(const std::string& sender, const std::string& address,
+                 const std::string& why) override;
+    void subscribed(const std::string& sender, bool on) override;
+    std::optional<MatrixSetting> state() const override;
+    std::string selectedScene() const override;
+    bool holds(const remote::RemoteCommand& command) const override;
+    void refusalsCounted(const std::string& sender, int count) override;
+    void subscriptionEnded(const std::string& sender, const std::string& why) override;
+
+private:
+    // Sets a control as a click does, and remembers who asked until the
+    // device answers.
+    void change(int item, int value, const std::string& sender);
+    void log(const std::string& sender, const QString& text);
+
+    DeviceController& m_device;
+    Panel& m_panel;
+    remote::RemoteControl& m_control;
+    std::function<std::string()> m_name;
+};
+
+} // namespace veskar

@@ -1,0 +1,212 @@
+#include "app/remote_bridge.h"
+#include "presets/protection_store.h"
+#include "remote/feedback.h"
+#include "remote/remote_command.h"
+#include "support/osc_controller.h"
+#include "support/panel_fixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace veskar;
+using namespace veskar::remote;
+using test::PanelFixture;
+
+namespace {
+
+OscMessage namedRoute(const std::string& device, const char* input, const char* output, int on) {
+    const std::string at = device.empty() ? std::string() : "/" + device;
+    return {"/veskar24" + at + "/route",
+            {OscArgument::string(input), OscArgument::string(output), OscArgument::integer(on)}};
+}
+
+} // namespace
+
+// Remote control of two devices in one window, on one port: FOH, the first,
+// on 127.0.0.1, and Stage on 127.0.0.2, each a simulator of its own.
+class TestRemoteDevices : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_settings;
+    std::unique_ptr<PanelFixture> f;
+    std::unique_ptr<sim::DeviceSimulator> stage;
+    quint16 port = 0;
+
+    VESKAR24form& window() { return *f->window; }
+
+    // FOH connected, Stage added beside it and connected, remote control on.
+    bool twoDevices() {
+        if (!f->connectAndLoad())
+            return false;
+        stage = sim::DeviceSimulator::onLoopback({}, QHostAddress(QStringLiteral("127.0.0.2")),
+                                                 f->device.port());
+        if (!stage)
+            return false;
+        VESKAR24form& w = window();
+        if (!w.addDevice({QStringLiteral("127.0.0.2"), QStringLiteral("Stage")},
+                         QStringLiteral("FOH"))
+                 .isEmpty())
+            return false;
+        w.page(1).txtPort->setText(QString::number(stage->port()));
+        w.page(1).cmdConnect->click();
+        if (!QTest::qWaitFor([&] { return w.controller(1).reported(); }, 3000))
+            return false;
+        if (!w.remote().apply({true, 0, false}).isEmpty())
+            return false;
+        port = w.remote().port();
+        f->device.clearReceived();
+        stage->clearReceived();
+        return true;
+    }
+
+    // Every change on both devices answered.
+    bool settled() {
+        return QTest::qWaitFor([&] {
+            return !window().controller(0).link().pending().anyPending() &&
+                   !window().controller(1).link().pending().anyPending();
+        });
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        // The operator's own settings are never touched.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    }
+    void init() {
+        QSettings().clear();
+        QDir(ProtectionStore::defaultFolder()).removeRecursively();
+        f = std::make_unique<PanelFixture>();
+        QVERIFY(twoDevices());
+    }
+    void cleanup() {
+        f.reset();
+        stage.reset();
+    }
+
+    // An address with a name acts on that device alone, one without a name
+    // on the first; a name no device has is refused and changes nothing.
+    void eachAddressActsOnItsDevice_data() {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<int>("reaches"); // 0: FOH, 1: Stage, -1: neither
+        QTest::newRow("no name: the first") << "" << 0;
+        QTest::newRow("the first by name") << "FOH" << 0;
+        QTest::newRow("the second") << "Stage" << 1;
+        QTest::newRow("a name in another case") << "sTAGE" << 1;
+        QTest::newRow("a name no device has") << "Balcony" << -1;
+    }
+
+    void eachAddressActsOnItsDevice() {
+        QFETCH(QString, device);
+        QFETCH(int, reaches);
+        test::OscController controller;
+        const OscMessage message = namedRoute(device.toStdString(), "d12", "a3", 1);
+        controller.send(port, message);
+        const QStringList sent{QStringLiteral("D 12>A 3On")};
+        if (reaches < 0) {
+            QTRY_VERIFY(controller.hasHeard(errorReply(message.address, reason::UnknownDevice)));
+        } else {
+            sim::DeviceSimulator& target = reaches == 0 ? f->device : *stage;
+            QTRY_COMPARE(target.received(), sent);
+            QVERIFY(settled());
+            QVERIFY(window().controller(reaches).canUndo());
+        }
+        // A change on one device never reaches the other.
+        for (int n = 0; n < 2; ++n) {
+            if (n == reaches)
+                continue;
+            QCOMPARE((n == 0 ? f->device : *stage).received(), QStringList());
+            QVERIFY(!window().controller(n).canUndo());
+        }
+    }
+
+    // Each device's commands are checked against its own controller: a
+    // protected output or a device not connected refuses there alone.
+    void eachDeviceChecksItsOwnRules() {
+        VESKAR24form& w = window();
+        w.showDevice(1);
+        w.toggleProtection(19); // Stage's output A3
+        test::OscController controller;
+        const OscMessage onStage = namedRoute("Stage", "d12", "a3", 1);
+        controller.send(port, onStage);
+        QTRY_VERIFY(controller.hasHeard(errorReply(onStage.address, reason::Protected)));
+        controller.send(port, namedRoute("", "d12", "a3", 1));
+        QTRY_COMPARE(f->device.received(), QStringList{"D 12>A 3On"});
+
+        stage->stop();
+        QTRY_VERIFY(!w.controller(1).acceptsChanges());
+        const OscMessage lost = namedRoute("Stage", "d1", "d1", 1);
+        controller.send(port, lost);
+        QTRY_VERIFY(controller.hasHeard(errorReply(lost.address, reason::NotConnected)));
+        controller.send(port, namedRoute("FOH", "d1", "d1", 1));
+        QTRY_VERIFY(f->device.received().contains(QStringLiteral("D 1>D 1On")));
+        QCOMPARE(stage->received(), QStringList());
+    }
+
+    // Undo takes back the last step of the device it names.
+    void undoActsOnItsDevice() {
+        test::OscController controller;
+        controller.send(port, namedRoute("Stage", "d12", "a3", 1));
+        controller.send(port, namedRoute("", "d1", "d1", 1));
+        QTRY_COMPARE(stage->received(), QStringList{"D 12>A 3On"});
+        QTRY_COMPARE(f->device.received(), QStringList{"D 1>D 1On"});
+        QVERIFY(settled());
+        stage->clearReceived();
+        f->device.clearReceived();
+
+        controller.send(port, QStringLiteral("/veskar24/Stage/undo"));
+        QTRY_VERIFY(stage->received().contains(QStringLiteral("D 12>A 3Off")));
+        QTRY_VERIFY(!window().controller(1).canUndo());
+        QVERIFY(window().controller(0).canUndo());
+        QVERIFY(!f->device.received().contains(QStringLiteral("D 1>D 1Off")));
+
+        controller.send(port, QStringLiteral("/veskar24/undo"));
+        QTRY_VERIFY(f->device.received().contains(QStringLiteral("D 1>D 1Off")));
+        QTRY_VERIFY(!window().controller(0).canUndo());
+        controller.send(port, QStringLiteral("/veskar24/Stage/undo"));
+        QTRY_VERIFY(controller.hasHeard(errorReply("/veskar24/Stage/undo", reason::NothingToUndo)));
+    }
+
+    // Feedback names its device: the first's goes out without a name and
+    // under its name, the second's under its name only; the log line of a
+    // remote change names its device and its sender.
+    void feedbackAndLogNameTheDevice() {
+        test::OscController subscriber;
+        subscriber.send(port, QStringLiteral("/veskar24/subscribe"));
+        QTRY_VERIFY(subscriber.hasHeard(connectedFeedback(true, "Stage")));
+        QVERIFY(subscriber.hasHeard(connectedFeedback(true)));
+        QVERIFY(subscriber.hasHeard(connectedFeedback(true, "FOH")));
+        subscriber.forget();
+
+        test::OscController sender;
+        sender.send(port, namedRoute("Stage", "d12", "a3", 1));
+        QTRY_VERIFY(subscriber.hasHeard(namedRoute("Stage", "d12", "a3", 1)));
+        QVERIFY(!subscriber.hasHeard(namedRoute("", "d12", "a3", 1)));
+        QVERIFY(!subscriber.hasHeard(namedRoute("FOH", "d12", "a3", 1)));
+        sender.send(port, namedRoute("", "d2", "a3", 1));
+        QTRY_VERIFY(subscriber.hasHeard(namedRoute("", "d2", "a3", 1)));
+        QTRY_VERIFY(subscriber.hasHeard(namedRoute("FOH", "d2", "a3", 1)));
+        QVERIFY(!subscriber.hasHeard(namedRoute("Stage", "d2", "a3", 1)));
+
+        const QString line =
+            QStringLiteral("Stage: remote: %1 Input D12 to Output A3 on").arg(sender.address());
+        QTRY_VERIFY(!window().eventLog().lines().filter(line).isEmpty());
+    }
+
+    // A device removed is no longer reached by its name.
+    void aRemovedDeviceIsUnknown() {
+        QCOMPARE(window().removeDevice(1), QString());
+        test::OscController controller;
+        const OscMessage message = namedRoute("Stage", "d12", "a3", 1);
+        controller.send(port, message);
+        QTRY_VERIFY(controller.hasHeard(errorReply(message.address, reason::UnknownDevice)));
+        controller.send(port, namedRoute("FOH", "d12", "a3", 1));
+        QTRY_COMPARE(f->device.received(), QStringList{"D 12>A 3On"});
+    }
+};
+
+QTEST_MAIN(TestRemoteDevices)
+#include "tst_remote_devices.moc"
