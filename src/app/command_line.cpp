@@ -57,7 +57,14 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty() ||
                 arguments[i + 1].startsWith(u'-'))
                 return failure(QStringLiteral("--host needs an address"));
-            line.host = arguments[++i];
+            const QString& value = arguments[++i];
+            const qsizetype equals = value.indexOf(u'=');
+            if (equals == 0)
+                return failure(QStringLiteral("--host needs a name before ="));
+            if (equals < 0)
+                line.hosts.push_back({value, {}});
+            else
+                line.hosts.push_back({value.mid(equals + 1), value.left(equals)});
         } else if (argument == QLatin1String("--follow") ||
                    argument.startsWith(QLatin1String("--follow="))) {
             line.follow = true;
@@ -98,7 +105,19 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     }
     if (line.fullLoad && line.presetPath.isEmpty())
         return failure(QStringLiteral("--full-load needs a preset file"));
+    if (!devicesForRun(line).empty()) {
+        if (const QString fault = deviceListFault(line.hosts); !fault.isEmpty())
+            return failure(QStringLiteral("--host: %1").arg(fault));
+    }
+    if (line.hosts.size() > 1 && !line.presetPath.isEmpty())
+        return failure(QStringLiteral("a preset file takes one --host at most"));
     return line;
+}
+
+std::vector<DeviceEntry> devicesForRun(const CommandLine& line) {
+    if (line.hosts.size() == 1 && line.hosts.front().name.isEmpty())
+        return {};
+    return line.hosts;
 }
 
 QString presetArgumentProblem(const QString& path) {
@@ -116,30 +135,35 @@ QString scenesArgumentProblem(const QString& folder) {
 
 QString commandLineUsage() {
     return QStringLiteral(
-        "Usage: veskar24 [--host ADDRESS] [--connect] [--scenes FOLDER]\n"
-        "                [[--full-load] PRESET]\n"
-        "\n"
-        "Operator panel for the VESKAR24 24 x 24 audio matrix.\n"
-        "\n"
-        "  --host ADDRESS  put ADDRESS in the address box\n"
-        "  --connect       press Connect once the window shows\n"
-        "  --follow[=SECONDS]\n"
-        "                  Device > Follow Device for this run: ask for the status\n"
-        "                  report every SECONDS (1 to 60, default the setting, 2)\n"
-        "  --reconnect     Device > Reconnect Automatically for this run\n"
-        "  PRESET          connect to the preset's address (or --host) and, once the\n"
-        "                  device has reported, send only what differs from the\n"
-        "                  preset, as File > Recall Changes Only does: nothing goes\n"
-        "                  silent (with --host, the preset's address is not used)\n"
-        "  --full-load     load PRESET as File > Load Preset with IP addr does,\n"
-        "                  starting with \"All Off\"\n"
-        "  --remote-control[=PORT]\n"
-        "                  listen for remote control (OSC over UDP) on 127.0.0.1,\n"
-        "                  port PORT (default 9024), for this run only\n"
-        "  --scenes FOLDER open the scene list (View > Scenes) on FOLDER for this\n"
-        "                  run; the folder kept in the settings stays as it is\n"
-        "  --help          show this text\n"
-        "  --version       show the version\n");
+               "Usage: veskar24 [--host [NAME=]ADDRESS]... [--connect] [--scenes FOLDER]\n"
+               "                [[--full-load] PRESET]\n"
+               "\n"
+               "Operator panel for the VESKAR24 24 x 24 audio matrix.\n"
+               "\n"
+               "  --host ADDRESS  put ADDRESS in the address box\n"
+               "  --host NAME=ADDRESS\n"
+               "                  given once per device (a name each when more than one):\n"
+               "                  the panel's devices for this run, the list kept left\n"
+               "                  as it is\n"
+               "  --connect       press Connect on every device once the window shows\n"
+               "  --follow[=SECONDS]\n"
+               "                  Device > Follow Device for this run: ask for the status\n"
+               "                  report every SECONDS (1 to 60, default the setting, 2)\n"
+               "  --reconnect     Device > Reconnect Automatically for this run\n"
+               "  PRESET          connect to the preset's address (or --host) and, once the\n"
+               "                  device has reported, send only what differs from the\n"
+               "                  preset, as File > Recall Changes Only does: nothing goes\n"
+               "                  silent (with --host, the preset's address is not used)\n"
+               "  --full-load     load PRESET as File > Load Preset with IP addr does,\n"
+               "                  starting with \"All Off\"\n"
+               "  --remote-control[=PORT]\n"
+               "                  listen for remote control (OSC over UDP) on 127.0.0.1,\n"
+               "                  port PORT (default %1), for this run only\n"
+               "  --scenes FOLDER open the scene list (View > Scenes) on FOLDER for this\n"
+               "                  run; the folder kept in the settings stays as it is\n"
+               "  --help          show this text\n"
+               "  --version       show the version\n")
+        .arg(remote::RemoteControl::DefaultPort);
 }
 
 } // namespace veskar

@@ -69,7 +69,7 @@ int main(int argc, char* argv[]) {
     const veskar::FontWarmUp fonts;
     veskar::RealPrompts prompts;
     // On the stack: closing it during any wait must end the program cleanly.
-    veskar::VESKAR24form window(prompts);
+    veskar::VESKAR24form window(prompts, nullptr, veskar::devicesForRun(line));
     prompts.setParentWindow(&window);
     const veskar::CloseOnSignal closeOnSignal(window);
     window.applyRunOptions(line);
@@ -81,7 +81,7 @@ int main(int argc, char* argv[]) {
         window.remote().startAtLaunch(line.remoteControl ? std::optional(line.remotePort)
                                                          : std::nullopt);
     });
-    if (!line.host.isEmpty() || line.connect || !line.presetPath.isEmpty())
+    if (!line.hosts.empty() || line.connect || !line.presetPath.isEmpty())
         QTimer::singleShot(0, &window, [&window, line] { window.startFrom(line); });
     return QApplication::exec();
 }

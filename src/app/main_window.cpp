@@ -27,10 +27,13 @@
 
 namespace veskar {
 
-VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent)
+VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent,
+                           const std::vector<DeviceEntry>& devicesForRun)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_prompts(prompts), m_log(EventLog::defaultFolder()) {
+    if (!devicesForRun.empty())
+        m_settings.devicesForRun(devicesForRun);
     // Without a list, the device of the last connect, or the page's default
     // address on a first start.
     std::vector<DeviceEntry> entries = m_settings.devices().devices;

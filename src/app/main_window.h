@@ -43,7 +43,10 @@ class SceneDock;
 class VESKAR24form : public QMainWindow {
     Q_OBJECT
 public:
-    explicit VESKAR24form(Prompts& prompts, QWidget* parent = nullptr);
+    // `devicesForRun`, when given, are the devices of this run in place of
+    // the list kept (the command line's --host).
+    explicit VESKAR24form(Prompts& prompts, QWidget* parent = nullptr,
+                          const std::vector<DeviceEntry>& devicesForRun = {});
     ~VESKAR24form() override;
 
     // The device this window shows: its page (connection bar, grid, gain
@@ -97,8 +100,9 @@ public:
     void loadPresetWithoutAddress();
     void savePreset();
     void refreshFromDevice();
-    // Acts on the command line once the window shows: the address, Connect,
-    // and a preset loaded once the device has reported.
+    // Acts on the command line once the window shows: the address, Connect
+    // (on every device at once), and a preset loaded once the first device
+    // has reported.
     void startFrom(const CommandLine& line);
     void compareWithPreset();
     // The window Compare opens, for a preset already read.

@@ -5,6 +5,7 @@
 #include "app/compare_window.h"
 #include "app/help_dialog.h"
 #include "app/screen_fit.h"
+#include "link/procedure_stacks.h"
 #include "presets/load_preset.h"
 #include "presets/preset_diff.h"
 #include "presets/save_preset.h"
@@ -28,8 +29,21 @@ void VESKAR24form::refreshFromDevice() {
 }
 
 void VESKAR24form::startFrom(const CommandLine& line) {
-    controller().startFrom({line.host, line.connect, line.presetPath, line.fullLoad},
-                           [this] { page().cmdConnect->click(); });
+    // The devices for this run already hold their addresses.
+    const QString host = line.hosts.size() == 1 ? line.hosts.front().address : QString();
+    const auto first = [this, &line, &host] {
+        controller(0).startFrom({host, line.connect, line.presetPath, line.fullLoad},
+                                [this] { page(0).cmdConnect->click(); });
+    };
+    if (!line.connect || deviceCount() == 1) {
+        first();
+        return;
+    }
+    // Every device connects at once: one that does not answer holds up none.
+    std::vector<ProcedureStacks::Procedure> connects{first};
+    for (int n = 1; n < deviceCount(); ++n)
+        connects.push_back([this, n] { page(n).cmdConnect->click(); });
+    ProcedureStacks::runAtOnce(connects);
 }
 
 void VESKAR24form::compareWithPreset() {

@@ -100,6 +100,9 @@ QString PanelSettings::lastHost() const {
 }
 
 void PanelSettings::setLastHost(const QString& host) {
+    // The devices of a run from the command line leave the kept one alone.
+    if (m_run.devices)
+        return;
     QSettings().setValue(LastHostKey, host);
 }
 

@@ -96,6 +96,10 @@ public:
     void scenesForRun(const QString& folder) { m_run.scenesFolder = folder; }
     // --remote-control[=PORT]: on, on this computer only.
     void remoteForRun(quint16 port) { m_run.remotePort = port; }
+    // --host given for several devices (or a named one): the panel's devices
+    // for this run, which devices() answers and setDevices() changes, the
+    // list kept (and the last host) left as it is.
+    void devicesForRun(const std::vector<DeviceEntry>& devices) { m_run.devices = devices; }
 
 private:
     bool flag(const QString& key) const;
@@ -108,6 +112,7 @@ private:
         bool reconnect = false;
         std::optional<QString> scenesFolder;
         std::optional<quint16> remotePort;
+        std::optional<std::vector<DeviceEntry>> devices;
     };
     EventLog* m_log;
     Run m_run;

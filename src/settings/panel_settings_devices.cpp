@@ -57,6 +57,8 @@ std::variant<std::vector<DeviceEntry>, QString> readList(QSettings& settings) {
 } // namespace
 
 StoredDevices PanelSettings::devices() const {
+    if (m_run.devices)
+        return {*m_run.devices, {}};
     QSettings settings;
     StoredDevices stored;
     if (settings.childGroups().contains(DevicesKey)) {
@@ -78,6 +80,10 @@ StoredDevices PanelSettings::devices() const {
 QString PanelSettings::setDevices(const std::vector<DeviceEntry>& devices) {
     if (const QString fault = deviceListFault(devices); !fault.isEmpty())
         return fault;
+    if (m_run.devices) {
+        m_run.devices = devices;
+        return {};
+    }
     QSettings settings;
     if (const StoredDevices stored = this->devices(); !stored.damage.isEmpty()) {
         // Kept for whoever wants to see what it held, beside any kept before.

@@ -1,10 +1,12 @@
 #include "app/command_line.h"
 #include "presets/preset_reader.h"
+#include "settings/panel_settings.h"
 #include "support/panel_fixture.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,10 +87,93 @@ private Q_SLOTS:
         QFETCH(QString, error);
         const CommandLine line = parseCommandLine(arguments);
         QCOMPARE(line.outcome, outcome);
-        QCOMPARE(line.host, host);
+        QCOMPARE(line.hosts.empty() ? QString() : line.hosts.front().address, host);
         QCOMPARE(line.connect, connect);
         QCOMPARE(line.presetPath, preset);
         QVERIFY2(line.error.contains(error), qPrintable(line.error));
+    }
+
+    // --host once per device: one without a name is the address box, as
+    // ever; a named one or several are the devices of this run, checked as
+    // the kept list is.
+    void severalHosts_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("devices"); // NAME=ADDRESS each
+        QTest::addColumn<QString>("error");
+        QTest::newRow("one, unnamed: the address box")
+            << QStringList{"--host", "10.0.0.5"} << QStringList{} << "";
+        QTest::newRow("one, named")
+            << QStringList{"--host", "Stage=10.0.0.5"} << QStringList{"Stage=10.0.0.5"} << "";
+        QTest::newRow("two") << QStringList{"--host", "FOH=127.0.0.1", "--connect", "--host",
+                                            "Stage=127.0.0.2"}
+                             << QStringList{"FOH=127.0.0.1", "Stage=127.0.0.2"} << "";
+        QTest::newRow("two, one unnamed")
+            << QStringList{"--host", "FOH=127.0.0.1", "--host", "127.0.0.2"} << QStringList{}
+            << "--host: device 2 has no name";
+        QTest::newRow("one name twice")
+            << QStringList{"--host", "FOH=127.0.0.1", "--host", "foh=127.0.0.2"} << QStringList{}
+            << "--host: devices 1 and 2 have one name";
+        QTest::newRow("one address twice")
+            << QStringList{"--host", "FOH=127.0.0.1", "--host", "Stage=127.0.0.1"} << QStringList{}
+            << "--host: devices 1 and 2 have one address";
+        QTest::newRow("not a name") << QStringList{"--host", "Front of house=127.0.0.1"}
+                                    << QStringList{} << "--host: device 1: ";
+        QTest::newRow("a word of the addresses")
+            << QStringList{"--host", "scene=127.0.0.1"} << QStringList{} << "--host: device 1: ";
+        QTest::newRow("a port") << QStringList{"--host", "Stage=127.0.0.1:10001"} << QStringList{}
+                                << "is not an address";
+        QTest::newRow("no name before =")
+            << QStringList{"--host", "=127.0.0.1"} << QStringList{} << "--host needs a name";
+        QTest::newRow("a preset for two")
+            << QStringList{"--host", "A=127.0.0.1", "--host", "B=127.0.0.2", "a.vsk"}
+            << QStringList{} << "a preset file takes one --host at most";
+    }
+
+    void severalHosts() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, devices);
+        QFETCH(QString, error);
+        const CommandLine line = parseCommandLine(arguments);
+        QVERIFY2(line.error.contains(error), qPrintable(line.error));
+        QCOMPARE(line.outcome, error.isEmpty() ? Outcome::Run : Outcome::Error);
+        QStringList found;
+        for (const DeviceEntry& d : devicesForRun(line))
+            found << d.name + u'=' + d.address;
+        QCOMPARE(found, devices);
+    }
+
+    // --host for two devices and --connect: both connect at once, the list
+    // kept stays as it was, and so does a device added during the run.
+    void hostsForTheRunConnectEveryDevice() {
+        QSettings().clear();
+        PanelSettings().setLastHost(QStringLiteral("127.0.0.9"));
+        auto foh = sim::DeviceSimulator::onLoopback({}, QHostAddress::LocalHost);
+        QVERIFY(foh);
+        auto stage = sim::DeviceSimulator::onLoopback({}, QHostAddress(QStringLiteral("127.0.0.2")),
+                                                      foh->port());
+        QVERIFY(stage);
+        const CommandLine line =
+            parseCommandLine({"--host", "FOH=127.0.0.1", "--host", "Stage=127.0.0.2", "--connect"});
+        test::ScriptedPrompts prompts;
+        VESKAR24form w(prompts, nullptr, devicesForRun(line));
+        QCOMPARE(w.deviceCount(), 2);
+        for (int n = 0; n < 2; ++n) {
+            w.controller(n).link().setTimings(test::ShortTimings);
+            w.page(n).txtPort->setText(QString::number(foh->port()));
+        }
+        QCOMPARE(w.page(1).hostText(), QStringLiteral("127.0.0.2"));
+        w.startFrom(line);
+        QTRY_VERIFY(w.controller(0).reported() && w.controller(1).reported());
+        QCOMPARE(foh->received().first(), QStringLiteral("ackon"));
+        QCOMPARE(stage->received().first(), QStringLiteral("ackon"));
+
+        QCOMPARE(w.addDevice({QStringLiteral("127.0.0.3"), QStringLiteral("Balcony")}), QString());
+        QCOMPARE(w.settings().devices().devices.size(), std::size_t{3});
+        QVERIFY(!QSettings().childGroups().contains(QStringLiteral("Devices")));
+        QCOMPARE(PanelSettings().devices().devices,
+                 (std::vector<DeviceEntry>{{QStringLiteral("127.0.0.9"), {}}}));
+        for (int n = 0; n < w.deviceCount(); ++n)
+            w.controller(n).closing();
     }
 
     void presetArgument_data() {
@@ -114,7 +199,7 @@ private Q_SLOTS:
         test::PanelFixture f;
         f.window->page().txtHost->setText(QStringLiteral("0.0.0.0")); // replaced before Connect
         CommandLine line;
-        line.host = QStringLiteral("127.0.0.1");
+        line.hosts = {{QStringLiteral("127.0.0.1"), {}}};
         line.connect = true;
         f.window->startFrom(line);
         QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Connected"));
@@ -174,7 +259,8 @@ private Q_SLOTS:
         // Something live on the device that the preset keeps.
         f.device.state().crosspoints[0] = true;
         CommandLine line;
-        line.host = host;
+        if (!host.isEmpty())
+            line.hosts = {{host, {}}};
         line.presetPath = path;
         line.fullLoad = fullLoad;
         f.window->startFrom(line);
