@@ -5,15 +5,53 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 
-# The suites mostly wait on a device or a timer: twice as many as there are
-# cores keep the cores busy.
-jobs=$(($(nproc) * 2))
+# The suites mostly wait on a device or a timer, each suite for about as long
+# as its slowest test: four per core keep that wait the whole suite's.
+jobs=$(($(nproc) * 4))
 ./scripts/build.sh default
-./scripts/in-netns.sh ctest --test-dir build --output-on-failure -j"$jobs"
 
-./scripts/build.sh asan
-./scripts/in-netns.sh ctest --test-dir build-asan --output-on-failure -j"$jobs"
+# The plain suite and the end-to-end runs mostly wait too, so they run beside
+# the sanitizer build, each in a network namespace of its own (each run's
+# simulator listens on 127.0.0.1:10001, each run has its own X display). The
+# build yields the cores to them whenever they need them. Without namespaces
+# they share one loopback and take turns.
+logs="$(mktemp -d)"
+trap 'rm -rf "$logs"' EXIT
+beside=()
+run_beside() { # name command... -> started in the background, its output in $logs/name
+  local name=$1
+  shift
+  "$@" >"$logs/$name" 2>&1 &
+  beside+=("$name:$!")
+}
+run_beside_all() {
+  run_beside plain-suite ./scripts/in-netns.sh ctest --test-dir build --output-on-failure -j"$jobs"
+  run_beside e2e ./scripts/in-netns.sh tests/e2e/run-e2e.sh build
+  run_beside e2e-desktop ./scripts/in-netns.sh tests/e2e/run-e2e-desktop.sh build
+  run_beside e2e-cues ./scripts/in-netns.sh tests/e2e/run-e2e-cues.sh build
+}
+run_in_turn() {
+  ./scripts/in-netns.sh ctest --test-dir build --output-on-failure -j"$jobs"
+  ./scripts/in-netns.sh tests/e2e/run-e2e.sh build
+  ./scripts/in-netns.sh tests/e2e/run-e2e-desktop.sh build
+  ./scripts/in-netns.sh tests/e2e/run-e2e-cues.sh build
+}
+if ./scripts/in-netns.sh --available; then run_beside_all; else run_in_turn; fi
 
-./scripts/in-netns.sh tests/e2e/run-e2e.sh build
-./scripts/in-netns.sh tests/e2e/run-e2e-desktop.sh build
-./scripts/in-netns.sh tests/e2e/run-e2e-cues.sh build
+failed=()
+{ nice -n 10 ./scripts/build.sh asan &&
+  ./scripts/in-netns.sh ctest --test-dir build-asan --output-on-failure -j"$jobs"; } ||
+  failed+=(sanitizer)
+
+for run in "${beside[@]}"; do
+  name="${run%%:*}"
+  status=0
+  wait "${run#*:}" || status=$?
+  echo "=== $name"
+  cat "$logs/$name"
+  ((status == 0)) || failed+=("$name")
+done
+if ((${#failed[@]} > 0)); then
+  echo "failed: ${failed[*]}" >&2
+  exit 1
+fi
