@@ -25,6 +25,14 @@ if(VESKAR_FUZZ)
   target_link_options(veskar_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# lld links the tests' many executables in a fraction of the time the default
+# linker takes; where it is not installed, the default linker does.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VESKAR_HAVE_LLD)
+if(VESKAR_HAVE_LLD)
+  target_link_options(veskar_options INTERFACE -fuse-ld=lld)
+endif()
+
 # Most of a widget file's compile is reading Qt's headers, the same ones for
 # every file: the window's library and the window tests read them once.
 option(VESKAR_PCH "Precompile the Qt headers of the window and its tests" ON)

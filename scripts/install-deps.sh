@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
+  # a faster linker for the many test programs (the build uses it when present)
+  lld
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
   fonts-liberation
   # tests: a real X server, input and screenshots for the end-to-end suite
