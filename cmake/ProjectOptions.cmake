@@ -33,6 +33,15 @@ if(VESKAR_HAVE_LLD)
   target_link_options(veskar_options INTERFACE -fuse-ld=lld)
 endif()
 
+# The tests' own files: the libraries they drive keep the build's flags, but
+# test code needs no optimiser (so no fortify either) and only line tables
+# for a backtrace, which halves its compile. The benchmarks' Release build
+# keeps its flags for the fixture it shares with the tests.
+add_library(veskar_test_options INTERFACE)
+target_compile_options(veskar_test_options INTERFACE
+  $<$<CONFIG:RelWithDebInfo>:-O0 -U_FORTIFY_SOURCE>
+  $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+
 # Most of a widget file's compile is reading Qt's headers, the same ones for
 # every file: the window's library and the window tests read them once.
 option(VESKAR_PCH "Precompile the Qt headers of the window and its tests" ON)
