@@ -63,6 +63,9 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent,
     // After the link's listeners: it listens after them.
     m_remote = std::make_unique<RemoteBridge>(m_set, m_log, m_settings, this);
     connect(RemoteControlAction, &QAction::triggered, m_remote.get(), &RemoteBridge::showDialog);
+    m_remote->goAcrossDevices = [this](const QString& scene) {
+        return scene.isEmpty() ? sceneGo(Origin::Remote) : sceneRecall(scene, Origin::Remote);
+    };
 
     for (std::size_t n = 1; n < entries.size(); ++n) {
         makeDevice(entries[n]);

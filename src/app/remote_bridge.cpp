@@ -6,6 +6,7 @@
 #include "link/event_log.h"
 #include "panel/panel.h"
 #include "protocol/device_name.h"
+#include "remote/remote_command.h"
 
 #include <algorithm>
 
@@ -39,9 +40,29 @@ void RemoteBridge::followDevices() {
             continue;
         }
         targets.push_back(std::make_unique<RemoteDevice>(
-            controller, m_control, [this, &controller] { return nameOf(controller); }));
+            controller, m_control, [this, &controller] { return nameOf(controller); },
+            [this](const remote::RemoteCommand& c) { return panelScene(c); }));
     }
     m_targets = std::move(targets);
+}
+
+std::optional<std::string> RemoteBridge::panelScene(const remote::RemoteCommand& c) {
+    if (m_devices.size() < 2 || !goAcrossDevices)
+        return std::nullopt;
+    const bool go = c.kind == remote::RemoteCommand::Kind::SceneGo;
+    if (m_devices.going())
+        return std::string(remote::reason::Busy);
+    // The window's scene list is the first device's cue, read afresh.
+    SceneCue& cue = m_devices.controller(0).scenes();
+    cue.rescan();
+    const SceneList& list = cue.list();
+    if (go && !list.selectedScene())
+        return std::string(remote::reason::NoSceneSelected);
+    if (!go && list.indexOf(text(c.scene)) < 0)
+        return std::string(remote::reason::UnknownScene);
+    if (goAcrossDevices(go ? QString() : text(c.scene)))
+        return std::string();
+    return std::string(remote::reason::SceneNotRecalled);
 }
 
 std::string RemoteBridge::nameOf(const DeviceController& device) const {

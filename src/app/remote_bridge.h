@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,11 @@ public:
     QString listenText() const;
     remote::RemoteControl& control() { return m_control; }
 
+    // With several devices, the window's Go on the selected scene (an empty
+    // name) or on the scene of that name, across every device: whether it
+    // was done everywhere.
+    std::function<bool(const QString& scene)> goAcrossDevices;
+
     // RemoteDevices
     remote::RemoteTarget& first() override;
     remote::RemoteTarget* named(const std::string& name) override;
@@ -62,6 +68,7 @@ private:
     // One target per device of the set, in its order.
     void followDevices();
     std::string nameOf(const DeviceController& device) const;
+    std::optional<std::string> panelScene(const remote::RemoteCommand& command);
     Panel& firstPanel() const;
     void tellConnected();
 

@@ -18,8 +18,9 @@ QString text(const std::string& s) {
 } // namespace
 
 RemoteDevice::RemoteDevice(DeviceController& device, remote::RemoteControl& control,
-                           std::function<std::string()> name)
-    : m_device(device), m_panel(device.panel()), m_control(control), m_name(std::move(name)) {
+                           std::function<std::string()> name, PanelScene panelScene)
+    : m_device(device), m_panel(device.panel()), m_control(control), m_name(std::move(name)),
+      m_panelScene(std::move(panelScene)) {
     DeviceLink& link = m_device.link();
     connect(&link, &DeviceLink::confirmedChanged, this,
             [this](const MatrixSetting& before, const MatrixSetting& after) {
@@ -111,11 +112,15 @@ std::string RemoteDevice::scene(const remote::RemoteCommand& c, const std::strin
         return {};
     case Kind::SceneGo: {
         log(sender, QStringLiteral("Scene Go"));
+        if (const auto across = m_panelScene ? m_panelScene(c) : std::nullopt)
+            return *across;
         const Refused refused = m_device.sceneGo(Origin::Remote);
         return refused ? refused->oscReason() : std::string();
     }
     case Kind::SceneRecall: {
         log(sender, QStringLiteral("Scene Recall %1").arg(text(c.scene)));
+        if (const auto across = m_panelScene ? m_panelScene(c) : std::nullopt)
+            return *across;
         const Refused refused = m_device.sceneRecall(text(c.scene), Origin::Remote);
         return refused ? refused->oscReason() : std::string();
     }

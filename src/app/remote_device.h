@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace veskar {
@@ -23,9 +24,13 @@ class Panel;
 class RemoteDevice : public QObject, public remote::RemoteTarget {
     Q_OBJECT
 public:
+    // A scene Go or recall the panel plays across its devices: the reason
+    // it was refused, empty when done, nothing when it is the device's own.
+    using PanelScene = std::function<std::optional<std::string>(const remote::RemoteCommand&)>;
+
     // `name` says the device's name as feedback carries it, at the time.
     RemoteDevice(DeviceController& device, remote::RemoteControl& control,
-                 std::function<std::string()> name);
+                 std::function<std::string()> name, PanelScene panelScene = {});
 
     DeviceController& controller() const { return m_device; }
 
@@ -58,6 +63,7 @@ private:
     Panel& m_panel;
     remote::RemoteControl& m_control;
     std::function<std::string()> m_name;
+    PanelScene m_panelScene;
 };
 
 } // namespace veskar

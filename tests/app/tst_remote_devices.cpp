@@ -1,9 +1,11 @@
 #include "app/remote_bridge.h"
 #include "presets/protection_store.h"
+#include "presets/save_preset.h"
 #include "remote/feedback.h"
 #include "remote/remote_command.h"
 #include "support/osc_controller.h"
 #include "support/panel_fixture.h"
+#include "support/preset_files.h"
 
 #include <QAction>
 #include <QDir>
@@ -194,6 +196,34 @@ private Q_SLOTS:
         const QString line =
             QStringLiteral("Stage: remote: %1 Input D12 to Output A3 on").arg(sender.address());
         QTRY_VERIFY(!window().eventLog().lines().filter(line).isEmpty());
+    }
+
+    // A scene over OSC is the window's: a folder recalls each device's
+    // preset at once.
+    void aSceneRecallsEveryDevice() {
+        QTemporaryDir scenes;
+        QVERIFY(QDir(scenes.path()).mkdir(QStringLiteral("Act 1")));
+        PresetSetting foh = settingOnPanel(window().page(0));
+        foh.host = QStringLiteral("127.0.0.1");
+        foh.crosspoints[5] = 1;
+        PresetSetting onStage = settingOnPanel(window().page(1));
+        onStage.host = QStringLiteral("127.0.0.2");
+        onStage.crosspoints[7] = 1;
+        test::writePreset(scenes, QStringLiteral("Act 1/front.vsk"), foh);
+        test::writePreset(scenes, QStringLiteral("Act 1/stage.vsk"), onStage);
+        window().openScenesForRun(scenes.path());
+        test::OscController controller;
+        const auto recall = [](const char* scene) {
+            return OscMessage{"/veskar24/scene/recall", {OscArgument::string(scene)}};
+        };
+        controller.send(port, recall("Act"));
+        QTRY_VERIFY(
+            controller.hasHeard(errorReply("/veskar24/scene/recall", reason::UnknownScene)));
+        controller.send(port, recall("Act 1"));
+        QTRY_VERIFY(f->device.state().crosspoints[5] && stage->state().crosspoints[7]);
+        QVERIFY(!f->device.state().crosspoints[7]);
+        QVERIFY(!stage->state().crosspoints[5]);
+        QVERIFY(window().controller(0).canUndo() && window().controller(1).canUndo());
     }
 
     // A device removed is no longer reached by its name.
