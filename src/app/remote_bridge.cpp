@@ -26,6 +26,11 @@ RemoteBridge::RemoteBridge(DeviceSet& devices, EventLog& log, PanelSettings& set
       m_control(static_cast<remote::RemoteDevices&>(*this)) {
     followDevices();
     connect(&m_devices, &DeviceSet::devicesChanged, this, &RemoteBridge::followDevices);
+    // A Go across devices is one scene recalled, once every device has it.
+    connect(&m_devices, &DeviceSet::goEnded, this, [this](const SceneGo& outcome) {
+        if (outcome.allDone())
+            m_control.tellScene(outcome.scene.toStdString());
+    });
 }
 
 void RemoteBridge::followDevices() {

@@ -213,6 +213,8 @@ private Q_SLOTS:
         test::writePreset(scenes, QStringLiteral("Act 1/stage.vsk"), onStage);
         window().openScenesForRun(scenes.path());
         test::OscController controller;
+        controller.send(port, QStringLiteral("/veskar24/subscribe"));
+        QTRY_VERIFY(controller.hasHeard(connectedFeedback(true, "Stage")));
         const auto recall = [](const char* scene) {
             return OscMessage{"/veskar24/scene/recall", {OscArgument::string(scene)}};
         };
@@ -224,6 +226,7 @@ private Q_SLOTS:
         QVERIFY(!f->device.state().crosspoints[7]);
         QVERIFY(!stage->state().crosspoints[5]);
         QVERIFY(window().controller(0).canUndo() && window().controller(1).canUndo());
+        QTRY_VERIFY(controller.hasHeard(sceneFeedback("Act 1")));
     }
 
     // A device removed is no longer reached by its name.
