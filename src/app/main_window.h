@@ -27,6 +27,8 @@
 class QAction;
 class QMenu;
 class QScrollArea;
+class QTabBar;
+class QToolBar;
 
 namespace veskar {
 
@@ -65,6 +67,8 @@ public:
         return *m_devices.at(static_cast<std::size_t>(index))->control;
     }
     DeviceSet& devices() { return m_set; }
+    // The row of tabs, from two devices on; none before.
+    QTabBar* deviceTabs() const { return m_deviceTabs; }
     // The device shown, 0 for the first.
     int shownIndex() const {
         return static_cast<std::size_t>(m_shown) < m_devices.size() ? m_shown : 0;
@@ -218,8 +222,10 @@ private:
     std::vector<DeviceEntry> deviceEntries() const;
     void addDeviceChosen();
     void renameDeviceChosen();
-    // What shows which device is shown: the Remove item, the captions.
+    // What shows which device is shown: the Remove item, the captions, the tabs.
     void showDeviceCount();
+    void buildDeviceSwitching();
+    void showDeviceTabs();
     // The shell's menus and the scene list follow the controller's signals
     // while its page is shown.
     void wireController(DeviceController& control);
@@ -240,6 +246,10 @@ private:
     };
     std::vector<std::unique_ptr<PanelDevice>> m_devices;
     int m_shown = 0;
+    // The tabs, made when a second device comes; Ctrl+Tab and the like.
+    QToolBar* m_tabsBar = nullptr;
+    QTabBar* m_deviceTabs = nullptr;
+    QList<QAction*> m_switchActions;
     // After the controllers it lists, so it lets go of them first.
     DeviceSet m_set;
     // The File items, as buildMenus() made them.

@@ -176,6 +176,7 @@ void VESKAR24form::buildDevicesMenu() {
                                   QLineEdit::Normal, name, &ok);
         return ok ? std::optional<QString>(chosen.trimmed()) : std::nullopt;
     };
+    buildDeviceSwitching();
     connect(AddDeviceAction, &QAction::triggered, this, &VESKAR24form::addDeviceChosen);
     connect(RenameDeviceAction, &QAction::triggered, this, &VESKAR24form::renameDeviceChosen);
     connect(RemoveDeviceAction, &QAction::triggered, this, [this] {
@@ -205,6 +206,7 @@ void VESKAR24form::showDeviceCount() {
     RemoveDeviceAction->setEnabled(deviceCount() > 1 && shownIndex() > 0);
     if (const bool several = deviceCount() > 1; sceneCue().current().listsFolders() != several)
         sceneCue().setListsFolders(several);
+    showDeviceTabs();
     updateEditMenu();
 }
 

@@ -5,12 +5,14 @@
 #include "support/preset_files.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -132,6 +134,56 @@ private Q_SLOTS:
         f->device.clearReceived();
         w.page().controls().box(5)->click();
         QTRY_COMPARE(f->device.received(), QStringList{"D 6>D 1On"});
+    }
+
+    // The tabs and the keys come with a second device; every key of the page
+    // acts on the page shown.
+    void tabsAndKeysSwitchBetweenDevices() {
+        VESKAR24form& w = *f->window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(w.deviceTabs(), nullptr);
+        QVERIFY(f->connectAndLoad());
+        QVERIFY(addStage());
+        QVERIFY(connect(1, stage->port()));
+        QVERIFY(w.deviceTabs());
+        QTRY_VERIFY(w.deviceTabs()->isVisible());
+        QCOMPARE(w.deviceTabs()->count(), 2);
+        QCOMPARE(w.deviceTabs()->tabText(1), QStringLiteral("&2 Stage"));
+        QCOMPARE(w.deviceTabs()->currentIndex(), 1);
+
+        QTest::keyClick(&w, Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(w.shownIndex(), 0);
+        QCOMPARE(w.deviceTabs()->currentIndex(), 0);
+        QVERIFY(w.page(0).isVisible());
+        QVERIFY(!w.page(1).isVisible());
+        QTest::keyClick(&w, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(w.shownIndex(), 1);
+        QTest::keyClick(&w, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(w.shownIndex(), 0);
+        QTest::keyClick(&w, Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(w.shownIndex(), 1);
+        QTest::keyClick(&w, Qt::Key_9, Qt::ControlModifier); // no ninth device
+        QCOMPARE(w.shownIndex(), 1);
+
+        // Space on the page shown switches its box, on its device alone.
+        f->device.clearReceived();
+        stage->clearReceived();
+        w.page().controls().box(30)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_COMPARE(stage->received(), QStringList{"D 7>D 2On"});
+        QTRY_VERIFY(w.UndoAction->isEnabled());
+        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(stage->received().contains(QStringLiteral("D 7>D 2Off")));
+        QVERIFY(f->device.received().isEmpty());
+
+        // Back to one device: no tabs, and the keys are nothing again.
+        w.showDevice(0);
+        QCOMPARE(w.removeDevice(1), QString());
+        QVERIFY(!w.deviceTabs()->isVisible());
+        QTest::keyClick(&w, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(w.shownIndex(), 0);
     }
 
     // A folder scene recalls each device's preset at once, found by the
