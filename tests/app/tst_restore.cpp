@@ -258,7 +258,7 @@ private Q_SLOTS:
         window = std::make_unique<VESKAR24form>(prompts);
         QCOMPARE(window->page().txtHost->text(), QStringLiteral("127.0.0.1"));
         CommandLine line;
-        line.host = QStringLiteral("127.0.0.2");
+        line.hosts = {{QStringLiteral("127.0.0.2"), {}}};
         window->startFrom(line);
         QCOMPARE(window->page().txtHost->text(), QStringLiteral("127.0.0.2"));
         QVERIFY(!window->controller().link().isConnected());
