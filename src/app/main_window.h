@@ -33,6 +33,7 @@ class QToolBar;
 namespace veskar {
 
 class CompareWindow;
+class DeviceStrip;
 class EventLogWindow;
 class HelpDialog;
 class RemoteBridge;
@@ -69,6 +70,8 @@ public:
     DeviceSet& devices() { return m_set; }
     // The row of tabs, from two devices on; none before.
     QTabBar* deviceTabs() const { return m_deviceTabs; }
+    // Every device's name and state, from two devices on; none before.
+    DeviceStrip* deviceStrip() const { return m_strip; }
     // The device shown, 0 for the first.
     int shownIndex() const {
         return static_cast<std::size_t>(m_shown) < m_devices.size() ? m_shown : 0;
@@ -250,6 +253,9 @@ private:
     QToolBar* m_tabsBar = nullptr;
     QTabBar* m_deviceTabs = nullptr;
     QList<QAction*> m_switchActions;
+    // Every device's state, below the page, from two devices on.
+    QToolBar* m_stripBar = nullptr;
+    DeviceStrip* m_strip = nullptr;
     // After the controllers it lists, so it lets go of them first.
     DeviceSet m_set;
     // The File items, as buildMenus() made them.

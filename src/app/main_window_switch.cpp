@@ -1,6 +1,9 @@
-// Switching between the devices' pages: a row of tabs, shown only from two
-// devices on, and Ctrl+Tab, Ctrl+Shift+Tab and Ctrl+1..9.
+// Switching between the devices' pages: a row of tabs and the strip of every
+// device's state, shown only from two devices on, and Ctrl+Tab,
+// Ctrl+Shift+Tab and Ctrl+1..9.
 #include "app/main_window.h"
+
+#include "app/device_strip.h"
 
 #include <QAction>
 #include <QScrollArea>
@@ -56,6 +59,14 @@ void VESKAR24form::showDeviceTabs() {
         m_deviceTabs->setDrawBase(false);
         m_tabsBar->addWidget(m_deviceTabs);
         addToolBar(Qt::TopToolBarArea, m_tabsBar);
+        m_stripBar = new QToolBar(QStringLiteral("Device states"), this);
+        m_stripBar->setObjectName(QStringLiteral("DeviceStates"));
+        m_stripBar->setMovable(false);
+        m_stripBar->setFloatable(false);
+        m_stripBar->toggleViewAction()->setVisible(false);
+        m_strip = new DeviceStrip(m_set, m_stripBar);
+        m_stripBar->addWidget(m_strip);
+        addToolBar(Qt::BottomToolBarArea, m_stripBar);
         connect(m_deviceTabs, &QTabBar::currentChanged, this, &VESKAR24form::showDevice);
     }
     const QSignalBlocker quiet(m_deviceTabs);
@@ -71,6 +82,8 @@ void VESKAR24form::showDeviceTabs() {
     }
     m_deviceTabs->setCurrentIndex(shownIndex());
     m_tabsBar->setVisible(several);
+    m_stripBar->setVisible(several);
+    m_strip->showDevices(shownIndex());
     // A window that scrolls keeps its size: the tabs take height from the page.
     if (several && m_scrolling) {
         m_scrolling->second = true;

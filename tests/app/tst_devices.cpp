@@ -1,3 +1,4 @@
+#include "app/device_strip.h"
 #include "presets/preset_file.h"
 #include "presets/protection_store.h"
 #include "settings/panel_settings.h"
@@ -15,6 +16,8 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace veskar;
 using test::PanelFixture;
@@ -131,6 +134,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!w.controller(1).link().isConnected(), 5000);
         QVERIFY2(f->prompts.messages.isEmpty(), qPrintable(f->prompts.messages.join(u'|')));
         QCOMPARE(w.page(1).lastNote(), test::LossMessage);
+        // Told on the strip, which is always in view, and in the log.
+        QTRY_COMPARE(w.deviceStrip()->text(1), QStringLiteral("Stage: Lost"));
+        QCOMPARE(w.deviceStrip()->text(0), QStringLiteral("FOH: Connected"));
+        const QStringList lines = w.eventLog().lines();
+        QVERIFY(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+            return line.contains(QStringLiteral("Lost connection to Remote"));
+        }));
         f->device.clearReceived();
         w.page().controls().box(5)->click();
         QTRY_COMPARE(f->device.received(), QStringList{"D 6>D 1On"});
@@ -152,6 +162,8 @@ private Q_SLOTS:
         QCOMPARE(w.deviceTabs()->count(), 2);
         QCOMPARE(w.deviceTabs()->tabText(1), QStringLiteral("&2 Stage"));
         QCOMPARE(w.deviceTabs()->currentIndex(), 1);
+        QVERIFY(w.deviceStrip()->isVisible());
+        QCOMPARE(w.deviceStrip()->text(1), QStringLiteral("Stage: Connected"));
 
         QTest::keyClick(&w, Qt::Key_1, Qt::ControlModifier);
         QCOMPARE(w.shownIndex(), 0);
@@ -182,6 +194,7 @@ private Q_SLOTS:
         w.showDevice(0);
         QCOMPARE(w.removeDevice(1), QString());
         QVERIFY(!w.deviceTabs()->isVisible());
+        QVERIFY(!w.deviceStrip()->isVisible());
         QTest::keyClick(&w, Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(w.shownIndex(), 0);
     }
