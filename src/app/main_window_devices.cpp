@@ -94,6 +94,9 @@ void VESKAR24form::showDevice(int index) {
 }
 
 QString VESKAR24form::addDevice(const DeviceEntry& entry, const QString& firstName) {
+    // A Go under way walks the set as it stands.
+    if (m_set.going())
+        return Refusal::busy(QStringLiteral("Add Device")).words();
     std::vector<DeviceEntry> entries = deviceEntries();
     if (entries.size() == 1 && entries.front().name.isEmpty())
         entries.front().name = firstName;
