@@ -29,12 +29,14 @@ run_beside_all() {
   run_beside e2e ./scripts/in-netns.sh tests/e2e/run-e2e.sh build
   run_beside e2e-desktop ./scripts/in-netns.sh tests/e2e/run-e2e-desktop.sh build
   run_beside e2e-cues ./scripts/in-netns.sh tests/e2e/run-e2e-cues.sh build
+  run_beside e2e-devices ./scripts/in-netns.sh tests/e2e/run-e2e-devices.sh build
 }
 run_in_turn() {
   ./scripts/in-netns.sh ctest --test-dir build --output-on-failure -j"$jobs"
   ./scripts/in-netns.sh tests/e2e/run-e2e.sh build
   ./scripts/in-netns.sh tests/e2e/run-e2e-desktop.sh build
   ./scripts/in-netns.sh tests/e2e/run-e2e-cues.sh build
+  ./scripts/in-netns.sh tests/e2e/run-e2e-devices.sh build
 }
 if ./scripts/in-netns.sh --available; then run_beside_all; else run_in_turn; fi
 
