@@ -2,9 +2,9 @@
 # Two devices in one panel under a real window manager (openbox), on a
 # 1024 x 768 screen: FOH on 127.0.0.1 and Stage on 127.0.0.2, each a
 # simulator on port 10001. A second device is added from the keyboard,
-# Ctrl+2 shows it, Space ticks a box there that reaches Stage alone;
-# Stage's simulator killed while FOH is shown, the loss is logged with no
-# box, and FOH's page still works. Usage: run-e2e-devices.sh BUILD_DIR
+# Ctrl+2 shows it, Space ticks a box there that reaches Stage alone, the
+# strip shows both; Stage's simulator killed while FOH is shown, the strip
+# shows it lost (in red) with no box, and FOH's page still works. Usage: run-e2e-devices.sh BUILD_DIR
 # E2E_SHOTS=dir keeps the screenshots.
 set -euo pipefail
 e2e_name=e2e-devices
@@ -17,6 +17,33 @@ no_box() { [[ -z $(xdotool search --onlyvisible --name '^VESKAR24$' 2>/dev/null)
 saw() { # log line -> the simulator of that log received the line
   grep -qF -- "<- $2" "$work/$1"
 }
+# The strip along the window's foot, one label a device: its runs of text
+# from the left, "d" for dark text and "r" for the red of a device lost,
+# told apart by gaps of 10 columns or more ("d r": the first connected, the
+# second lost).
+strip() {
+  local w h
+  read -r w h <<<"$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')"
+  import -window "$wid" -crop "${w}x20+0+$((h - 22))" -depth 8 txt:- | awk '
+    NR > 1 {
+      split($1, at, ","); x = at[1] + 0
+      gsub(/[()]/, "", $2); split($2, c, ",")
+      if (c[1] > 120 && c[2] < 90 && c[3] < 90) red[x] = 1
+      else if (c[1] < 110 && c[2] < 110 && c[3] < 110) dark[x] = 1
+      if (x > last) last = x
+    }
+    END {
+      gap = 99
+      for (x = 0; x <= last; x++) {
+        if (!red[x] && !dark[x]) { gap++; continue }
+        if (gap >= 10) runs = runs (runs == "" ? "" : " ") "d"
+        if (red[x]) runs = substr(runs, 1, length(runs) - 1) "r"
+        gap = 0
+      }
+      print runs
+    }'
+}
+strip_says() { [[ $(strip) == "$1" ]]; }
 
 start_desktop 600 1024x768
 export DISPLAY="$desktop_display"
@@ -82,7 +109,10 @@ sleep 0.5
   || fail "the log has no line of Stage's tick"
 import -window "$wid" "$shots/stage-ticked.png"
 
-step "Stage's simulator killed while FOH is shown: the log says so, no box"
+step "the strip shows both devices, neither lost"
+wait_for 5 strip_says "d d" || fail "the strip shows \"$(strip)\", not two devices"
+
+step "Stage's simulator killed while FOH is shown: the strip shows it lost, no box"
 xdotool key --clearmodifiers ctrl+1
 sleep 0.5
 kill "$stage_sim"
@@ -91,6 +121,7 @@ wait_for 10 bash -c "grep -qE 'Stage: panel: lost the connection' <(find '$XDG_D
   || fail "the loss of Stage is not in the log"
 sleep 1
 no_box || fail "the loss of a device not shown opened a box"
+wait_for 5 strip_says "d r" || fail "the strip shows \"$(strip)\", not Stage lost beside FOH"
 import -window "$wid" "$shots/stage-lost.png"
 
 step "FOH's page still works"
