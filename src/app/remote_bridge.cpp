@@ -45,7 +45,7 @@ void RemoteBridge::followDevices() {
             continue;
         }
         targets.push_back(std::make_unique<RemoteDevice>(
-            controller, m_control, [this, &controller] { return nameOf(controller); },
+            controller, m_control, m_log, [this, &controller] { return nameOf(controller); },
             [this](const remote::RemoteCommand& c) { return panelScene(c); }));
     }
     m_targets = std::move(targets);

@@ -1,6 +1,7 @@
 #include "app/remote_device.h"
 
 #include "control/device_controller.h"
+#include "link/event_log.h"
 #include "presets/preset_diff.h"
 #include "presets/save_preset.h"
 #include "protocol/control_id.h"
@@ -18,9 +19,10 @@ QString text(const std::string& s) {
 } // namespace
 
 RemoteDevice::RemoteDevice(DeviceController& device, remote::RemoteControl& control,
-                           std::function<std::string()> name, PanelScene panelScene)
-    : m_device(device), m_panel(device.panel()), m_control(control), m_name(std::move(name)),
-      m_panelScene(std::move(panelScene)) {
+                           EventLog& panelLog, std::function<std::string()> name,
+                           PanelScene panelScene)
+    : m_device(device), m_panel(device.panel()), m_control(control), m_panelLog(panelLog),
+      m_name(std::move(name)), m_panelScene(std::move(panelScene)) {
     DeviceLink& link = m_device.link();
     connect(&link, &DeviceLink::confirmedChanged, this,
             [this](const MatrixSetting& before, const MatrixSetting& after) {
@@ -85,7 +87,8 @@ void RemoteDevice::setGain(int selector, int entry, const std::string& sender) {
 }
 
 void RemoteDevice::refresh(const std::string& sender) {
-    log(sender, QStringLiteral("Refresh from Device"));
+    m_device.eventLog().write(Origin::Remote,
+                              text(sender) + QStringLiteral(" Refresh from Device"));
     const DeviceController::UnattendedScope unattended(m_device);
     m_device.refresh();
 }
@@ -165,8 +168,8 @@ bool RemoteDevice::holds(const remote::RemoteCommand& c) const {
 }
 
 void RemoteDevice::refusalsCounted(const std::string& sender, int count) {
-    m_device.eventLog().write(
-        Origin::Remote, QStringLiteral("%1 more refused from %2").arg(count).arg(text(sender)));
+    m_panelLog.write(Origin::Remote,
+                     QStringLiteral("%1 more refused from %2").arg(count).arg(text(sender)));
 }
 
 void RemoteDevice::subscriptionEnded(const std::string& sender, const std::string& why) {
@@ -174,7 +177,7 @@ void RemoteDevice::subscriptionEnded(const std::string& sender, const std::strin
 }
 
 void RemoteDevice::log(const std::string& sender, const QString& line) {
-    m_device.eventLog().write(Origin::Remote, text(sender) + QLatin1Char(' ') + line);
+    m_panelLog.write(Origin::Remote, text(sender) + QLatin1Char(' ') + line);
 }
 
 } // namespace veskar

@@ -13,6 +13,7 @@
 namespace veskar {
 
 class DeviceController;
+class EventLog;
 class Panel;
 
 // One device under remote control: a remote command is the operator's click
@@ -29,7 +30,9 @@ public:
     using PanelScene = std::function<std::optional<std::string>(const remote::RemoteCommand&)>;
 
     // `name` says the device's name as feedback carries it, at the time.
-    RemoteDevice(DeviceController& device, remote::RemoteControl& control,
+    // What concerns the panel as a whole (refusals, subscriptions, scenes)
+    // goes to `panelLog`, since a refusal may be of another device's address.
+    RemoteDevice(DeviceController& device, remote::RemoteControl& control, EventLog& panelLog,
                  std::function<std::string()> name, PanelScene panelScene = {});
 
     DeviceController& controller() const { return m_device; }
@@ -57,11 +60,13 @@ private:
     // Sets a control as a click does, and remembers who asked until the
     // device answers.
     void change(int item, int value, const std::string& sender);
+    // A line of the panel's.
     void log(const std::string& sender, const QString& text);
 
     DeviceController& m_device;
     Panel& m_panel;
     remote::RemoteControl& m_control;
+    EventLog& m_panelLog;
     std::function<std::string()> m_name;
     PanelScene m_panelScene;
 };

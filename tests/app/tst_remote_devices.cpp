@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace veskar;
 using namespace veskar::remote;
 using test::PanelFixture;
@@ -135,6 +137,12 @@ private Q_SLOTS:
         const OscMessage onStage = namedRoute("Stage", "d12", "a3", 1);
         controller.send(port, onStage);
         QTRY_VERIFY(controller.hasHeard(errorReply(onStage.address, reason::Protected)));
+        // The panel's line, not the first device's: the address names Stage.
+        const QString refusal =
+            QStringLiteral("remote: %1 refused /veskar24/Stage/route: protected output")
+                .arg(controller.address());
+        QTRY_VERIFY(std::any_of(w.eventLog().lines().begin(), w.eventLog().lines().end(),
+                                [&](const QString& line) { return line.mid(24) == refusal; }));
         controller.send(port, namedRoute("", "d12", "a3", 1));
         QTRY_COMPARE(f->device.received(), QStringList{"D 12>A 3On"});
 
