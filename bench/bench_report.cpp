@@ -45,9 +45,9 @@ void BM_ParseAndApplyFullReport(benchmark::State& state) {
     const std::string report = fullReport();
     for (auto _ : state) {
         // Alternate with an empty grid so every apply really changes every box.
-        veskar::applyStatusReport(*fixture->window, veskar::ParseStatusReport(report));
+        veskar::applyStatusReport(fixture->window->page(), veskar::ParseStatusReport(report));
         state.PauseTiming();
-        veskar::applyStatusReport(*fixture->window, {});
+        veskar::applyStatusReport(fixture->window->page(), {});
         state.ResumeTiming();
     }
 }
