@@ -83,7 +83,7 @@ SceneGo DeviceSet::go(const QString& entry, Origin origin) {
             device->detail = ends[i].failure;
         }
         control->eventLog().write(
-            origin, QStringLiteral("Go \u201c%1\u201d: %2").arg(outcome.scene, device->words()));
+            origin, QStringLiteral("Go \u201c%1\u201d: %2").arg(outcome.scene, device->outcome()));
     }
     Q_EMIT goEnded(outcome);
     return outcome;

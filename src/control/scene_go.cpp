@@ -6,22 +6,26 @@
 
 namespace veskar {
 
-QString DeviceGo::words() const {
+QString DeviceGo::outcome() const {
     switch (kind) {
     case Kind::Done:
-        return QStringLiteral("%1: done").arg(device);
+        return QStringLiteral("done");
     case Kind::NotConnected:
-        return QStringLiteral("%1: not connected, skipped").arg(device);
+        return QStringLiteral("not connected, skipped");
     case Kind::Busy:
-        return QStringLiteral("%1: busy, skipped").arg(device);
+        return QStringLiteral("busy, skipped");
     case Kind::NoPreset:
-        return QStringLiteral("%1: skipped, %2").arg(device, detail);
+        return QStringLiteral("skipped, %1").arg(detail);
     case Kind::NotFinished:
-        return QStringLiteral("%1: did not finish").arg(device);
+        return QStringLiteral("did not finish");
     case Kind::Failed:
-        return QStringLiteral("%1: did not finish: %2").arg(device, detail);
+        return QStringLiteral("did not finish: %1").arg(detail);
     }
     return {};
+}
+
+QString DeviceGo::words() const {
+    return QStringLiteral("%1: %2").arg(device, outcome());
 }
 
 bool SceneGo::allDone() const {

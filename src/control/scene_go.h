@@ -24,6 +24,8 @@ struct DeviceGo {
     QString detail; // why no preset (the plan's words), or the error
     // "Stage: done", "FOH: not connected, skipped".
     QString words() const;
+    // The same without the device, for its own log, whose lines name it.
+    QString outcome() const;
 };
 
 // What a Go across devices did: each device in the set's order, and the

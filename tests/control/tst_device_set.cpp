@@ -169,6 +169,11 @@ private Q_SLOTS:
         QCOMPARE(go.lines(), (QStringList{"Stage: done", "FOH: done"}));
         QVERIFY(go.allDone());
         QCOMPARE(ended.size(), 1);
+        // Each device's own log line names it once, by its line's name.
+        const QStringList told = log->lines().filter(QStringLiteral("Go \u201cAct 1\u201d: "));
+        QCOMPARE(told.size(), 2);
+        for (const QString& line : told)
+            QVERIFY2(line.endsWith(QStringLiteral("Go \u201cAct 1\u201d: done")), qPrintable(line));
         QCOMPARE(heldBy(*stageDevice), matrixOf(forStage));
         QCOMPARE(heldBy(*fohDevice), matrixOf(forFoh));
         QCOMPARE(stage->panel.names[3], QStringLiteral("127.0.0.1 3"));
