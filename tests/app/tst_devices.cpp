@@ -146,6 +146,36 @@ private Q_SLOTS:
         QTRY_COMPARE(f->device.received(), QStringList{"D 6>D 1On"});
     }
 
+    // Protections and Follow belong to one device: A3 protected on Stage
+    // stays free on FOH, and only the followed device shows a change made
+    // by someone else.
+    void protectionsAndFollowStayOnTheirDevice() {
+        QVERIFY(f->connectAndLoad());
+        QVERIFY(addStage());
+        VESKAR24form& w = *f->window;
+        QVERIFY(connect(1, stage->port()));
+        w.toggleProtection(19); // A3, on Stage, the device shown
+        QVERIFY(w.controller(1).protectedOutputs().contains(19));
+        QVERIFY(!w.controller(0).protectedOutputs().any());
+        stage->clearReceived();
+        f->device.clearReceived();
+        w.page().controls().box(443)->click();
+        w.showDevice(0);
+        w.page().controls().box(443)->click();
+        QTRY_COMPARE(f->device.received(), QStringList{"D 12>A 3On"});
+        QTRY_VERIFY(!w.controller(0).link().pending().isPending(443));
+        QVERIFY(stage->received().isEmpty());
+        QCOMPARE(w.page(1).crosspointValue(443), 0);
+
+        w.controller(1).setFollow(true);
+        QVERIFY(!w.controller(0).follows());
+        stage->state().crosspoints[0] = true;
+        f->device.state().crosspoints[0] = true;
+        QTRY_VERIFY_WITH_TIMEOUT(w.page(1).crosspointValue(0) == 1, 5000);
+        QCOMPARE(w.page(0).crosspointValue(0), 0);
+        QVERIFY(!f->device.received().contains(QStringLiteral("status")));
+    }
+
     // The tabs and the keys come with a second device; every key of the page
     // acts on the page shown.
     void tabsAndKeysSwitchBetweenDevices() {
