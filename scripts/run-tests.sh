@@ -24,26 +24,31 @@ run_beside() { # name command... -> started in the background, its output in $lo
   "$@" >"$logs/$name" 2>&1 &
   beside+=("$name:$!")
 }
-run_beside_all() {
+# run-e2e.sh also closes the sanitizer build's panel inside a wait: it starts
+# once that build is whole, beside the sanitizer suite.
+if ./scripts/in-netns.sh --available; then
   run_beside plain-suite ./scripts/in-netns.sh ctest --test-dir build --output-on-failure -j"$jobs"
-  run_beside e2e ./scripts/in-netns.sh tests/e2e/run-e2e.sh build
   run_beside e2e-desktop ./scripts/in-netns.sh tests/e2e/run-e2e-desktop.sh build
   run_beside e2e-cues ./scripts/in-netns.sh tests/e2e/run-e2e-cues.sh build
   run_beside e2e-devices ./scripts/in-netns.sh tests/e2e/run-e2e-devices.sh build
-}
-run_in_turn() {
+  e2e_beside=true
+else
   ./scripts/in-netns.sh ctest --test-dir build --output-on-failure -j"$jobs"
-  ./scripts/in-netns.sh tests/e2e/run-e2e.sh build
   ./scripts/in-netns.sh tests/e2e/run-e2e-desktop.sh build
   ./scripts/in-netns.sh tests/e2e/run-e2e-cues.sh build
   ./scripts/in-netns.sh tests/e2e/run-e2e-devices.sh build
-}
-if ./scripts/in-netns.sh --available; then run_beside_all; else run_in_turn; fi
+  e2e_beside=false
+fi
 
 failed=()
-{ nice -n 10 ./scripts/build.sh asan &&
-  ./scripts/in-netns.sh ctest --test-dir build-asan --output-on-failure -j"$jobs"; } ||
-  failed+=(sanitizer)
+if nice -n 10 ./scripts/build.sh asan; then
+  if $e2e_beside; then run_beside e2e ./scripts/in-netns.sh tests/e2e/run-e2e.sh build; fi
+  ./scripts/in-netns.sh ctest --test-dir build-asan --output-on-failure -j"$jobs" ||
+    failed+=(sanitizer-suite)
+  if ! $e2e_beside; then ./scripts/in-netns.sh tests/e2e/run-e2e.sh build || failed+=(e2e); fi
+else
+  failed+=(sanitizer-build)
+fi
 
 for run in "${beside[@]}"; do
   name="${run%%:*}"
