@@ -18,7 +18,13 @@ mkdir -p "$shots"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
+  # A panel keeps its last known setting as it closes: the folder goes only
+  # once every process has (for ten seconds at most), or its rm races that write.
+  local until=$((SECONDS + 10)) p
+  for p in "${pids[@]}"; do
+    while kill -0 "$p" 2>/dev/null && ((SECONDS < until)); do sleep 0.1; done
+  done
+  rm -rf "$work" || true
 }
 trap cleanup EXIT
 

@@ -130,6 +130,10 @@ run_on() { # screen size
   fi
   import -window "$wid" "$shots/cues-$size.png"
   kill "$panel" "$sim" 2>/dev/null || true
+  # The panel keeps its last known setting as it closes: the next run's
+  # panel starts once that is written.
+  local until=$((SECONDS + 10))
+  while kill -0 "$panel" 2>/dev/null && ((SECONDS < until)); do sleep 0.1; done
   wait "$sim" 2>/dev/null || true
 }
 
