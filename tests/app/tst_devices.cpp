@@ -4,6 +4,7 @@
 #include "settings/panel_settings.h"
 #include "support/panel_fixture.h"
 #include "support/preset_files.h"
+#include "support/temporary_settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,7 +33,7 @@ const QHostAddress SecondAddress(QStringLiteral("127.0.0.2"));
 // simulator on 127.0.0.1 and another on 127.0.0.2.
 class TestDevices : public QObject {
     Q_OBJECT
-    QTemporaryDir m_settings;
+    test::TemporarySettings m_settings;
     std::unique_ptr<PanelFixture> f;
     std::unique_ptr<sim::DeviceSimulator> stage;
 
@@ -55,13 +56,9 @@ class TestDevices : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        // The operator's own settings are never touched.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-    }
+    void initTestCase() { m_settings.use(); }
     void init() {
-        QSettings().clear();
-        QDir(ProtectionStore::defaultFolder()).removeRecursively();
+        test::TemporarySettings::clear();
         f = std::make_unique<PanelFixture>();
     }
     void cleanup() {

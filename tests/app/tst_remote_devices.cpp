@@ -6,6 +6,7 @@
 #include "support/osc_controller.h"
 #include "support/panel_fixture.h"
 #include "support/preset_files.h"
+#include "support/temporary_settings.h"
 
 #include <QAction>
 #include <QDir>
@@ -35,7 +36,7 @@ OscMessage namedRoute(const std::string& device, const char* input, const char* 
 // on 127.0.0.1, and Stage on 127.0.0.2, each a simulator of its own.
 class TestRemoteDevices : public QObject {
     Q_OBJECT
-    QTemporaryDir m_settings;
+    test::TemporarySettings m_settings;
     std::unique_ptr<PanelFixture> f;
     std::unique_ptr<sim::DeviceSimulator> stage;
     quint16 port = 0;
@@ -76,13 +77,9 @@ class TestRemoteDevices : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        // The operator's own settings are never touched.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-    }
+    void initTestCase() { m_settings.use(); }
     void init() {
-        QSettings().clear();
-        QDir(ProtectionStore::defaultFolder()).removeRecursively();
+        test::TemporarySettings::clear();
         f = std::make_unique<PanelFixture>();
         QVERIFY(twoDevices());
     }

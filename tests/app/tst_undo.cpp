@@ -3,6 +3,7 @@
 #include "presets/save_preset.h"
 #include "support/panel_fixture.h"
 #include "support/preset_files.h"
+#include "support/temporary_settings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,16 +38,12 @@ QString shown(const QAction* action) {
 class TestUndo : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QTemporaryDir m_settings;
+    test::TemporarySettings m_settings;
 
 private Q_SLOTS:
-    void initTestCase() {
-        // The operator's own settings are never touched.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-    }
+    void initTestCase() { m_settings.use(); }
     void init() {
-        QSettings().clear();
-        QDir(ProtectionStore::defaultFolder()).removeRecursively();
+        test::TemporarySettings::clear();
         f = std::make_unique<PanelFixture>();
         QVERIFY(f->connectAndLoad());
         f->device.clearReceived();
