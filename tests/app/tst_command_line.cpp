@@ -101,9 +101,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("devices"); // NAME=ADDRESS each
         QTest::addColumn<QString>("error");
         QTest::newRow("one, unnamed: the address box")
-            << QStringList{"--host", "10.0.0.5"} << QStringList{} << "";
+            << QStringList{"--host", "127.0.0.5"} << QStringList{} << "";
         QTest::newRow("one, named")
-            << QStringList{"--host", "Stage=10.0.0.5"} << QStringList{"Stage=10.0.0.5"} << "";
+            << QStringList{"--host", "Stage=127.0.0.5"} << QStringList{"Stage=127.0.0.5"} << "";
         QTest::newRow("two") << QStringList{"--host", "FOH=127.0.0.1", "--connect", "--host",
                                             "Stage=127.0.0.2"}
                              << QStringList{"FOH=127.0.0.1", "Stage=127.0.0.2"} << "";

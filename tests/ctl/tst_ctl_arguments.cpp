@@ -47,9 +47,9 @@ private Q_SLOTS:
         row("status", {"--host", h, "status"}, {}, Outcome::Run, "127.0.0.1:10001 status names=");
         row("status json, names, port", {"status", "--json", "--names", "n.vsk", "--port", "4000"},
             h, Outcome::Run, "127.0.0.1:4000 status json names=n.vsk");
-        row("host from the environment", {"status"}, "10.1.2.3", Outcome::Run,
-            "10.1.2.3:10001 status names=");
-        row("--host wins over the environment", {"--host", h, "status"}, "10.1.2.3", Outcome::Run,
+        row("host from the environment", {"status"}, "127.0.0.3", Outcome::Run,
+            "127.0.0.3:10001 status names=");
+        row("--host wins over the environment", {"--host", h, "status"}, "127.0.0.3", Outcome::Run,
             "127.0.0.1:10001 status names=");
         row("route tokens", {"--host", h, "route", "d1", "a3", "on"}, {}, Outcome::Run,
             "127.0.0.1:10001 route 1>19 1");
@@ -190,7 +190,7 @@ private Q_SLOTS:
         row("recall with its flag", {"recall", "--full-load", "show.vsk"}, true,
             "127.0.0.1:4000 recall show.vsk full");
         row("status json", {"status", "--json"}, true, "127.0.0.1:4000 status json names=");
-        row("--host", {"route", "1", "1", "on", "--host", "10.0.0.9"}, false,
+        row("--host", {"route", "1", "1", "on", "--host", "127.0.0.9"}, false,
             "--host is not allowed in a batch line");
         row("--port", {"--port", "10001", "status"}, false,
             "--port is not allowed in a batch line");

@@ -77,15 +77,15 @@ private Q_SLOTS:
     void keptPerAddress() {
         QTemporaryDir dir;
         const ProtectionStore store(dir.path() + QStringLiteral("/protections"));
-        QCOMPARE(store.load(QStringLiteral("10.0.0.5"), true).state,
+        QCOMPARE(store.load(QStringLiteral("127.0.0.5"), true).state,
                  ProtectionStore::Read::State::None);
         ProtectedOutputs outputs;
         outputs.set(7, true);
-        QVERIFY(store.save(QStringLiteral("10.0.0.5"), outputs));
-        const auto read = store.load(QStringLiteral("10.0.0.5"), true);
+        QVERIFY(store.save(QStringLiteral("127.0.0.5"), outputs));
+        const auto read = store.load(QStringLiteral("127.0.0.5"), true);
         QCOMPARE(read.state, ProtectionStore::Read::State::Read);
         QCOMPARE(read.outputs, outputs);
-        QCOMPARE(store.load(QStringLiteral("10.0.0.6"), true).outputs, ProtectedOutputs{});
+        QCOMPARE(store.load(QStringLiteral("127.0.0.6"), true).outputs, ProtectedOutputs{});
         QVERIFY(store.pathFor(QStringLiteral("../../x")).startsWith(store.folder() + u'/'));
         QVERIFY(!store.pathFor(QStringLiteral("../../x")).contains(QStringLiteral("/../")));
     }

@@ -11,7 +11,7 @@ using namespace veskar;
 
 namespace {
 
-// "Stage=10.0.0.5,FOH=10.0.0.6"
+// "Stage=127.0.0.5,FOH=127.0.0.6"
 std::vector<SceneDevice> devicesOf(const QString& text) {
     std::vector<SceneDevice> out;
     for (const QString& d : text.split(u',', Qt::SkipEmptyParts))
@@ -19,7 +19,7 @@ std::vector<SceneDevice> devicesOf(const QString& text) {
     return out;
 }
 
-// "a.vsk@10.0.0.5;bad.vsk!": a preset holding that address, or a file that
+// "a.vsk@127.0.0.5;bad.vsk!": a preset holding that address, or a file that
 // is no preset.
 void writeFiles(const QTemporaryDir& dir, const QString& files) {
     for (const QString& f : files.split(u';', Qt::SkipEmptyParts)) {
@@ -53,7 +53,7 @@ QString describe(const std::vector<SceneDevice>& devices, const ScenePlan& plan)
     return out.join(QStringLiteral(" | "));
 }
 
-const QString Two = QStringLiteral("Stage=10.0.0.5,FOH=10.0.0.6");
+const QString Two = QStringLiteral("Stage=127.0.0.5,FOH=127.0.0.6");
 
 } // namespace
 
@@ -70,43 +70,43 @@ private Q_SLOTS:
             QTest::newRow(name) << devices << QString::fromUtf8(files) << QString::fromUtf8(entry)
                                 << QString::fromUtf8(expected);
         };
-        row("by address", Two, "a.vsk@10.0.0.6;b.vsk@10.0.0.5", "",
-            "Stage<b.vsk@10.0.0.5 | FOH<a.vsk@10.0.0.6");
-        row("by name", Two, "Act 1 - Stage.vsk@10.0.0.9;act_1_foh.VSK@", "",
-            "Stage<Act 1 - Stage.vsk@10.0.0.9 | FOH<act_1_foh.VSK@");
-        row("address and name agree", Two, "Stage.vsk@10.0.0.5", "",
-            "Stage<Stage.vsk@10.0.0.5 | FOH: no preset for it");
-        row("address ignoring case", "Stage=Rack.local,FOH=10.0.0.6", "s.vsk@rack.LOCAL", "",
+        row("by address", Two, "a.vsk@127.0.0.6;b.vsk@127.0.0.5", "",
+            "Stage<b.vsk@127.0.0.5 | FOH<a.vsk@127.0.0.6");
+        row("by name", Two, "Act 1 - Stage.vsk@127.0.0.9;act_1_foh.VSK@", "",
+            "Stage<Act 1 - Stage.vsk@127.0.0.9 | FOH<act_1_foh.VSK@");
+        row("address and name agree", Two, "Stage.vsk@127.0.0.5", "",
+            "Stage<Stage.vsk@127.0.0.5 | FOH: no preset for it");
+        row("address ignoring case", "Stage=Rack.local,FOH=127.0.0.6", "s.vsk@rack.LOCAL", "",
             "Stage<s.vsk@rack.LOCAL | FOH: no preset for it");
-        row("name inside a word", Two, "Backstage.vsk@10.0.0.9", "",
+        row("name inside a word", Two, "Backstage.vsk@127.0.0.9", "",
             "Stage: no preset for it | FOH: no preset for it | Backstage.vsk: matches no device");
-        row("two claim one", Two, "Stage.vsk@10.0.0.9;a.vsk@10.0.0.5;b.vsk@10.0.0.6", "",
-            "FOH<b.vsk@10.0.0.6 | Stage: 2 presets claim it: Stage.vsk, a.vsk");
-        row("address of one, name of the other", Two, "FOH.vsk@10.0.0.5", "",
+        row("two claim one", Two, "Stage.vsk@127.0.0.9;a.vsk@127.0.0.5;b.vsk@127.0.0.6", "",
+            "FOH<b.vsk@127.0.0.6 | Stage: 2 presets claim it: Stage.vsk, a.vsk");
+        row("address of one, name of the other", Two, "FOH.vsk@127.0.0.5", "",
             "Stage: no preset for it | FOH: no preset for it | "
             "FOH.vsk: matches more than one device: Stage, FOH");
-        row("two names", Two, "Stage and FOH.vsk@10.0.0.9", "",
+        row("two names", Two, "Stage and FOH.vsk@127.0.0.9", "",
             "Stage: no preset for it | FOH: no preset for it | "
             "Stage and FOH.vsk: matches more than one device: Stage, FOH");
-        row("named but no preset", Two, "FOH.vsk!;b.vsk@10.0.0.5", "",
-            "Stage<b.vsk@10.0.0.5 | FOH: its preset FOH.vsk fails the check | "
+        row("named but no preset", Two, "FOH.vsk!;b.vsk@127.0.0.5", "",
+            "Stage<b.vsk@127.0.0.5 | FOH: its preset FOH.vsk fails the check | "
             "FOH.vsk: fails the check");
         row("unnamed and no preset", Two, "x.vsk!", "",
             "Stage: no preset for it | FOH: no preset for it | x.vsk: fails the check");
-        row("hidden and other files", Two, ".Stage.vsk@10.0.0.5;Stage.txt@10.0.0.5;.vsk@10.0.0.5",
+        row("hidden and other files", Two, ".Stage.vsk@127.0.0.5;Stage.txt@127.0.0.5;.vsk@127.0.0.5",
             "", "Stage: no preset for it | FOH: no preset for it");
         row("empty folder", Two, "", "", "Stage: no preset for it | FOH: no preset for it");
-        row("file by address", Two, "b.vsk@10.0.0.6", "b.vsk",
-            "FOH<b.vsk@10.0.0.6 | Stage: no preset for it");
-        row("file of no device", Two, "c.vsk@10.0.0.9", "c.vsk",
-            "Stage: no preset for it | FOH: no preset for it | c.vsk: no device at 10.0.0.9");
-        row("file named but not by address", Two, "FOH.vsk@10.0.0.5", "FOH.vsk",
-            "Stage<FOH.vsk@10.0.0.5 | FOH: no preset for it");
-        row("file, one device, any address", "Stage=10.0.0.5", "c.vsk@10.0.0.9", "c.vsk",
-            "Stage<c.vsk@10.0.0.9");
-        row("file no preset", "Stage=10.0.0.5", "c.vsk!", "c.vsk",
+        row("file by address", Two, "b.vsk@127.0.0.6", "b.vsk",
+            "FOH<b.vsk@127.0.0.6 | Stage: no preset for it");
+        row("file of no device", Two, "c.vsk@127.0.0.9", "c.vsk",
+            "Stage: no preset for it | FOH: no preset for it | c.vsk: no device at 127.0.0.9");
+        row("file named but not by address", Two, "FOH.vsk@127.0.0.5", "FOH.vsk",
+            "Stage<FOH.vsk@127.0.0.5 | FOH: no preset for it");
+        row("file, one device, any address", "Stage=127.0.0.5", "c.vsk@127.0.0.9", "c.vsk",
+            "Stage<c.vsk@127.0.0.9");
+        row("file no preset", "Stage=127.0.0.5", "c.vsk!", "c.vsk",
             "Stage: no preset for it | c.vsk: fails the check");
-        row("file missing", "Stage=10.0.0.5", "", "gone.vsk",
+        row("file missing", "Stage=127.0.0.5", "", "gone.vsk",
             "Stage: no preset for it | gone.vsk: cannot be read: No such file or directory");
     }
     void plan() {

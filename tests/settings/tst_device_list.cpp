@@ -13,7 +13,7 @@ using namespace veskar;
 
 namespace {
 
-// "10.0.0.5=Stage,10.0.0.6=FOH": a device list, address and name each.
+// "127.0.0.5=Stage,127.0.0.6=FOH": a device list, address and name each.
 std::vector<DeviceEntry> listOf(const QString& text) {
     std::vector<DeviceEntry> out;
     for (const QString& device : text.split(u',', Qt::SkipEmptyParts))
@@ -51,38 +51,38 @@ private Q_SLOTS:
     void faults_data() {
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("fault");
-        QTest::newRow("one unnamed") << "10.0.0.5="
+        QTest::newRow("one unnamed") << "127.0.0.5="
                                      << "";
-        QTest::newRow("one named") << "10.0.0.5=Stage"
+        QTest::newRow("one named") << "127.0.0.5=Stage"
                                    << "";
-        QTest::newRow("two") << "10.0.0.5=Stage,stage-rack.local=FOH"
+        QTest::newRow("two") << "127.0.0.5=Stage,stage-rack.local=FOH"
                              << "";
         QTest::newRow("IPv6") << "fd00::5=Stage,fd00::6=FOH"
                               << "";
         QTest::newRow("none") << ""
                               << "no device";
         QTest::newRow("seventeen")
-            << QStringList(17, "10.0.0.5=A").join(u',') << "more than 16 devices";
-        QTest::newRow("second unnamed") << "10.0.0.5=Stage,10.0.0.6="
+            << QStringList(17, "127.0.0.5=A").join(u',') << "more than 16 devices";
+        QTest::newRow("second unnamed") << "127.0.0.5=Stage,127.0.0.6="
                                         << "device 2 has no name";
-        QTest::newRow("name spaced") << "10.0.0.5=Front House"
+        QTest::newRow("name spaced") << "127.0.0.5=Front House"
                                      << "device 1: \u201cFront House\u201d is not a short name";
-        QTest::newRow("name an address word") << "10.0.0.5=Undo"
+        QTest::newRow("name an address word") << "127.0.0.5=Undo"
                                               << "device 1: \u201cUndo\u201d is not a short name";
-        QTest::newRow("names alike") << "10.0.0.5=Stage,10.0.0.6=STAGE"
+        QTest::newRow("names alike") << "127.0.0.5=Stage,127.0.0.6=STAGE"
                                      << "devices 1 and 2 have one name";
-        QTest::newRow("one address twice") << "10.0.0.5=Stage,10.0.0.5=FOH"
+        QTest::newRow("one address twice") << "127.0.0.5=Stage,127.0.0.5=FOH"
                                            << "devices 1 and 2 have one address";
-        QTest::newRow("one address two ways") << "10.0.0.5=Stage,fd00::1=B,::ffff:10.0.0.5=FOH"
+        QTest::newRow("one address two ways") << "127.0.0.5=Stage,fd00::1=B,::ffff:127.0.0.5=FOH"
                                               << "devices 1 and 3 have one address";
         QTest::newRow("one host two cases") << "rack.local=Stage,RACK.local=FOH"
                                             << "devices 1 and 2 have one address";
-        QTest::newRow("with a port") << "10.0.0.5:10001=Stage"
-                                     << "device 1: \u201c10.0.0.5:10001\u201d is not an address";
+        QTest::newRow("with a port") << "127.0.0.5:10001=Stage"
+                                     << "device 1: \u201c127.0.0.5:10001\u201d is not an address";
         QTest::newRow("empty address") << "=Stage"
                                        << "device 1: \u201c\u201d is not an address";
-        QTest::newRow("spaced address") << " 10.0.0.5=Stage"
-                                        << "device 1: \u201c 10.0.0.5\u201d is not an address";
+        QTest::newRow("spaced address") << " 127.0.0.5=Stage"
+                                        << "device 1: \u201c 127.0.0.5\u201d is not an address";
         QTest::newRow("scoped address") << "fe80::1%eth0=Stage"
                                         << "device 1: \u201cfe80::1%eth0\u201d is not an address";
         QTest::newRow("address too long")
@@ -101,50 +101,50 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("devices");
         QTest::addColumn<QString>("damage");
-        const QByteArray last = "[Device]\nLastHost=10.0.0.9\n";
+        const QByteArray last = "[Device]\nLastHost=127.0.0.9\n";
         QTest::newRow("nothing") << QByteArray() << ""
                                  << "";
-        QTest::newRow("last host alone") << last << "10.0.0.9="
+        QTest::newRow("last host alone") << last << "127.0.0.9="
                                          << "";
         QTest::newRow("two")
-            << last + "[Devices]\n1\\Address=10.0.0.5\n1\\Name=Stage\n2\\Address=10.0.0.6\n"
+            << last + "[Devices]\n1\\Address=127.0.0.5\n1\\Name=Stage\n2\\Address=127.0.0.6\n"
                       "2\\Name=FOH\nsize=2\n"
-            << "10.0.0.5=Stage,10.0.0.6=FOH"
+            << "127.0.0.5=Stage,127.0.0.6=FOH"
             << "";
         QTest::newRow("one without a name")
-            << QByteArray("[Devices]\n1\\Address=10.0.0.5\nsize=1\n") << "10.0.0.5="
+            << QByteArray("[Devices]\n1\\Address=127.0.0.5\nsize=1\n") << "127.0.0.5="
             << "";
-        QTest::newRow("no count") << last + "[Devices]\n1\\Address=10.0.0.5\n1\\Name=Stage\n"
-                                  << "10.0.0.9="
+        QTest::newRow("no count") << last + "[Devices]\n1\\Address=127.0.0.5\n1\\Name=Stage\n"
+                                  << "127.0.0.9="
                                   << "its count is not 1 to 16";
-        QTest::newRow("count in words") << last + "[Devices]\n1\\Address=10.0.0.5\nsize=one\n"
-                                        << "10.0.0.9="
+        QTest::newRow("count in words") << last + "[Devices]\n1\\Address=127.0.0.5\nsize=one\n"
+                                        << "127.0.0.9="
                                         << "its count is not 1 to 16";
         QTest::newRow("count 0") << last + "[Devices]\nsize=0\n"
-                                 << "10.0.0.9="
+                                 << "127.0.0.9="
                                  << "its count is not 1 to 16";
         QTest::newRow("count 17") << last + "[Devices]\nsize=17\n"
-                                  << "10.0.0.9="
+                                  << "127.0.0.9="
                                   << "its count is not 1 to 16";
         QTest::newRow("count past the entries")
-            << last + "[Devices]\n1\\Address=10.0.0.5\n1\\Name=Stage\nsize=2\n"
-            << "10.0.0.9="
+            << last + "[Devices]\n1\\Address=127.0.0.5\n1\\Name=Stage\nsize=2\n"
+            << "127.0.0.9="
             << "device 2 is not an address and a name";
         QTest::newRow("address as a list")
-            << last + "[Devices]\n1\\Address=10.0.0.5, 10.0.0.6\nsize=1\n"
-            << "10.0.0.9="
+            << last + "[Devices]\n1\\Address=127.0.0.5, 127.0.0.6\nsize=1\n"
+            << "127.0.0.9="
             << "device 1 is not an address and a name";
         QTest::newRow("name as a list")
-            << last + "[Devices]\n1\\Address=10.0.0.5\n1\\Name=a,b\nsize=1\n"
-            << "10.0.0.9="
+            << last + "[Devices]\n1\\Address=127.0.0.5\n1\\Name=a,b\nsize=1\n"
+            << "127.0.0.9="
             << "device 1 is not an address and a name";
         QTest::newRow("names alike")
-            << last + "[Devices]\n1\\Address=10.0.0.5\n1\\Name=FOH\n2\\Address=10.0.0.6\n"
+            << last + "[Devices]\n1\\Address=127.0.0.5\n1\\Name=FOH\n2\\Address=127.0.0.6\n"
                       "2\\Name=foh\nsize=2\n"
-            << "10.0.0.9="
+            << "127.0.0.9="
             << "devices 1 and 2 have one name";
         QTest::newRow("port in the address")
-            << QByteArray("[Devices]\n1\\Address=\"10.0.0.5:23\"\n1\\Name=A\nsize=1\n") << ""
+            << QByteArray("[Devices]\n1\\Address=\"127.0.0.5:23\"\n1\\Name=A\nsize=1\n") << ""
             << "is not an address";
     }
     void read() {
@@ -167,31 +167,31 @@ private Q_SLOTS:
     // panel of one device always kept it; a list refused writes nothing.
     void writeReadsBack() {
         PanelSettings settings;
-        const auto three = listOf("10.0.0.5=Stage,10.0.0.6=FOH,10.0.0.7=Booth");
+        const auto three = listOf("127.0.0.5=Stage,127.0.0.6=FOH,127.0.0.7=Booth");
         QCOMPARE(settings.setDevices(three), QString());
         QCOMPARE(settings.devices().devices, three);
         QCOMPARE(PanelSettings().devices().devices, three);
 
-        const auto two = listOf("10.0.0.6=FOH,10.0.0.5=Stage");
+        const auto two = listOf("127.0.0.6=FOH,127.0.0.5=Stage");
         QCOMPARE(settings.setDevices(two), QString());
         QCOMPARE(settings.devices().devices, two);
         QSettings().sync();
         QVERIFY(!fileText().contains("Booth")); // a shorter list leaves nothing behind
 
-        QCOMPARE(settings.setDevices(listOf("10.0.0.5=Stage,10.0.0.6=stage")),
+        QCOMPARE(settings.setDevices(listOf("127.0.0.5=Stage,127.0.0.6=stage")),
                  QStringLiteral("devices 1 and 2 have one name"));
         QCOMPARE(settings.devices().devices, two);
 
-        QCOMPARE(settings.setDevices(listOf("10.0.0.8=")), QString());
-        QCOMPARE(settings.lastHost(), QStringLiteral("10.0.0.8"));
-        QCOMPARE(textOf(settings.devices().devices), QStringLiteral("10.0.0.8="));
+        QCOMPARE(settings.setDevices(listOf("127.0.0.8=")), QString());
+        QCOMPARE(settings.lastHost(), QStringLiteral("127.0.0.8"));
+        QCOMPARE(textOf(settings.devices().devices), QStringLiteral("127.0.0.8="));
         QVERIFY(!QSettings().childGroups().contains(QStringLiteral("Devices")));
     }
 
     // A damaged list is set aside whole when a new one is written, beside
     // any set aside before: never overwritten, never lost.
     void damagedListIsSetAside() {
-        const QByteArray damaged = "[Devices]\n1\\Address=10.0.0.5\n1\\Name=two words\nsize=1\n";
+        const QByteArray damaged = "[Devices]\n1\\Address=127.0.0.5\n1\\Name=two words\nsize=1\n";
         writeFile(damaged);
         EventLog log;
         PanelSettings settings(&log);
@@ -202,17 +202,17 @@ private Q_SLOTS:
                                             "\u201ctwo words\u201d is not a short name"))
                      .size(),
                  1); // once a run
-        QCOMPARE(settings.setDevices(listOf("10.0.0.5=Stage,10.0.0.6=FOH")), QString());
+        QCOMPARE(settings.setDevices(listOf("127.0.0.5=Stage,127.0.0.6=FOH")), QString());
         QSettings kept;
         QCOMPARE(kept.value(QStringLiteral("DevicesSetAside/1/Name")).toString(),
                  QStringLiteral("two words"));
         QCOMPARE(kept.value(QStringLiteral("DevicesSetAside/size")).toString(),
                  QStringLiteral("1"));
-        QCOMPARE(textOf(settings.devices().devices), QStringLiteral("10.0.0.5=Stage,10.0.0.6=FOH"));
+        QCOMPARE(textOf(settings.devices().devices), QStringLiteral("127.0.0.5=Stage,127.0.0.6=FOH"));
         QVERIFY(settings.devices().damage.isEmpty());
 
         kept.setValue(QStringLiteral("Devices/size"), QStringLiteral("many"));
-        QCOMPARE(settings.setDevices(listOf("10.0.0.5=")), QString());
+        QCOMPARE(settings.setDevices(listOf("127.0.0.5=")), QString());
         QCOMPARE(kept.value(QStringLiteral("DevicesSetAside-2/size")).toString(),
                  QStringLiteral("many"));
         QCOMPARE(kept.value(QStringLiteral("DevicesSetAside-2/2/Name")).toString(),
