@@ -93,8 +93,9 @@ private Q_SLOTS:
             "FOH.vsk: fails the check");
         row("unnamed and no preset", Two, "x.vsk!", "",
             "Stage: no preset for it | FOH: no preset for it | x.vsk: fails the check");
-        row("hidden and other files", Two, ".Stage.vsk@127.0.0.5;Stage.txt@127.0.0.5;.vsk@127.0.0.5",
-            "", "Stage: no preset for it | FOH: no preset for it");
+        row("hidden and other files", Two,
+            ".Stage.vsk@127.0.0.5;Stage.txt@127.0.0.5;.vsk@127.0.0.5", "",
+            "Stage: no preset for it | FOH: no preset for it");
         row("empty folder", Two, "", "", "Stage: no preset for it | FOH: no preset for it");
         row("file by address", Two, "b.vsk@127.0.0.6", "b.vsk",
             "FOH<b.vsk@127.0.0.6 | Stage: no preset for it");

@@ -208,7 +208,8 @@ private Q_SLOTS:
                  QStringLiteral("two words"));
         QCOMPARE(kept.value(QStringLiteral("DevicesSetAside/size")).toString(),
                  QStringLiteral("1"));
-        QCOMPARE(textOf(settings.devices().devices), QStringLiteral("127.0.0.5=Stage,127.0.0.6=FOH"));
+        QCOMPARE(textOf(settings.devices().devices),
+                 QStringLiteral("127.0.0.5=Stage,127.0.0.6=FOH"));
         QVERIFY(settings.devices().damage.isEmpty());
 
         kept.setValue(QStringLiteral("Devices/size"), QStringLiteral("many"));
