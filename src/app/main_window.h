@@ -223,6 +223,8 @@ private:
     void buildDevicesMenu();
     // The devices as the list in the settings holds them.
     std::vector<DeviceEntry> deviceEntries() const;
+    // No device runs a procedure now; else a note names the item refused.
+    bool noDeviceBusy(const QString& item);
     void addDeviceChosen();
     void renameDeviceChosen();
     // What shows which device is shown: the Remove item, the captions, the tabs.

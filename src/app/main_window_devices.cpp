@@ -188,7 +188,20 @@ void VESKAR24form::buildDevicesMenu() {
     });
 }
 
+bool VESKAR24form::noDeviceBusy(const QString& item) {
+    // Before its box: a box opened inside a procedure's wait would hold that
+    // procedure, on whichever device, until it is closed.
+    for (int n = 0; n < deviceCount(); ++n)
+        if (m_set.controller(n).busy()) {
+            page().showNote(Refusal::busy(item).words());
+            return false;
+        }
+    return true;
+}
+
 void VESKAR24form::addDeviceChosen() {
+    if (!noDeviceBusy(QStringLiteral("Add Device")))
+        return;
     const bool nameFirst = deviceCount() == 1 && m_set.name(0).isEmpty();
     const auto asked = askNewDevice(nameFirst ? deviceEntries().front().address : QString());
     if (!asked)
@@ -198,6 +211,8 @@ void VESKAR24form::addDeviceChosen() {
 }
 
 void VESKAR24form::renameDeviceChosen() {
+    if (!noDeviceBusy(QStringLiteral("Rename Device")))
+        return;
     const auto name = askDeviceName(m_set.name(shownIndex()));
     if (!name)
         return;

@@ -143,6 +143,25 @@ private Q_SLOTS:
         QTRY_COMPARE(f->device.received(), QStringList{"D 6>D 1On"});
     }
 
+    // Add Device opens a box: never inside a procedure's wait, which it
+    // would hold until closed.
+    void noDeviceBoxWhileAProcedureRuns() {
+        QVERIFY(f->connectAndLoad());
+        VESKAR24form& w = *f->window;
+        int asked = 0;
+        w.askNewDevice = [&](const QString&) -> std::optional<std::pair<DeviceEntry, QString>> {
+            ++asked;
+            return std::nullopt;
+        };
+        QVERIFY(w.controller(0).presetSlot().acquire());
+        w.AddDeviceAction->trigger();
+        QCOMPARE(asked, 0);
+        QCOMPARE(w.page().lastNote(), Refusal::busy(QStringLiteral("Add Device")).words());
+        w.controller(0).presetSlot().release();
+        w.AddDeviceAction->trigger();
+        QCOMPARE(asked, 1);
+    }
+
     // Protections and Follow belong to one device: A3 protected on Stage
     // stays free on FOH, and only the followed device shows a change made
     // by someone else.
