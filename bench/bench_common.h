@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,5 +34,9 @@ double median(std::vector<double> values);
 
 // CPU time (user and system) this process has used, in seconds.
 double cpuSeconds();
+
+// Handles events until done() holds, testing it after each batch and
+// sleeping while nothing happens.
+void until(const std::function<bool()>& done);
 
 } // namespace veskar::bench

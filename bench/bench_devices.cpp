@@ -1,14 +1,12 @@
 // Several devices at once: a full load (627 commands, its closing pause left
-// out) on one device alone, then on each of two devices at once, each on a
-// stack of its own, against two veskar24-sim processes on 127.0.0.1 and
-// 127.0.0.2: first with each answer 1 ms late, as a device across a network
-// answers, then answered at once, where the two loads share one thread's
-// time and the figure shows the panel's own cost. Then the memory each
-// further device takes below the window (its controller, link, connection
-// and a load's stack).
+// out) on one device alone, then on each of two devices at once, each a
+// coroutine awaiting its own device, against two veskar24-sim processes on
+// 127.0.0.1 and 127.0.0.2: first with each answer 1 ms late, as a device
+// across a network answers, then answered at once, where the two loads share
+// one thread's time and the figure shows the panel's own cost. Then the
+// resident memory each further device takes in the real panel.
 #include "bench_common.h"
 #include "control/device_controller.h"
-#include "link/procedure_stacks.h"
 #include "presets/load_preset.h"
 #include "settings/panel_settings.h"
 #include "support/linked_panel.h"
@@ -20,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QCoro/QCoroTask>
+
 #include <memory>
 #include <utility>
 #include <vector>
@@ -28,7 +28,8 @@ namespace {
 
 using namespace veskar;
 
-constexpr LinkTimings NoClosingPause{.connectWaitMs = 200, .loadPauseMs = 0};
+// The product's timings, but for the load's closing pause, which is left out.
+constexpr LinkTimings NoClosingPause{.loadPauseMs = 0};
 
 struct Device {
     Device(const QString& address, quint16 port, EventLog& log, PanelSettings& settings)
@@ -42,10 +43,11 @@ struct Device {
         return QTest::qWaitFor([this] { return control.reported(); }, 10000);
     }
     // As the window runs it, the load's own changes no steps of their own.
-    bool load(const QString& path) {
+    QCoro::Task<bool> load(QString path) {
         const DeviceLink::ProcedureScope procedure(control.link());
-        return LoadPresetFile(panel, control.link(), control.presetSlot(), path,
-                              PresetAddress::Keep);
+        const bool loaded = co_await LoadPresetFile(panel, control.link(), control.presetSlot(),
+                                                    std::move(path), PresetAddress::Keep);
+        co_return loaded;
     }
     test::LinkedPanel panel;
     DeviceController control;
@@ -62,6 +64,20 @@ QByteArray fullPreset() {
     return bytes;
 }
 
+// Awaits each load in turn (the others go on meanwhile): true when every one
+// ran to its end.
+bool allLoaded(std::vector<QCoro::Task<bool>>& loads) {
+    bool all = true;
+    for (QCoro::Task<bool>& load : loads) {
+        try {
+            all = QCoro::waitFor(load) && all;
+        } catch (...) {
+            all = false;
+        }
+    }
+    return all;
+}
+
 double msSince(const QElapsedTimer& clock) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
@@ -73,13 +89,15 @@ std::pair<double, double> loadTimes(Device& stage, Device& foh, const QString& p
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer clock;
         clock.start();
-        finished = stage.load(path) && finished;
+        std::vector<QCoro::Task<bool>> alone;
+        alone.push_back(stage.load(path));
+        finished = allLoaded(alone) && finished;
         aloneMs.push_back(msSince(clock));
         clock.start();
-        for (const ProcedureEnd& end :
-             ProcedureStacks::runAtOnce({[&] { finished = stage.load(path) && finished; },
-                                         [&] { finished = foh.load(path) && finished; }}))
-            finished = !end.threw && finished;
+        std::vector<QCoro::Task<bool>> together;
+        together.push_back(stage.load(path));
+        together.push_back(foh.load(path));
+        finished = allLoaded(together) && finished;
         togetherMs.push_back(msSince(clock));
     }
     return {bench::median(aloneMs), bench::median(togetherMs)};
@@ -148,26 +166,31 @@ int main(int argc, char* argv[]) {
     report(QStringLiteral("devices.full_load_answers_at_once"),
            loadTimes(*pair.stage, *pair.foh, path, 9, finished), QStringLiteral("-"));
 
-    // Four more devices on the second simulator, each connected and loaded
-    // once (all at once), beside the two already there.
-    constexpr int Added = 4;
-    const long before = bench::residentKb();
-    std::vector<std::unique_ptr<Device>> more;
-    std::vector<ProcedureStacks::Procedure> loads;
-    for (int i = 0; i < Added; ++i) {
-        more.push_back(
-            std::make_unique<Device>(QStringLiteral("127.0.0.2"), pair.secondPort, log, settings));
-        finished = more.back()->connect() && finished;
-        loads.push_back([&finished, &path, device = more.back().get()] {
-            finished = device->load(path) && finished;
-        });
-    }
-    ProcedureStacks::runAtOnce(loads);
-    const long after = bench::residentKb();
-    bench::result(QStringLiteral("devices.memory_per_added_device"),
-                  static_cast<double>(after - before) / Added, QStringLiteral("kB"),
-                  QStringLiteral("-"), QStringLiteral("%1 kB resident with two").arg(before));
-    for (auto& device : more)
-        device->control.closing();
+    // What a device costs the panel: the real window's resident memory with
+    // 1, 2 and 16 devices, each in a process of its own (a probe), each
+    // device connected to a simulator of its own.
+    const auto resident = [](int devices) {
+        std::vector<double> kb;
+        for (int round = 0; round < 3; ++round) {
+            QProcess probe;
+            probe.start(QCoreApplication::applicationDirPath() +
+                            QStringLiteral("/panel_memory_probe"),
+                        {QString::number(devices)});
+            if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
+                qFatal("panel_memory_probe %d failed", devices);
+            const QByteArray out = probe.readAllStandardOutput();
+            const qsizetype at = out.indexOf("RESIDENT ");
+            if (at >= 0)
+                kb.push_back(out.mid(at + 9).split(' ').first().toDouble());
+        }
+        return bench::median(kb);
+    };
+    const double one = resident(1), two = resident(2), sixteen = resident(16);
+    bench::result(QStringLiteral("devices.panel_resident_per_added_device"),
+                  (sixteen - one) / 15 / 1024, QStringLiteral("MB"), QStringLiteral("<= 0.5"),
+                  QStringLiteral("%1 / %2 / %3 MB with 1 / 2 / 16")
+                      .arg(one / 1024, 0, 'f', 1)
+                      .arg(two / 1024, 0, 'f', 1)
+                      .arg(sixteen / 1024, 0, 'f', 1));
     return finished ? 0 : 1;
 }

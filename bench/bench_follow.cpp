@@ -2,7 +2,7 @@
 // seconds), beside the same panel connected and idle, in one run. The device
 // runs in a process of its own, so only the panel is counted.
 #include "bench_common.h"
-#include "support/panel_fixture.h"
+#include "bench_panel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,7 +31,7 @@ int main(int argc, char* argv[]) {
     const quint16 port = veskar::bench::startSimulatorProcess(device);
     if (port == 0)
         qFatal("the simulator did not start");
-    veskar::test::PanelFixture f;
+    veskar::bench::BenchPanel f;
     f.window->setFollowDevice(false);
     if (!f.connectAndLoad(port, 5000))
         qFatal("the panel did not connect");

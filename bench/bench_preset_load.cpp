@@ -3,9 +3,9 @@
 // same round trips on a raw socket. The load's final two-second pause is left
 // out: the clock stops when "status" goes out.
 #include "bench_common.h"
+#include "bench_panel.h"
 #include "presets/load_preset.h"
 #include "protocol/commands.h"
-#include "support/panel_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +17,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QCoro/QCoroTask>
 
 #include <algorithm>
 #include <vector>
@@ -34,9 +36,10 @@ public:
         return m_link.send(command);
     }
     void startWatchdog() override { m_link.startWatchdog(); }
-    bool AckWait() override { return m_link.AckWait(); }
-    bool Pause(double) override { return true; }
-    bool ReportWait() override { return m_link.ReportWait(); }
+    QCoro::Task<bool> AckWait() override { return m_link.AckWait(); }
+    QCoro::Task<bool> Pause(double) override { co_return true; }
+    const veskar::LinkTimings& timings() const override { return m_link.timings(); }
+    QCoro::Task<bool> ReportWait() override { return m_link.ReportWait(); }
 
     QElapsedTimer clock;
     qint64 statusAtNs = 0;
@@ -95,7 +98,7 @@ int main(int argc, char* argv[]) {
     if (port == 0)
         return 1;
 
-    veskar::test::PanelFixture f;
+    veskar::bench::BenchPanel f;
     if (!f.connectAndLoad(port, 5000))
         return 1;
 
@@ -113,7 +116,8 @@ int main(int argc, char* argv[]) {
         channel.clock.start();
         // As the window runs it: the load's own changes are no steps to undo.
         const veskar::DeviceLink::ProcedureScope procedure(f.window->controller().link());
-        veskar::LoadPreset(f.window->page(), channel, f.window->controller().presetSlot());
+        QCoro::waitFor(
+            veskar::LoadPreset(f.window->page(), channel, f.window->controller().presetSlot()));
         panelMs.push_back(static_cast<double>(channel.statusAtNs) / 1e6);
         QTest::qWait(300); // let the report in
         rawMs.push_back(rawClientMs(port));
@@ -123,9 +127,9 @@ int main(int argc, char* argv[]) {
     const double p = veskar::bench::median(panelMs), r = veskar::bench::median(rawMs);
     using veskar::bench::result;
     result(QStringLiteral("preset.full_load_627_commands"), p, QStringLiteral("ms"),
-           QStringLiteral("<= 1.5x raw client"),
+           QStringLiteral("<= 1.3x raw client"),
            QStringLiteral("%1 ms raw client").arg(r, 0, 'f', 1));
     result(QStringLiteral("preset.ratio_to_raw_client"), p / r, QStringLiteral("x"),
-           QStringLiteral("<= 1.5"));
+           QStringLiteral("<= 1.3"));
     return f.prompts.messages.isEmpty() ? 0 : 1;
 }

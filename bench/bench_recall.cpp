@@ -6,11 +6,11 @@
 // (every route and gain differs) through the panel's one way of sending a
 // difference, beside a raw client doing the same round trips.
 #include "bench_common.h"
+#include "bench_panel.h"
 #include "presets/load_preset.h"
 #include "presets/preset_file.h"
 #include "presets/recall.h"
 #include "protocol/commands.h"
-#include "support/panel_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +22,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QCoro/QCoroTask>
 
 #include <vector>
 
@@ -71,7 +73,7 @@ int main(int argc, char* argv[]) {
     if (port == 0)
         return 1;
 
-    veskar::test::PanelFixture f;
+    veskar::bench::BenchPanel f;
     if (!f.connectAndLoad(port, 5000))
         return 1;
 
@@ -97,8 +99,8 @@ int main(int argc, char* argv[]) {
     {
         // As the window runs them: a procedure's changes are no steps to undo.
         const veskar::DeviceLink::ProcedureScope procedure(f.window->controller().link());
-        veskar::LoadPreset(f.window->page(), f.window->controller().link(),
-                           f.window->controller().presetSlot());
+        QCoro::waitFor(veskar::LoadPreset(f.window->page(), f.window->controller().link(),
+                                          f.window->controller().presetSlot()));
     }
     const double fullMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     const int fullCommands = linesReceived(device);
@@ -121,13 +123,15 @@ int main(int argc, char* argv[]) {
         clock.start();
         {
             const veskar::DeviceLink::ProcedureScope procedure(f.window->controller().link());
-            veskar::RecallChangesOnly(f.window->page(), f.window->controller().link(),
-                                      f.window->controller().presetSlot());
+            QCoro::waitFor(veskar::RecallChangesOnly(f.window->page(),
+                                                     f.window->controller().link(),
+                                                     f.window->controller().presetSlot()));
         }
         recallMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         commands = linesReceived(device);
-        matched = matched && f.prompts.messages.size() == 1 &&
-                  f.prompts.messages.first().endsWith(QStringLiteral("the device matches"));
+        // The outcome is a note on the page; no box.
+        matched = matched && f.prompts.messages.isEmpty() &&
+                  f.window->page().lastNote().endsWith(QStringLiteral("the device matches"));
     }
 
     // Undo of the whole load: 576 routes and 48 gains. The panel takes the
@@ -141,8 +145,8 @@ int main(int argc, char* argv[]) {
     for (int round = 0; round < 3; ++round) {
         clock.start();
         const veskar::DeviceLink::ProcedureScope procedure(f.window->controller().link());
-        const auto outcome =
-            veskar::sendDifference(f.window->page(), f.window->controller().link(), empty);
+        const auto outcome = QCoro::waitFor(
+            veskar::sendDifference(f.window->page(), f.window->controller().link(), empty));
         undoMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         undoSent = outcome.sent;
         matched = matched && outcome.finished && outcome.left.empty();

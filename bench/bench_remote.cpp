@@ -5,9 +5,9 @@
 // the same box, from the change to the device receiving its command.
 #include "app/remote_bridge.h"
 #include "bench_common.h"
+#include "bench_panel.h"
 #include "remote/osc_codec.h"
 #include "remote/osc_dispatch.h"
-#include "support/panel_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -35,7 +35,7 @@ double percentile(std::vector<double> values, double fraction) {
 
 // Runs `change` (which makes the panel send one command) and waits until the
 // device has it and the panel has its answer: the time to the device, in ms.
-template <typename Change> double timeToDevice(test::PanelFixture& f, const Change& change) {
+template <typename Change> double timeToDevice(bench::BenchPanel& f, const Change& change) {
     QElapsedTimer clock;
     double ms = -1;
     QEventLoop loop;
@@ -59,7 +59,7 @@ template <typename Change> double timeToDevice(test::PanelFixture& f, const Chan
 
 int main(int argc, char* argv[]) {
     const auto app = bench::offscreenApplication(argc, argv);
-    test::PanelFixture f;
+    bench::BenchPanel f;
     if (!f.connectAndLoad())
         return 1;
     if (!f.window->remote().apply({true, 0, false}).isEmpty())

@@ -1,11 +1,11 @@
 // Parsing a full status report, and applying it to the window with every
 // change raising its handler; checking a whole preset file.
 #include "bench_common.h"
+#include "bench_panel.h"
 #include "link/report_apply.h"
 #include "presets/preset_reader.h"
 #include "protocol/status_report.h"
 #include "sim/device_state.h"
-#include "support/panel_fixture.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -39,7 +39,7 @@ void BM_CheckPresetFile(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckPresetFile)->Unit(benchmark::kMicrosecond);
 
-veskar::test::PanelFixture* fixture = nullptr;
+veskar::bench::BenchPanel* fixture = nullptr;
 
 void BM_ParseAndApplyFullReport(benchmark::State& state) {
     const std::string report = fullReport();
@@ -57,7 +57,7 @@ BENCHMARK(BM_ParseAndApplyFullReport)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char* argv[]) {
     const auto app = veskar::bench::offscreenApplication(argc, argv);
-    veskar::test::PanelFixture panel;
+    veskar::bench::BenchPanel panel;
     // Connected and past the first report: the handlers see a live link.
     if (!panel.connectAndLoad())
         return 1;

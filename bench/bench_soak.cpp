@@ -4,10 +4,10 @@
 // are always owed; and last a device that stops answering, which must be a
 // loss.
 #include "bench_common.h"
-#include "support/panel_fixture.h"
+#include "bench_panel.h"
+#include "support/grid_cells.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -16,21 +16,21 @@
 
 int main(int argc, char* argv[]) {
     const auto app = veskar::bench::offscreenApplication(argc, argv);
-    veskar::test::PanelFixture f;
+    veskar::bench::BenchPanel f;
     if (!f.connectAndLoad())
         return 1;
     const int changes = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int warmUp = changes / 10;
     veskar::DeviceLink& link = f.window->controller().link();
-    veskar::EventWait wait;
+    using veskar::bench::until;
     long afterWarmUp = 0;
     int unanswered = 0;
     for (int i = 0; i < changes; ++i) {
         if (i % 4 == 3)
             f.window->page().controls().gain((i / 4) % 48)->setCurrentIndex((i / 4) % 25);
         else
-            f.window->page().controls().box((i * 7) % 576)->toggle();
-        wait.until([&] { return !link.Timer1().isActive() || !link.isConnected(); });
+            veskar::test::cell(f.window->page(), (i * 7) % 576)->toggle();
+        until([&] { return !link.Timer1().isActive() || !link.isConnected(); });
         if (!link.isConnected())
             ++unanswered;
         if (i + 1 == warmUp)
@@ -58,15 +58,14 @@ int main(int argc, char* argv[]) {
         if (made % 4 == 3)
             f.window->page().controls().gain((made / 4) % 48)->setCurrentIndex((made / 4 + 5) % 25);
         else
-            f.window->page().controls().box((made * 11) % 576)->toggle();
+            veskar::test::cell(f.window->page(), (made * 11) % 576)->toggle();
         ++made;
         mostOwed = std::max(mostOwed, link.pending().inFlight());
         if (made == paced / 10)
             pacedWarm = veskar::bench::residentKb();
     });
     pace.start();
-    wait.until(
-        [&] { return (made == paced && !link.pending().owesAnything()) || !link.isConnected(); });
+    until([&] { return (made == paced && !link.pending().owesAnything()) || !link.isConnected(); });
     const long pacedEnd = veskar::bench::residentKb();
     const int pacedAnswered =
         link.isConnected() ? made : made - static_cast<int>(link.pending().inFlight());
@@ -80,11 +79,11 @@ int main(int argc, char* argv[]) {
     QElapsedTimer lossClock;
     lossClock.start();
     if (link.isConnected())
-        f.window->page().controls().box(1)->toggle();
+        veskar::test::cell(f.window->page(), 1)->toggle();
     QTimer giveUp;
     giveUp.setSingleShot(true);
     giveUp.start(3000);
-    wait.until([&] { return f.prompts.messages.size() > before || !giveUp.isActive(); });
+    until([&] { return f.prompts.messages.size() > before || !giveUp.isActive(); });
     const bool lossSeen = f.prompts.messages.size() > before;
     const double lossMs = static_cast<double>(lossClock.elapsed());
 

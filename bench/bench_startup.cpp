@@ -1,5 +1,6 @@
 // Time from process start to the first painted main window, and peak memory,
-// for the panel beside a bare Qt window with as many plain widgets.
+// for the panel beside a bare Qt window with the same controls as plain
+// widgets (576 check boxes, 48 gain lists, 48 name boxes), in turn.
 #include "bench_common.h"
 
 #include <QCoreApplication>
@@ -56,11 +57,13 @@ int main(int argc, char* argv[]) {
     const int rounds = 7;
     std::vector<double> panelMs, bareMs;
     long panelKb = 0, bareKb = 0;
-    int widgets = 700;
+    int widgets = 0;
+    int bareWidgets = 0;
     for (int i = 0; i < rounds; ++i) {
         const Run panel = runProbe(probe, {QStringLiteral("panel")});
         widgets = panel.widgets > 0 ? panel.widgets : widgets;
-        const Run bare = runProbe(probe, {QStringLiteral("bare"), QString::number(widgets)});
+        const Run bare = runProbe(probe, {QStringLiteral("bare")});
+        bareWidgets = bare.widgets;
         panelMs.push_back(panel.ms);
         bareMs.push_back(bare.ms);
         panelKb = std::max(panelKb, panel.peakKb);
@@ -69,12 +72,18 @@ int main(int argc, char* argv[]) {
     const double p = veskar::bench::median(panelMs), b = veskar::bench::median(bareMs);
     using veskar::bench::result;
     result(QStringLiteral("startup.time_to_first_window"), p, QStringLiteral("ms"),
-           QStringLiteral("<= 1.5x bare"),
-           QStringLiteral("%1 ms bare (%2 widgets)").arg(b, 0, 'f', 1).arg(widgets));
+           QStringLiteral("<= 1.0x bare"),
+           QStringLiteral("%1 ms bare (panel %2 widgets, bare %3)")
+               .arg(b, 0, 'f', 1)
+               .arg(widgets)
+               .arg(bareWidgets));
     result(QStringLiteral("startup.ratio_to_bare"), p / b, QStringLiteral("x"),
-           QStringLiteral("<= 1.5"));
+           QStringLiteral("<= 1.0"));
     result(QStringLiteral("startup.peak_resident"), static_cast<double>(panelKb) / 1024.0,
-           QStringLiteral("MB"), QStringLiteral("< 60 MB"),
+           QStringLiteral("MB"), QStringLiteral("<= bare"),
            QStringLiteral("%1 MB bare").arg(static_cast<double>(bareKb) / 1024.0, 0, 'f', 1));
+    result(QStringLiteral("startup.peak_ratio_to_bare"),
+           static_cast<double>(panelKb) / static_cast<double>(bareKb), QStringLiteral("x"),
+           QStringLiteral("<= 1.0"));
     return 0;
 }

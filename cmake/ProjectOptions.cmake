@@ -20,8 +20,10 @@ if(VESKAR_SANITIZE)
   target_link_options(veskar_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(VESKAR_FUZZ)
+  # clang 14 cannot emit a coroutine with both the fuzzer's coverage and the
+  # function-type check ("Cannot represent a difference across sections").
   target_compile_options(veskar_options INTERFACE
-    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-omit-frame-pointer)
   target_link_options(veskar_options INTERFACE -fsanitize=address,undefined)
 endif()
 

@@ -1,5 +1,7 @@
 #include "ctl/ctl_arguments.h"
 
+#include "protocol/device_address.h"
+
 #include <QRegularExpression>
 
 namespace veskar::ctl {
@@ -18,7 +20,7 @@ struct CommandShape {
 constexpr CommandShape Shapes[] = {
     {"status", Command::Status, 0},  {"route", Command::Route, 3}, {"gain", Command::Gain, 3},
     {"recall", Command::Recall, 1},  {"diff", Command::Diff, 1},   {"save", Command::Save, 1},
-    {"batch", Command::Batch, 1, 1},
+    {"batch", Command::Batch, 1, 1}, {"names", Command::Names, 1}, {"sheet", Command::Sheet, 1},
 };
 
 CtlParse failure(const QString& text) {
@@ -36,6 +38,14 @@ bool allowed(Command command, const QString& flag) {
         return command == Command::Recall;
     if (flag == QLatin1String("--keep-going"))
         return command == Command::Batch;
+    if (flag == QLatin1String("--against"))
+        return command == Command::Diff;
+    if (flag == QLatin1String("--set"))
+        return command == Command::Names;
+    if (flag == QLatin1String("--output"))
+        return command == Command::Names || command == Command::Sheet;
+    if (flag == QLatin1String("--paper"))
+        return command == Command::Sheet;
     if (flag == QLatin1String("--ignore-protection"))
         return command == Command::Route || command == Command::Gain ||
                command == Command::Recall || command == Command::Batch;
@@ -78,6 +88,8 @@ std::optional<QString> readPositionals(CtlOptions& options, const QStringList& w
     case Command::Recall:
     case Command::Diff:
     case Command::Save:
+    case Command::Names:
+    case Command::Sheet:
         if (words[0].isEmpty())
             return QStringLiteral("the preset path is empty");
         options.preset = words[0];
@@ -93,16 +105,31 @@ std::optional<QString> readPositionals(CtlOptions& options, const QStringList& w
 
 } // namespace
 
+bool isOffline(const CtlOptions& options) {
+    return options.command == Command::Names || options.command == Command::Sheet ||
+           (options.command == Command::Diff && !options.against.isEmpty());
+}
+
 std::optional<int> parseChannel(const QString& text) {
-    static const QRegularExpression token(QStringLiteral("^([dDaA]?)([0-9]{1,2})$"));
-    const auto match = token.match(text);
-    if (!match.hasMatch())
+    // An optional D or A, then one or two digits; read by hand, as a regular
+    // expression cost more than the rest of a batch's line.
+    QStringView rest(text);
+    char16_t kind = 0;
+    if (!rest.isEmpty() && QStringView(u"dDaA").contains(rest.front())) {
+        kind = rest.front().toLower().unicode();
+        rest = rest.sliced(1);
+    }
+    if (rest.isEmpty() || rest.size() > 2)
         return std::nullopt;
-    const QString kind = match.captured(1).toLower();
-    const int number = match.captured(2).toInt();
-    if (kind.isEmpty())
+    int number = 0;
+    for (const QChar c : rest) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    if (kind == 0)
         return number >= 1 && number <= ChannelsPerSide ? std::optional(number) : std::nullopt;
-    if (kind == QLatin1String("d"))
+    if (kind == u'd')
         return number >= 1 && number <= DigitalChannels ? std::optional(number) : std::nullopt;
     const int analogue = ChannelsPerSide - DigitalChannels;
     return number >= 1 && number <= analogue ? std::optional(DigitalChannels + number)
@@ -122,6 +149,7 @@ std::optional<int> parseGainValue(const QString& text) {
 CtlParse parseCtlArguments(const QStringList& arguments, const QString& environmentHost) {
     CtlOptions options;
     options.host = environmentHost;
+    bool hostGiven = false;
     std::optional<Command> command;
     QStringList words;
     QStringList flags;
@@ -150,6 +178,7 @@ CtlParse parseCtlArguments(const QStringList& arguments, const QString& environm
             if (!host || host->isEmpty() || host->startsWith(u'-'))
                 return failure(QStringLiteral("--host needs an address"));
             options.host = *host;
+            hostGiven = true;
         } else if (argument == QLatin1String("--port")) {
             const auto port = value();
             bool ok = false;
@@ -162,6 +191,21 @@ CtlParse parseCtlArguments(const QStringList& arguments, const QString& environm
             if (!path || path->isEmpty())
                 return failure(QStringLiteral("--names needs a preset file"));
             options.namesPreset = *path;
+            flags << argument;
+        } else if (argument == QLatin1String("--against") || argument == QLatin1String("--set") ||
+                   argument == QLatin1String("--output")) {
+            const auto path = value();
+            if (!path || path->isEmpty())
+                return failure(QStringLiteral("%1 needs a file").arg(argument));
+            (argument == QLatin1String("--against") ? options.against
+             : argument == QLatin1String("--set")   ? options.namesCsv
+                                                    : options.outputFile) = *path;
+            flags << argument;
+        } else if (argument == QLatin1String("--paper")) {
+            const auto paper = value();
+            if (!paper || (*paper != QLatin1String("a4") && *paper != QLatin1String("letter")))
+                return failure(QStringLiteral("--paper takes a4 or letter"));
+            options.letter = *paper == QLatin1String("letter");
             flags << argument;
         } else if (argument == QLatin1String("--json") ||
                    argument == QLatin1String("--changes-only") ||
@@ -210,8 +254,26 @@ CtlParse parseCtlArguments(const QStringList& arguments, const QString& environm
         return failure(QStringLiteral("recall takes --changes-only or --full-load, not both"));
     options.keepGoing = flags.contains(QStringLiteral("--keep-going"));
     options.ignoreProtection = flags.contains(QStringLiteral("--ignore-protection"));
+    if (options.command == Command::Names &&
+        options.namesCsv.isEmpty() != options.outputFile.isEmpty())
+        return failure(QStringLiteral("names takes --set FILE.csv and --output NEW.vsk together"));
+    if (options.command == Command::Sheet && options.outputFile.isEmpty())
+        return failure(QStringLiteral("sheet needs --output FILE.pdf"));
+    if (isOffline(options)) {
+        // Files alone: no device, so no address is needed.
+        CtlParse parse;
+        parse.outcome = CtlParse::Outcome::Run;
+        parse.options = options;
+        return parse;
+    }
     if (options.host.isEmpty())
         return failure(QStringLiteral("no device address: give --host or set VESKAR24_HOST"));
+    // Refused here, before anything is looked up or read.
+    if (const AddressReading reading = readDeviceAddress(options.host.toStdString());
+        reading.kind == AddressReading::Kind::Refused)
+        return failure(QStringLiteral("%1: %2").arg(hostGiven ? QStringLiteral("--host")
+                                                              : QStringLiteral("VESKAR24_HOST"),
+                                                    QString::fromStdString(reading.reason)));
     CtlParse parse;
     parse.outcome = CtlParse::Outcome::Run;
     parse.options = options;
@@ -237,6 +299,9 @@ CtlParse parseBatchLine(const QStringList& words, const CtlOptions& batch) {
     }
     if (parse.options.command == Command::Batch)
         return failure(QStringLiteral("a batch cannot run another batch"));
+    if (isOffline(parse.options))
+        return failure(QStringLiteral("a batch runs device commands: names, sheet and diff "
+                                      "--against need no device"));
     parse.options.port = batch.port;
     parse.options.ignoreProtection = parse.options.ignoreProtection || batch.ignoreProtection;
     return parse;
@@ -254,6 +319,13 @@ QString ctlUsage() {
         "                                     differs, or with --full-load all of it\n"
         "                                     after \"All Off\" and \"All Zero\"\n"
         "  diff PRESET                        list what differs from a preset\n"
+        "  diff PRESET --against OTHER        list what differs between two presets\n"
+        "                                     (names, routes, gains), no device\n"
+        "  names PRESET                       print the channel names as CSV\n"
+        "  names PRESET --set FILE.csv --output NEW.vsk\n"
+        "                                     write a copy with the names of FILE.csv\n"
+        "  sheet PRESET --output FILE.pdf [--paper a4|letter]\n"
+        "                                     write the patch sheet as PDF\n"
         "  save PRESET [--names PRESET]       write the device's state as a preset\n"
         "  batch [FILE|-] [--keep-going]      run the commands in FILE (or stdin), one\n"
         "                                     a line, over one connection\n"

@@ -13,7 +13,7 @@ inline constexpr quint16 DefaultPort = 10001;
 
 // What one run of the client is asked to do, fully checked.
 struct CtlOptions {
-    enum class Command { Status, Route, Gain, Recall, Diff, Save, Batch };
+    enum class Command { Status, Route, Gain, Recall, Diff, Save, Batch, Names, Sheet };
     Command command = Command::Status;
     QString host;
     quint16 port = DefaultPort;
@@ -30,7 +30,14 @@ struct CtlOptions {
     bool keepGoing = false; // batch
     // route, gain, recall, batch: send to protected outputs too
     bool ignoreProtection = false;
+    QString against;     // diff: a second preset in place of the device
+    QString namesCsv;    // names: the names to set, as CSV
+    QString outputFile;  // names with --set, sheet: the file written
+    bool letter = false; // sheet: Letter paper, not A4
 };
+
+// Whether the command works on files alone and contacts no device.
+bool isOffline(const CtlOptions& options);
 
 struct CtlParse {
     enum class Outcome { Run, Help, Version, Error };

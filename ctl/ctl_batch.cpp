@@ -72,8 +72,12 @@ QString absolute(const QString& path) {
 // Checks one line as the command line would be checked, with the preset
 // files it names read and checked too, unless an earlier line saves them.
 // ExitDone with nothing to run for a blank line or a comment.
-int check(const ReadLine& line, const CtlOptions& batch, CtlStreams& streams,
-          std::optional<CtlOptions>& command, QSet<QString>& saved) {
+// `protectionsGood`: an earlier line read the device's protections and found
+// them good; a line that reads nothing else needs them read no more here
+// (each line reads them again as it runs).
+int check(const ReadLine& line, const CtlOptions& batch, const DeviceIdentity& device,
+          CtlStreams& streams, std::optional<CtlOptions>& command, QSet<QString>& saved,
+          bool& protectionsGood) {
     const auto usage = [&](const QString& problem) {
         streams.err << streams.prefix << problem << Qt::endl;
         return ExitUsage;
@@ -93,8 +97,14 @@ int check(const ReadLine& line, const CtlOptions& batch, CtlStreams& streams,
         (!options.preset.isEmpty() && options.command != CtlOptions::Command::Save &&
          saved.contains(absolute(options.preset))) ||
         (!options.namesPreset.isEmpty() && saved.contains(absolute(options.namesPreset)));
-    if (!savedEarlier && !readCtlFiles(options, streams))
-        return ExitFile;
+    const bool protectionsAlone = (options.command == CtlOptions::Command::Route ||
+                                   options.command == CtlOptions::Command::Gain) &&
+                                  options.namesPreset.isEmpty();
+    if (!savedEarlier && !(protectionsAlone && protectionsGood)) {
+        if (!readCtlFiles(options, device, streams))
+            return ExitFile;
+        protectionsGood = protectionsGood || (protectionsAlone && !options.ignoreProtection);
+    }
     if (options.command == CtlOptions::Command::Save)
         saved.insert(absolute(options.preset));
     command = options;
@@ -103,7 +113,8 @@ int check(const ReadLine& line, const CtlOptions& batch, CtlStreams& streams,
 
 class BatchRun {
 public:
-    explicit BatchRun(const CtlOptions& batch) : m_batch(batch) {}
+    BatchRun(const CtlOptions& batch, const DeviceIdentity& device)
+        : m_batch(batch), m_device(device) {}
     ~BatchRun() {
         if (m_open)
             m_client.close();
@@ -111,11 +122,11 @@ public:
 
     int line(const CtlOptions& options, CtlStreams& streams) {
         // Read again: the check kept no file, only that it was good.
-        const auto files = readCtlFiles(options, streams);
+        const auto files = readCtlFiles(options, m_device, streams);
         if (!files)
             return ExitFile;
         if (!m_open) {
-            if (!m_client.open(m_batch.host, m_batch.port)) {
+            if (!m_client.open(m_device)) {
                 streams.err << streams.prefix << m_client.error() << Qt::endl;
                 return ExitDevice;
             }
@@ -130,13 +141,15 @@ public:
 
 private:
     const CtlOptions& m_batch;
+    const DeviceIdentity& m_device;
     CtlClient m_client;
     bool m_open = false;
 };
 
 } // namespace
 
-int runBatch(const CtlOptions& batch, QTextStream& out, QTextStream& err) {
+int runBatch(const CtlOptions& batch, const DeviceIdentity& device, QTextStream& out,
+             QTextStream& err) {
     const bool fromStdin = batch.batchFile.isEmpty() || batch.batchFile == QLatin1String("-");
     const QString name = fromStdin ? QStringLiteral("standard input") : batch.batchFile;
     std::unique_ptr<std::FILE, FileCloser> opened;
@@ -158,6 +171,7 @@ int runBatch(const CtlOptions& batch, QTextStream& out, QTextStream& err) {
     // leave a cue half done.
     std::vector<CheckedLine> commands;
     QSet<QString> saved; // presets an earlier line writes: read when their line runs
+    bool protectionsGood = false;
     int first = ExitDone;
     int number = 0;
     while (const auto line = readLine(file)) {
@@ -168,7 +182,7 @@ int runBatch(const CtlOptions& batch, QTextStream& out, QTextStream& err) {
         }
         CtlStreams streams{out, err, linePrefix(number)};
         std::optional<CtlOptions> command;
-        const int result = check(*line, batch, streams, command, saved);
+        const int result = check(*line, batch, device, streams, command, saved, protectionsGood);
         if (first == ExitDone)
             first = result;
         if (command)
@@ -184,7 +198,7 @@ int runBatch(const CtlOptions& batch, QTextStream& out, QTextStream& err) {
     if (first != ExitDone)
         return first;
 
-    BatchRun run(batch);
+    BatchRun run(batch, device);
     for (const CheckedLine& command : commands) {
         CtlStreams streams{out, err, linePrefix(command.number)};
         const int result = run.line(command.options, streams);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ctl/ctl_arguments.h"
+#include "protocol/device_address.h"
 
 #include <QTextStream>
 
@@ -14,6 +15,8 @@ namespace veskar::ctl {
 // It then stops at the first line that fails, or with keepGoing runs the rest
 // and returns the first failure's status; a device failure always ends it,
 // since an answer that did not come may still come as the next command's.
-int runBatch(const CtlOptions& batch, QTextStream& out, QTextStream& err);
+// `device` is the batch's, looked up once: every line acts on it.
+int runBatch(const CtlOptions& batch, const DeviceIdentity& device, QTextStream& out,
+             QTextStream& err);
 
 } // namespace veskar::ctl

@@ -1,6 +1,9 @@
 #include "ctl/ctl_client.h"
 
+#include "ctl/ctl_protection.h"
 #include "protocol/commands.h"
+#include "protocol/control_id.h"
+#include "protocol/report_setting.h"
 
 #include <QDeadlineTimer>
 
@@ -43,19 +46,19 @@ int pollOne(int fd, short events, const QDeadlineTimer& deadline) {
 }
 } // namespace
 
-bool CtlClient::connectTo(const QString& host, quint16 port) {
+bool CtlClient::connectTo(const DeviceIdentity& device) {
+    // The address the device is known by, never the name again: a second
+    // lookup could lead to another device than its protections were read for.
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV | AI_IDN;
+    hints.ai_flags = AI_NUMERICSERV | AI_NUMERICHOST;
     addrinfo* found = nullptr;
-    const QByteArray name = host.toLocal8Bit();
-    const std::string service = std::to_string(port);
-    if (const int looked = ::getaddrinfo(name.constData(), service.c_str(), &hints, &found)) {
-        m_error = QStringLiteral("cannot connect to %1:%2: %3")
-                      .arg(host)
-                      .arg(port)
-                      .arg(QString::fromLocal8Bit(::gai_strerror(looked)));
+    const QString where = QString::fromStdString(device.where());
+    const std::string service = std::to_string(device.port);
+    if (const int looked = ::getaddrinfo(device.address.c_str(), service.c_str(), &hints, &found)) {
+        m_error = QStringLiteral("cannot connect to %1: %2")
+                      .arg(where, QString::fromLocal8Bit(::gai_strerror(looked)));
         return false;
     }
     const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
@@ -90,24 +93,39 @@ bool CtlClient::connectTo(const QString& host, quint16 port) {
         }
         ::close(fd);
         if (ready == 0) {
-            m_error = QStringLiteral("no connection to %1:%2 within %3 s")
-                          .arg(host)
-                          .arg(port)
+            m_error = QStringLiteral("no connection to %1 within %2 s")
+                          .arg(where)
                           .arg(ConnectWaitMs / 1000);
             return false;
         }
         failure = error;
     }
-    m_error = QStringLiteral("cannot connect to %1:%2: %3")
-                  .arg(host)
-                  .arg(port)
-                  .arg(QString::fromLocal8Bit(std::strerror(failure)));
+    m_error = QStringLiteral("cannot connect to %1: %2")
+                  .arg(where, QString::fromLocal8Bit(std::strerror(failure)));
     return false;
 }
 
-bool CtlClient::open(const QString& host, quint16 port) {
+bool CtlClient::open(const DeviceIdentity& device) {
     close();
-    return connectTo(host, port) && command(AckOnCommand);
+    m_known.reset();
+    m_strays = false;
+    return connectTo(device) && command(AckOnCommand);
+}
+
+void CtlClient::read(const std::string& report) {
+    m_known = settingOfReport(ParseStatusReport(report), m_known.value_or(MatrixSetting{}));
+}
+
+void CtlClient::answered(std::string_view line) {
+    if (!m_known)
+        return;
+    const CommandEffect effect = effectOf(line);
+    if (effect.kind == CommandEffect::Kind::Control)
+        valueIn(*m_known, *ControlId::fromItem(effect.item)) = effect.value;
+    else if (effect.kind == CommandEffect::Kind::AllRoutes)
+        m_known->crosspoints.fill(0);
+    else if (effect.kind == CommandEffect::Kind::AllGains)
+        m_known->gains.fill(NeutralGainEntry);
 }
 
 bool CtlClient::readSome(int milliseconds) {
@@ -148,8 +166,18 @@ std::int64_t CtlClient::nowMs() const {
 
 bool CtlClient::write(std::string_view line, ReplyWatchdog::Owed owed) {
     // Whatever came before this command (a second answer to the last one)
-    // answers nothing of it.
-    drain();
+    // answers nothing of it: taken for this command's answer, it would say
+    // a command was answered that never was. One look without waiting (a
+    // peek, one system call) before each command; the drain's read and poll
+    // only once something came, or the settler held a reply nobody owed.
+    if (!m_strays && m_fd >= 0 && !m_gone) {
+        char probe = 0;
+        const ssize_t waiting = ::recv(m_fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (waiting >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            m_strays = true;
+    }
+    if (m_strays)
+        drain();
     m_reply.clear();
     m_settler.reset();
     const QDeadlineTimer deadline(AnswerWaitMs);
@@ -178,10 +206,27 @@ bool CtlClient::write(std::string_view line, ReplyWatchdog::Owed owed) {
 }
 
 bool CtlClient::command(std::string_view line) {
+    m_refused = false;
+    // Whatever the routing of an input is not known for may feed a
+    // protected output.
+    const CommandEffect effect = effectOf(line);
+    if (!m_known && m_gate.outputs().any() && effect.kind == CommandEffect::Kind::Control &&
+        ControlId::fromItem(effect.item)->kind == ControlId::Kind::InputGain) {
+        m_refused = true;
+        m_error = QStringLiteral("an input gain before the routing was read: nothing sent");
+        return false;
+    }
+    if (const auto refusal = m_gate.check(line, m_known.value_or(MatrixSetting{}))) {
+        m_refused = true;
+        m_error = refusalText(*refusal);
+        return false;
+    }
     if (!write(line, ReplyWatchdog::Owed::Answer))
         return false;
-    if (waitFor(Want::Answer))
+    if (waitFor(Want::Answer)) {
+        answered(line);
         return true;
+    }
     if (m_error.isEmpty())
         m_error = QStringLiteral("the device did not answer \"%1\" within 1 s").arg(shown(line));
     return false;
@@ -197,8 +242,10 @@ QString noReport() {
 std::optional<std::string> CtlClient::status() {
     if (!write(StatusCommand, ReplyWatchdog::Owed::Report))
         return std::nullopt;
-    if (waitFor(Want::Report))
+    if (waitFor(Want::Report)) {
+        read(m_report);
         return m_report;
+    }
     if (m_error.isEmpty())
         m_error = noReport();
     return std::nullopt;
@@ -213,8 +260,10 @@ std::optional<std::string> CtlClient::statusAfterPause(int milliseconds) {
     // settles after a load before anything else is sent.
     while (got && !deadline.hasExpired() && readSome(remaining(deadline)))
         m_read.clear();
-    if (got)
+    if (got) {
+        read(m_report);
         return m_report;
+    }
     if (m_error.isEmpty())
         m_error = noReport();
     return std::nullopt;
@@ -248,17 +297,28 @@ bool CtlClient::waitFor(Want want) {
         // The first thing settled is this command's: the device answers in
         // order and nothing else is owed. A bare "OK" where the report is due
         // is held, as the panel holds it.
-        if (auto settlement = m_settler.next(nowMs()))
+        if (auto settlement = m_settler.next(nowMs())) {
+            noteStrays();
             return settledAs(*settlement, want);
+        }
         if (m_fd < 0 || m_gone) {
             m_error = QStringLiteral("the device dropped the connection");
             return false;
         }
-        if (auto settlement = m_settler.expire(nowMs()))
+        if (auto settlement = m_settler.expire(nowMs())) {
+            noteStrays();
             return settledAs(*settlement, want);
+        }
         const auto end = m_settler.deadline();
         readSome(end ? static_cast<int>(std::max<std::int64_t>(0, *end - nowMs())) : 0);
     }
+}
+
+void CtlClient::noteStrays() {
+    // More than the settled reply came: a second answer, or the start of
+    // something nobody asked for.
+    if (m_settler.holdsReplies() || !m_reply.empty() || !m_read.empty())
+        m_strays = true;
 }
 
 void CtlClient::close() {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "protocol/device_address.h"
 #include "protocol/link_timings.h"
+#include "protocol/matrix_setting.h"
+#include "protocol/protection_gate.h"
 #include "protocol/reply_settler.h"
 
 #include <QString>
@@ -29,10 +32,16 @@ public:
     static constexpr auto AnswerWaitMs = ReplyWatchdog::AnswerSilenceMs;
     static constexpr auto ReportSilenceMs = ReplyWatchdog::ReportSilenceMs;
 
-    // Connects and sends "ackon"; false with error() set when that fails.
-    bool open(const QString& host, quint16 port);
-    // Sends one command line (with its CR LF) and waits for its "OK".
+    // Connects to the device and sends "ackon"; false with error() set when
+    // that fails.
+    bool open(const DeviceIdentity& device);
+    // The device's protections: every command line passes its gate before
+    // it is written, whichever part of the client sends it.
+    void setGate(const ProtectionGate& gate) { m_gate = gate; }
+    // Sends one command line (with its CR LF) and waits for its "OK". A line
+    // the gate refuses is not sent: false, with refused() and error() set.
     bool command(std::string_view line);
+    bool refused() const { return m_refused; }
     // Sends "status" and waits for the whole report.
     std::optional<std::string> status();
     // Sends "status" and keeps the link open at least this long, reading
@@ -55,8 +64,14 @@ private:
     // Blocks until bytes come, the peer goes or the deadline passes; what
     // came is in m_read. False when the peer went.
     bool readSome(int milliseconds);
+    // Reads and drops what is waiting now.
     void drain();
-    bool connectTo(const QString& host, quint16 port);
+    // After a reply settled: whether more came than it.
+    void noteStrays();
+    bool connectTo(const DeviceIdentity& device);
+    // What the device holds as far as this run has read it.
+    void read(const std::string& report);
+    void answered(std::string_view line);
     static QString shown(std::string_view line);
 
     int m_fd = -1;
@@ -66,6 +81,13 @@ private:
     ReplySettler m_settler{m_reply};
     std::string m_report;
     QString m_error;
+    ProtectionGate m_gate;
+    bool m_refused = false;
+    // The device sent more than was owed on this connection: before each
+    // command from then on, what is waiting is read and dropped.
+    bool m_strays = false;
+    // Nothing until a report was read: an input gain is then refused.
+    std::optional<MatrixSetting> m_known;
 };
 
 } // namespace veskar::ctl

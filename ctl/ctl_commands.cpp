@@ -2,6 +2,8 @@
 
 #include "ctl/ctl_batch.h"
 #include "ctl/ctl_client.h"
+#include "ctl/ctl_device.h"
+#include "ctl/ctl_offline.h"
 #include "ctl/ctl_protection.h"
 #include "ctl/status_output.h"
 #include "presets/load_commands.h"
@@ -33,7 +35,7 @@ std::optional<PresetSetting> presetFromFile(const QString& path, CtlStreams& str
 
 int deviceFailure(const CtlClient& client, CtlStreams& streams) {
     streams.err << streams.prefix << client.error() << Qt::endl;
-    return ExitDevice;
+    return client.refused() ? ExitProtected : ExitDevice;
 }
 
 std::optional<PresetSetting> deviceSetting(CtlClient& client) {
@@ -44,6 +46,20 @@ std::optional<PresetSetting> deviceSetting(CtlClient& client) {
 }
 
 // Each line on `out`; whether the device matches.
+// The recall's steps over the blocking socket: each has its answer when it
+// returns, so its task is ready at once.
+QCoro::Task<std::optional<PresetSetting>> readDevice(CtlClient& client,
+                                                     const PresetSetting& preset) {
+    auto now = deviceSetting(client);
+    if (now)
+        now->names = preset.names; // the operator reads the channels by the preset's names
+    co_return now;
+}
+
+QCoro::Task<bool> sendChange(CtlClient& client, PresetDifference d) {
+    co_return client.command(commandOf(d));
+}
+
 int say(const QStringList& lines, bool matches, QTextStream& out) {
     for (const QString& line : lines)
         out << line << '\n';
@@ -76,15 +92,13 @@ int recallFull(CtlClient& client, const PresetSetting& preset, CtlStreams& strea
 // The window's recall, walked over the socket.
 int recallChanges(CtlClient& client, const PresetSetting& preset,
                   const ProtectedOutputs& protection, CtlStreams& streams) {
+    // The blocking socket answers before each step returns, so the walk has
+    // ended when the call does.
     DeviceSteps device;
-    device.read = [&]() -> std::optional<PresetSetting> {
-        auto now = deviceSetting(client);
-        if (now)
-            now->names = preset.names; // the operator reads the channels by the preset's names
-        return now;
-    };
-    device.send = [&](const PresetDifference& d) { return client.command(commandOf(d)); };
-    const DifferenceOutcome outcome = walkDifference(device, matrixOf(preset), protection);
+    device.read = [&client, &preset] { return readDevice(client, preset); };
+    device.send = [&client](PresetDifference d) { return sendChange(client, std::move(d)); };
+    const DifferenceOutcome outcome =
+        readyResult(walkDifference(std::move(device), matrixOf(preset), protection));
     if (!outcome.finished)
         return deviceFailure(client, streams);
     return say(outcomeLines(recalledText(outcome.sent), outcome, ListedAll), outcome.left.empty(),
@@ -93,7 +107,8 @@ int recallChanges(CtlClient& client, const PresetSetting& preset,
 
 } // namespace
 
-std::optional<CtlFiles> readCtlFiles(const CtlOptions& options, CtlStreams& streams) {
+std::optional<CtlFiles> readCtlFiles(const CtlOptions& options, const DeviceIdentity& device,
+                                     CtlStreams& streams) {
     CtlFiles files;
     // Said before the device is asked anything: a save never replaces a
     // device or a FIFO.
@@ -105,7 +120,7 @@ std::optional<CtlFiles> readCtlFiles(const CtlOptions& options, CtlStreams& stre
         }
     }
     QString problem;
-    const auto protection = readProtection(options, problem);
+    const auto protection = readProtection(options, device, problem);
     if (!protection) {
         streams.err << streams.prefix << problem << Qt::endl;
         return std::nullopt;
@@ -129,10 +144,19 @@ std::optional<CtlFiles> readCtlFiles(const CtlOptions& options, CtlStreams& stre
 }
 
 int runCtl(const CtlOptions& options, QTextStream& out, QTextStream& err) {
-    if (options.command == Command::Batch)
-        return runBatch(options, out, err);
+    if (isOffline(options))
+        return runOffline(options, out, err);
     CtlStreams streams{out, err};
-    const auto files = readCtlFiles(options, streams);
+    // One device, looked up once: its protections and its connection.
+    QString problem;
+    const auto device = lookUpDevice(options.host, options.port, problem);
+    if (!device) {
+        streams.err << streams.prefix << problem << Qt::endl;
+        return ExitDevice;
+    }
+    if (options.command == Command::Batch)
+        return runBatch(options, *device, out, err);
+    const auto files = readCtlFiles(options, *device, streams);
     if (!files)
         return ExitFile;
     // A route or output gain refused needs no connection.
@@ -142,7 +166,7 @@ int runCtl(const CtlOptions& options, QTextStream& out, QTextStream& err) {
         return ExitProtected;
     }
     CtlClient client;
-    if (!client.open(options.host, options.port))
+    if (!client.open(*device))
         return deviceFailure(client, streams);
     return runOnClient(client, options, *files, streams);
 }
@@ -150,6 +174,7 @@ int runCtl(const CtlOptions& options, QTextStream& out, QTextStream& err) {
 int runOnClient(CtlClient& client, const CtlOptions& options, const CtlFiles& files,
                 CtlStreams& streams) {
     QTextStream& out = streams.out;
+    client.setGate(ProtectionGate(files.protection));
     // Refused before anything is sent; an input gain needs the routing first.
     std::optional<PresetSetting> routing;
     if (needsRouting(options, files.protection) && !(routing = deviceSetting(client)))
@@ -215,6 +240,8 @@ int runOnClient(CtlClient& client, const CtlOptions& options, const CtlFiles& fi
                    ? recallFull(client, *files.preset, streams)
                    : recallChanges(client, *files.preset, files.protection, streams);
     case Command::Batch:
+    case Command::Names:
+    case Command::Sheet:
         break;
     }
     return ExitUsage;

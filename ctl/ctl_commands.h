@@ -2,6 +2,7 @@
 
 #include "ctl/ctl_arguments.h"
 #include "presets/preset_file.h"
+#include "protocol/device_address.h"
 #include "protocol/protected_outputs.h"
 
 #include <QTextStream>
@@ -37,12 +38,14 @@ struct CtlFiles {
     ProtectedOutputs protection; // route, gain, recall: what the panel protects
 };
 
-// Reads the files `options` names, and checks that a save's file is new or a
-// regular one; nothing, with the reason on stderr, when one cannot be read or
-// written (ExitFile).
-std::optional<CtlFiles> readCtlFiles(const CtlOptions& options, CtlStreams& streams);
+// Reads the files `options` names and the protections kept for `device`, and
+// checks that a save's file is new or a regular one; nothing, with the
+// reason on stderr, when one cannot be read or written (ExitFile).
+std::optional<CtlFiles> readCtlFiles(const CtlOptions& options, const DeviceIdentity& device,
+                                     CtlStreams& streams);
 
-// Runs one checked command, not a batch, over a connection already open.
+// Runs one checked command, not a batch, over a connection already open;
+// every line it sends passes the gate of `files.protection`.
 int runOnClient(CtlClient& client, const CtlOptions& options, const CtlFiles& files,
                 CtlStreams& streams);
 

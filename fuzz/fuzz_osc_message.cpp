@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -22,6 +23,7 @@ public:
     int protectedOutput = 0;
     int changes = 0;
     int refusals = 0;
+    LaterAnswer later; // of the undo or scene started
 
     bool acceptsChanges() const override { return accepts; }
     bool busy() const override { return false; }
@@ -40,11 +42,15 @@ public:
         ++changes;
     }
     void refresh(const std::string&) override {}
-    std::string undo(const std::string&) override { return {}; }
-    std::string scene(const RemoteCommand& c, const std::string&) override {
+    std::string undo(const std::string&, LaterAnswer answer) override {
+        later = std::move(answer);
+        return {};
+    }
+    std::string scene(const RemoteCommand& c, const std::string&, LaterAnswer answer) override {
         if (c.kind == RemoteCommand::Kind::SceneRecall &&
             (c.scene.empty() || c.scene.find('/') != std::string::npos || c.scene[0] == '.'))
             std::abort();
+        later = std::move(answer);
         return {};
     }
     void refused(const std::string&, const std::string&, const std::string& why) override {
@@ -122,6 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             control.emplace(static_cast<RemoteTarget&>(devices.stage));
         control->handleDatagram(datagram, length, {0x7F000001, 5000});
     }
+    // A procedure that ends after remote control has gone answers nobody.
+    const int told = devices.stage.refusals + devices.foh.refusals;
+    for (CheckingTarget* t : {&devices.stage, &devices.foh})
+        if (t->later)
+            t->later(reason::NothingToUndo);
+    if (devices.stage.refusals + devices.foh.refusals != told)
+        std::abort();
     // Only the named device changes; with one device, no name reaches it.
     const bool toFoh = two && sameDeviceName(device, "FOH");
     const bool toStage = device.empty() || (two && sameDeviceName(device, "Stage"));

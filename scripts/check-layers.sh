@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when an include points up the layers (docs/architecture.md): a folder
 # may include only itself and the folders it builds on. Inside src/app, only
-# the window's own files and main() include the window.
+# the window's own files and main() include the window. Nothing in src/ runs
+# an event loop inside another.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,11 +11,12 @@ declare -A allowed=(
     [src/panel]="panel protocol"
     [src/link]="link panel protocol"
     [src/presets]="presets panel protocol"
+    [src/sheet]="sheet presets protocol"
     [src/remote]="remote protocol"
     [src/settings]="settings link remote panel protocol"
     [src/control]="control settings presets remote link panel protocol"
-    [src/app]="app control settings presets remote link panel protocol"
-    [ctl]="ctl presets protocol"
+    [src/app]="app control settings sheet presets remote link panel protocol"
+    [ctl]="ctl sheet presets protocol"
     [sim]="sim protocol"
 )
 
@@ -34,6 +36,15 @@ done
 # The protocol stays plain C++, so that it can be fuzzed and reused alone.
 if grep -rnE '^#include <Q' src/protocol; then
     echo "src/protocol includes a Qt header"
+    status=1
+fi
+
+# Nothing waits inside anything else: a procedure awaits its device, a box
+# or dialog opens with open() and answers by signal. The program's one event
+# loop is main()'s.
+if grep -rnE '(\.|->)exec\(\)|processEvents|QEventLoop|QMessageBox::(information|warning|critical|question|about)\(|QFileDialog::get|QInputDialog::get' \
+    src --include='*.h' --include='*.cpp' | grep -v 'src/app/main.cpp:.*QApplication::exec'; then
+    echo "src runs an event loop inside another (above)"
     status=1
 fi
 

@@ -25,6 +25,7 @@ echo "lintian, desktop-file-validate and appstreamcli accept the package"
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "./$deb" > /dev/null
 trap 'rm -rf "$unpacked"; DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y veskar24 > /dev/null' EXIT
 for f in /usr/bin/veskar24 /usr/bin/veskar24-sim /usr/bin/veskar24ctl \
+         /usr/libexec/veskar24/veskar24ctl-sheet \
          /usr/share/applications/veskar24.desktop \
          /usr/share/icons/hicolor/{16x16,32x32,48x48,256x256}/apps/veskar24.png \
          /usr/share/man/man1/{veskar24,veskar24-sim,veskar24ctl}.1.gz \
@@ -52,6 +53,11 @@ if ! about="$(QT_QPA_PLATFORM=offscreen build/tests/app/tst_help_about aboutText
   exit 1
 fi
 echo "About box: version $version"
+# The installed veskar24ctl finds the program that writes its patch sheet.
+QT_QPA_PLATFORM=offscreen /usr/bin/veskar24ctl sheet fuzz/corpus/preset_reader/front-of-house.vsk \
+  --output "$unpacked/sheet.pdf"
+[[ $(head -c 4 "$unpacked/sheet.pdf") == "%PDF" ]] || { echo "installed veskar24ctl wrote no patch sheet" >&2; exit 1; }
+echo "installed veskar24ctl writes a patch sheet"
 # The installed panel starts and keeps running until it is stopped.
 status=0
 QT_QPA_PLATFORM=offscreen timeout 3 /usr/bin/veskar24 2>/dev/null || status=$?

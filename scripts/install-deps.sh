@@ -8,6 +8,11 @@ packages=(
   # a faster linker for the many test programs (the build uses it when present)
   lld
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
+  # File > Print...: Qt Print Support (its headers and CMake files come with
+  # qt6-base-dev, the library the panel runs with here)
+  libqt6printsupport6
+  # procedures are coroutines
+  qcoro-qt6-dev
   fonts-liberation
   # tests: a real X server, input and screenshots for the end-to-end suite
   xvfb xauth xdotool x11-utils x11-apps imagemagick python3 python3-xlib
@@ -20,6 +25,8 @@ packages=(
   liblo-dev
   # benchmarks and fuzzers
   libbenchmark-dev clang libclang-rt-14-dev
+  # the patch sheet read back as text
+  poppler-utils
   # the package checks
   lintian desktop-file-utils appstream dpkg-dev
 )

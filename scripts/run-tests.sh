@@ -31,12 +31,14 @@ if ./scripts/in-netns.sh --available; then
   run_beside e2e-desktop ./scripts/in-netns.sh tests/e2e/run-e2e-desktop.sh build
   run_beside e2e-cues ./scripts/in-netns.sh tests/e2e/run-e2e-cues.sh build
   run_beside e2e-devices ./scripts/in-netns.sh tests/e2e/run-e2e-devices.sh build
+  run_beside e2e-offline ./scripts/in-netns.sh tests/e2e/run-e2e-offline.sh build
   e2e_beside=true
 else
   ./scripts/in-netns.sh ctest --test-dir build --output-on-failure -j"$jobs"
   ./scripts/in-netns.sh tests/e2e/run-e2e-desktop.sh build
   ./scripts/in-netns.sh tests/e2e/run-e2e-cues.sh build
   ./scripts/in-netns.sh tests/e2e/run-e2e-devices.sh build
+  ./scripts/in-netns.sh tests/e2e/run-e2e-offline.sh build
   e2e_beside=false
 fi
 

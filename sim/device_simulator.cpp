@@ -19,6 +19,11 @@ QString printable(const QByteArray& bytes) {
 
 DeviceSimulator::DeviceSimulator(QObject* parent) : QObject(parent) {
     connect(&m_server, &QTcpServer::newConnection, this, &DeviceSimulator::takeConnections);
+    for (QTimer* timer : {&m_acceptTimer, &m_restartTimer, &m_nextRestart})
+        timer->setSingleShot(true);
+    connect(&m_acceptTimer, &QTimer::timeout, this, &DeviceSimulator::releaseAcceptQueue);
+    connect(&m_restartTimer, &QTimer::timeout, this, &DeviceSimulator::comeBack);
+    connect(&m_nextRestart, &QTimer::timeout, this, [this] { restart(m_faults.restartDownMs); });
 }
 
 std::unique_ptr<DeviceSimulator>
@@ -44,8 +49,12 @@ bool DeviceSimulator::listen(const QHostAddress& address, quint16 port) {
         m_server.setListenBacklogSize(0);
     if (!m_server.listen(address, port))
         return false;
+    m_address = address;
+    m_listenPort = m_server.serverPort();
     if (m_faults.acceptAfterMs > 0)
         holdAcceptQueue();
+    if (m_faults.restartAfterMs > 0)
+        m_nextRestart.start(m_faults.restartAfterMs);
     return true;
 }
 
@@ -65,17 +74,22 @@ void DeviceSimulator::holdAcceptQueue() {
     m_queueFiller->waitForConnected(1000);
     m_fillerPort = m_queueFiller->localPort();
     log(QStringLiteral("holding connections for %1 ms").arg(m_faults.acceptAfterMs));
-    QTimer::singleShot(m_faults.acceptAfterMs, this, &DeviceSimulator::releaseAcceptQueue);
+    m_acceptTimer.start(m_faults.acceptAfterMs);
 }
 
 void DeviceSimulator::releaseAcceptQueue() {
     m_server.resumeAccepting();
+    dropQueueFiller();
+    log(QStringLiteral("accepting connections"));
+}
+
+void DeviceSimulator::dropQueueFiller() {
+    m_acceptTimer.stop();
     if (m_queueFiller) {
         m_queueFiller->abort();
         m_queueFiller->deleteLater();
         m_queueFiller = nullptr;
     }
-    log(QStringLiteral("accepting connections"));
 }
 
 int DeviceSimulator::openConnections() const {
@@ -95,9 +109,53 @@ void DeviceSimulator::dropConnections() {
 }
 
 void DeviceSimulator::stop() {
+    m_restartTimer.stop();
+    m_nextRestart.stop();
     m_server.close();
     dropConnections();
     log(QStringLiteral("switched off"));
+}
+
+void DeviceSimulator::closeConnections() {
+    // Forgotten first: a reply still due, a report's next piece, a trickle,
+    // never goes out, and nothing more is read.
+    std::vector<QTcpSocket*> sockets;
+    for (const auto& entry : m_connections)
+        sockets.push_back(entry.first);
+    m_connections.clear();
+    for (QTcpSocket* socket : sockets) {
+        socket->disconnect(this);
+        if (socket->state() == QAbstractSocket::UnconnectedState)
+            socket->deleteLater();
+        else
+            socket->disconnectFromHost();
+    }
+    log(QStringLiteral("closed %1 link(s)").arg(sockets.size()));
+}
+
+void DeviceSimulator::restart(int downMs) {
+    m_nextRestart.stop();
+    m_server.close();
+    dropQueueFiller();
+    m_fillerPort = 0;
+    closeConnections();
+    log(QStringLiteral("restarting, away for %1 ms").arg(downMs));
+    m_restartTimer.start(std::max(0, downMs));
+}
+
+void DeviceSimulator::comeBack() {
+    if (!listen(m_address, m_listenPort)) {
+        log(QStringLiteral("cannot listen again on port %1: %2")
+                .arg(m_listenPort)
+                .arg(m_server.errorString()),
+            LogLevel::Problem);
+        m_restartTimer.start(100);
+        return;
+    }
+    m_state.reset();
+    m_ackHeld = false;
+    log(QStringLiteral("restarted, listening on port %1").arg(m_listenPort));
+    Q_EMIT restarted();
 }
 
 void DeviceSimulator::takeConnections() {
@@ -192,8 +250,16 @@ void DeviceSimulator::handleLine(QTcpSocket* socket, const QByteArray& line) {
             });
         }
     }
-    switch (
-        m_state.apply(std::string_view(line.constData(), static_cast<std::size_t>(line.size())))) {
+    std::vector<std::pair<std::size_t, bool>> stuck;
+    for (const int k : m_faults.stuckCrosspoints)
+        if (k >= 0 && k < CrosspointCount)
+            stuck.emplace_back(static_cast<std::size_t>(k),
+                               m_state.crosspoints[static_cast<std::size_t>(k)]);
+    const DeviceState::LineKind kind =
+        m_state.apply(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+    for (const auto& [k, on] : stuck)
+        m_state.crosspoints[k] = on;
+    switch (kind) {
     case DeviceState::LineKind::Malformed:
         log(QStringLiteral("   malformed, not answered"), LogLevel::Problem);
         return;
@@ -258,11 +324,13 @@ void DeviceSimulator::sendPieces(QPointer<QTcpSocket> socket, QList<QByteArray> 
 
 void DeviceSimulator::reply(QTcpSocket* socket, const QByteArray& bytes) {
     Connection* connection = connectionOf(socket);
-    if (connection && connection->splitting) {
+    if (!connection)
+        return; // a late answer to a link the device has closed
+    if (connection->splitting) {
         connection->queued += bytes;
         return;
     }
-    if (m_faults.joinReplies && connection) {
+    if (m_faults.joinReplies) {
         if (connection->held.isEmpty()) {
             connection->held = bytes;
             return;

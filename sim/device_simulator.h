@@ -9,12 +9,14 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace veskar::sim {
 
@@ -39,6 +41,13 @@ struct Faults {
     bool answerTwiceApart = false;
     bool reportAnswerTwice = false; // a report's closing "OK" twice
     int silentFromCommand = 0; // apply but never answer from the Nth command line on (0: never)
+    // Restarts this long after it starts listening, and again as long after
+    // each restart (0: never); read by listen().
+    int restartAfterMs = 0;
+    int restartDownMs = 1000; // how long each of those restarts keeps it away
+    // Crosspoints (0..575) a command answers "OK" for and leaves as they
+    // are, as a relay that no longer switches.
+    std::vector<int> stuckCrosspoints;
 };
 
 // What a log line is about: the traffic itself, or a line the device would
@@ -81,12 +90,23 @@ public:
     // The device switched off: it listens no more and its links drop;
     // listen() on the same port switches it on again.
     void stop();
+    // The device closes every link itself, as on an idle timeout: the panel
+    // reads the end of the stream, not a reset. Nothing it still owed is sent.
+    void closeConnections();
+    // The device restarts: it closes every link itself, idle or not (the
+    // panel sees the close, not a reset), refuses connections for `downMs`,
+    // then listens again on the same address and port with the state it
+    // starts with and no link.
+    void restart(int downMs);
+    bool restarting() const { return m_restartTimer.isActive(); }
 
     using Logger = std::function<void(LogLevel, const QString&)>;
     void setLogger(Logger logger) { m_logger = std::move(logger); }
 
 Q_SIGNALS:
     void lineReceived(const QString& line);
+    // Listening again after a restart, with a fresh state.
+    void restarted();
 
 private:
     void takeConnections();
@@ -105,6 +125,8 @@ private:
     void log(const QString& text, LogLevel level = LogLevel::Traffic);
     void holdAcceptQueue();
     void releaseAcceptQueue();
+    void dropQueueFiller();
+    void comeBack();
 
     QTcpServer m_server;
     Faults m_faults;
@@ -127,6 +149,12 @@ private:
     Connection* connectionOf(QTcpSocket* socket);
     QTcpSocket* m_queueFiller = nullptr;
     quint16 m_fillerPort = 0;
+    QTimer m_acceptTimer;
+    // Where it listens, to listen there again after a restart.
+    QHostAddress m_address;
+    quint16 m_listenPort = 0;
+    QTimer m_restartTimer; // the restart's time away
+    QTimer m_nextRestart;  // Faults::restartAfterMs
     Logger m_logger;
 };
 

@@ -78,16 +78,50 @@ int main(int argc, char* argv[]) {
         QStringLiteral("answer-twice-report"),
         QStringLiteral("End each status report with \"OK\" twice; with --answer-twice, every "
                        "\"OK\" comes twice."));
+    const QCommandLineOption silentFrom(
+        QStringLiteral("silent-from"),
+        QStringLiteral("Apply the Nth command and every one after it, but answer none of them, "
+                       "\"status\" included."),
+        QStringLiteral("n"));
+    const QCommandLineOption restartAfter(
+        QStringLiteral("restart-after"),
+        QStringLiteral("Restart this many seconds after listening starts, and as long after each "
+                       "restart: close every link, idle or not, take no connection for "
+                       "--restart-for, then listen again with a fresh state."),
+        QStringLiteral("s"));
+    const QCommandLineOption restartFor(
+        QStringLiteral("restart-for"),
+        QStringLiteral("Milliseconds each restart stays away (default 1000)."),
+        QStringLiteral("ms"), QStringLiteral("1000"));
     const QCommandLineOption reportFile(QStringLiteral("report-file"),
                                         QStringLiteral("Answer \"status\" with this file's bytes."),
                                         QStringLiteral("file"));
     const QCommandLineOption demo(
         QStringLiteral("demo"), QStringLiteral("Start with a sample routing and a few gains set."));
-    parser.addOptions(
-        {port,        bind,         anyAddress,  verbose,     neverAck,         ackDelay,
-         acceptAfter, closeAfter,   singleBytes, pairedAcks,  joinReplies,      splitReports,
-         reportDelay, reportPieces, reportGap,   answerTwice, answerTwiceApart, answerTwiceReport,
-         reportFile,  demo,         version});
+    parser.addOptions({port,
+                       bind,
+                       anyAddress,
+                       verbose,
+                       neverAck,
+                       ackDelay,
+                       acceptAfter,
+                       closeAfter,
+                       singleBytes,
+                       pairedAcks,
+                       joinReplies,
+                       splitReports,
+                       reportDelay,
+                       reportPieces,
+                       reportGap,
+                       answerTwice,
+                       answerTwiceApart,
+                       answerTwiceReport,
+                       silentFrom,
+                       restartAfter,
+                       restartFor,
+                       reportFile,
+                       demo,
+                       version});
     parser.process(app);
     if (parser.isSet(version)) {
         std::printf("veskar24-sim %s\n", VESKAR_VERSION);
@@ -127,6 +161,9 @@ int main(int argc, char* argv[]) {
     faults.reportDelayMs = parser.value(reportDelay).toInt();
     faults.reportPieces = parser.value(reportPieces).toInt();
     faults.reportPieceGapMs = parser.value(reportGap).toInt();
+    faults.silentFromCommand = parser.value(silentFrom).toInt();
+    faults.restartAfterMs = static_cast<int>(parser.value(restartAfter).toDouble() * 1000);
+    faults.restartDownMs = parser.value(restartFor).toInt();
     if (parser.isSet(reportFile)) {
         QFile file(parser.value(reportFile));
         if (!file.open(QIODevice::ReadOnly)) {
@@ -138,8 +175,12 @@ int main(int argc, char* argv[]) {
 
     DeviceSimulator simulator;
     simulator.setFaults(faults);
-    if (parser.isSet(demo))
+    if (parser.isSet(demo)) {
         veskar::sim::loadDemoSetting(simulator.state());
+        // The sample is what the device starts with, after a restart too.
+        QObject::connect(&simulator, &DeviceSimulator::restarted, &simulator,
+                         [&simulator] { veskar::sim::loadDemoSetting(simulator.state()); });
+    }
     const bool chatty = parser.isSet(verbose);
     simulator.setLogger([chatty](veskar::sim::LogLevel level, const QString& line) {
         if (chatty || level == veskar::sim::LogLevel::Problem)

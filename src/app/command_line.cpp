@@ -108,7 +108,12 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     if (!devicesForRun(line).empty()) {
         if (const QString fault = deviceListFault(line.hosts); !fault.isEmpty())
             return failure(QStringLiteral("--host: %1").arg(fault));
+    } else if (!line.hosts.empty()) {
+        if (const QString fault = deviceAddressFault(line.hosts.front().address); !fault.isEmpty())
+            return failure(QStringLiteral("--host: %1").arg(fault));
     }
+    // As the connection reaches it: "127.1" is the device at 127.0.0.1.
+    line.hosts = keptDevices(std::move(line.hosts));
     if (line.hosts.size() > 1 && !line.presetPath.isEmpty())
         return failure(QStringLiteral("a preset file takes one --host at most"));
     return line;

@@ -31,8 +31,9 @@ protected:
 
 } // namespace
 
-DeviceChangeLook::DeviceChangeLook(std::function<QWidget*(int item)> control, QObject* parent)
-    : QObject(parent), m_control(std::move(control)) {
+DeviceChangeLook::DeviceChangeLook(std::function<QWidget*(int item)> control,
+                                   std::function<void(int item, bool shown)> mark, QObject* parent)
+    : QObject(parent), m_control(std::move(control)), m_mark(std::move(mark)) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &DeviceChangeLook::expire);
     m_clock.start();
@@ -48,16 +49,20 @@ void DeviceChangeLook::show(const std::vector<int>& items) {
     const qint64 until = m_clock.elapsed() + ShownMs;
     for (int item : items) {
         QWidget* control = m_control(item);
-        if (!control)
+        if (!control && !m_mark)
             continue;
         Mark& mark = m_marks[item];
+        mark.until = until;
+        if (!control) {
+            m_mark(item, true);
+            continue;
+        }
         if (!mark.wash && control->parentWidget()) {
             mark.wash = new Wash(control);
             mark.wash->show();
         }
         if (mark.wash)
             mark.wash->raise();
-        mark.until = until;
         control->setAccessibleDescription(DeviceChangeTip);
     }
     if (!m_timer.isActive())
@@ -71,6 +76,8 @@ void DeviceChangeLook::unmark(int item) {
     delete found->second.wash.data();
     if (QWidget* control = m_control(item))
         control->setAccessibleDescription(QString());
+    else if (m_mark)
+        m_mark(item, false);
     m_marks.erase(found);
 }
 

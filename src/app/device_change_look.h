@@ -25,8 +25,11 @@ class DeviceChangeLook : public QObject {
 public:
     static constexpr int ShownMs = 3000;
 
-    // `control` gives the box or list of an item (PendingChanges numbering).
-    explicit DeviceChangeLook(std::function<QWidget*(int item)> control, QObject* parent = nullptr);
+    // `control` gives the list of an item (PendingChanges numbering), washed
+    // by a widget over it; an item without one is shown and hidden through
+    // `mark` (a crosspoint, which its grid paints).
+    DeviceChangeLook(std::function<QWidget*(int item)> control,
+                     std::function<void(int item, bool shown)> mark, QObject* parent = nullptr);
     ~DeviceChangeLook() override;
 
     void show(const std::vector<int>& items);
@@ -42,6 +45,7 @@ private:
         qint64 until = 0;
     };
     std::function<QWidget*(int)> m_control;
+    std::function<void(int, bool)> m_mark;
     std::map<int, Mark> m_marks;
     QTimer m_timer;
     QElapsedTimer m_clock;

@@ -1,17 +1,17 @@
 #include "app/device_page.h"
 
-#include "app/crosspoint_box.h"
+#include "app/crosspoint_grid.h"
 #include "app/gain_list.h"
 #include "control/device_controller.h"
 #include "link/device_link.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringBuilder>
 #include <QToolTip>
 
 namespace veskar {
@@ -32,15 +32,14 @@ void DevicePage::attach(DeviceController& controller) {
 }
 
 void DevicePage::wireControls() {
-    // toggled and currentIndexChanged fire for changes by code as for clicks,
-    // so the report, the preset load and the operator all take one road.
+    // The model tells a change by code as one by a click, so the report, the
+    // preset load and the operator all take one road.
     DeviceLink& link = m_control->link();
-    for (int k = 0; k < CrosspointCount; ++k)
-        connect(m_controls.box(k), &QCheckBox::toggled, this,
-                [&link, k] { link.crosspointChanged(k); });
-    for (int g = 0; g < GainCount; ++g)
-        connect(m_controls.gain(g), &QComboBox::currentIndexChanged, this,
-                [this, &link, g] { link.gainChanged(g, !m_locking); });
+    MatrixModel& model = m_controls.model();
+    connect(&model, &MatrixModel::crosspointChanged, this,
+            [&link](int k) { link.crosspointChanged(k); });
+    connect(&model, &MatrixModel::gainChanged, this,
+            [this, &link](int g) { link.gainChanged(g, !m_locking); });
     for (int n = 0; n < NameCount; ++n) {
         QLineEdit* name = m_controls.name(n);
         connect(name, &QLineEdit::textChanged, this, [this, n] { refreshTooltips(n); });
@@ -52,8 +51,8 @@ void DevicePage::wireControls() {
 }
 
 Prompts& DevicePage::prompts() {
-    return !m_shown || (m_control && m_control->unattended()) ? static_cast<Prompts&>(m_notes)
-                                                              : m_prompts;
+    // A procedure nobody sits at sees its own notes (ActorPanel).
+    return !m_shown ? static_cast<Prompts&>(m_notes) : m_devicePrompts;
 }
 
 const ProtectedOutputs& DevicePage::protectedOutputs() const {
@@ -66,6 +65,13 @@ QString DevicePage::hostText() const {
 void DevicePage::setHostText(const QString& text) {
     txtHost->setText(text);
 }
+
+void DevicePage::setAddressFixed(bool fixed) {
+    txtHost->setReadOnly(fixed);
+    txtHost->setToolTip(fixed ? QStringLiteral("Device > Edit Device\u2026 changes the address")
+                              : QString());
+}
+
 QString DevicePage::portText() const {
     return txtPort->text();
 }
@@ -120,7 +126,9 @@ void DevicePage::LockMatrix() {
     // keep the device's last values, greyed as the ticks are, since a "0" put
     // there would read as a real one.
     const bool keepGains = m_vars.SendEnabled;
-    QWidget* had = focusWidget();
+    // The window's focus, not the page's: where the page scrolls, the address
+    // box sits in a pane of the window outside it.
+    QWidget* had = window()->focusWidget();
     m_locking = true;
     for (int g = 0; g < GainCount; ++g) {
         if (!keepGains)
@@ -128,24 +136,22 @@ void DevicePage::LockMatrix() {
         m_controls.gain(g)->setEnabled(false);
     }
     m_locking = false;
-    for (CrosspointBox* box : m_controls.boxes())
-        box->setEnabled(false);
+    m_controls.model().setEnabled(false);
     setFileMenuEnabled(false);
     // A greyed control hands the focus on (to the address box, all of it
     // selected, where typing would replace it); it goes back when the grid
     // comes back, unless the operator has moved it since.
-    if (had && had != focusWidget()) {
+    if (had && had != window()->focusWidget()) {
         m_focusLeft = had;
-        m_focusMovedTo = focusWidget();
+        m_focusMovedTo = window()->focusWidget();
     }
 }
 
 void DevicePage::UnlockMatrix() {
     for (GainList* list : m_controls.gains())
         list->setEnabled(true);
-    for (CrosspointBox* box : m_controls.boxes())
-        box->setEnabled(true);
-    if (m_focusLeft && m_focusLeft->isEnabled() && focusWidget() == m_focusMovedTo) {
+    m_controls.model().setEnabled(true);
+    if (m_focusLeft && m_focusLeft->isEnabled() && window()->focusWidget() == m_focusMovedTo) {
         m_focusLeft->setFocus(Qt::OtherFocusReason);
         txtHost->deselect();
     }
@@ -158,36 +164,45 @@ QString DevicePage::programFolder() const {
 }
 
 void DevicePage::showNote(const QString& note) {
-    m_lastNote = note;
-    // Stamped as it happens, on one line; the page's line shows the first
-    // of its lines and the whole in its tooltip.
+    // Stamped as it happens, on one line of the device's.
+    if (m_control)
+        m_control->logNote(noteLines(note).join(QStringLiteral("; ")));
+    showLine(note);
+}
+
+QStringList DevicePage::noteLines(const QString& note) {
     QString line = note;
     line.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    const QStringList lines = line.split(u'\n', Qt::SkipEmptyParts);
-    if (m_control)
-        m_control->logStep(lines.join(QStringLiteral("; ")));
-    NoteLine->setText(lines.value(0));
-    NoteLine->setToolTip(lines.join(u'\n'));
-    NoteLine->setAccessibleDescription(lines.join(QStringLiteral("; ")));
-    NoteLine->show();
+    return line.split(u'\n', Qt::SkipEmptyParts);
+}
+
+void DevicePage::showLine(const QString& note) {
+    m_lastNote = note;
+    NoteLine->showNote(noteLines(note));
     // Said beside a box or gain list that refused a click too; anywhere
     // else a tip would cover what the operator reaches for next (Go).
     QWidget* near = QApplication::focusWidget();
-    if (near && window()->isAncestorOf(near) &&
-        (qobject_cast<CrosspointBox*>(near) || qobject_cast<GainList*>(near)))
+    if (!near || !window()->isAncestorOf(near))
+        return;
+    if (near == m_controls.grid()) {
+        const QRect box = m_controls.grid()->cellRect(m_controls.grid()->current());
+        QToolTip::showText(near->mapToGlobal(QPoint(box.center().x(), box.bottom() + 1)), note,
+                           window());
+    } else if (qobject_cast<GainList*>(near)) {
         QToolTip::showText(near->mapToGlobal(QPoint(near->width() / 2, near->height())), note,
                            window());
+    }
 }
 
 void DevicePage::showProgress(std::size_t done, std::size_t total) {
-    const QString step = m_control ? m_control->stepName() : QString();
-    const QString text = QStringLiteral("%1: %2 of %3")
-                             .arg(step.isEmpty() ? QStringLiteral("Sending") : step)
-                             .arg(done)
-                             .arg(total);
-    NoteLine->setText(text);
-    NoteLine->setToolTip(text);
-    NoteLine->show();
+    // Said after every command of an undo or a recall: put together in one
+    // piece, as arg() parsing its pattern three times cost more than the rest.
+    QString step = m_control ? m_control->stepName() : QString();
+    if (step.isEmpty())
+        step = QStringLiteral("Sending");
+    const QString text = step % QStringLiteral(": ") % QString::number(done) %
+                         QStringLiteral(" of ") % QString::number(total);
+    NoteLine->showProgress(text);
     Q_EMIT progressShown(text);
 }
 

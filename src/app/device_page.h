@@ -1,17 +1,22 @@
 #pragma once
 
+#include "app/device_prompts.h"
 #include "app/frozen_panes.h"
 #include "app/matrix_controls.h"
+#include "app/note_label.h"
 #include "app/note_prompts.h"
 #include "panel/panel.h"
 #include "panel/program_variables.h"
 #include "presets/preset_file.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -51,6 +56,18 @@ public:
     QString hostText() const override;
     void setHostText(const QString& text) override;
     QString portText() const override;
+    std::optional<QString> refusesPresetAddress(const QString& host) const override {
+        return presetAddressRule ? presetAddressRule(host) : std::nullopt;
+    }
+    // What refusesPresetAddress() asks; none for a page alone.
+    std::function<std::optional<QString>(const QString& host)> presetAddressRule;
+    // Beside other devices the page is one device: its address box shows
+    // the device's address and takes no typing (Device > Edit Device...
+    // changes it). Alone, it is the box the operator types into, as ever.
+    void setAddressFixed(bool fixed);
+    // The device's name in the titles of the file dialogs that act on it,
+    // beside other devices; empty alone.
+    void setDeviceTitle(const QString& name) { m_devicePrompts.setDevice(name); }
     QString sentText() const override { return m_text1; }
     void setSentText(const QString& text) override;
     void appendSentText(const QString& text) override;
@@ -70,13 +87,19 @@ public:
     QString programFolder() const override;
     const ProtectedOutputs& protectedOutputs() const override;
     void showNote(const QString& note) override;
+    // A note on the page's line that is not the device's (the panel's own,
+    // which its writer logs): shown as showNote() shows it, logged by none.
+    void showLine(const QString& note);
     void showProgress(std::size_t done, std::size_t total) override;
     // The last note shown, for tests: a tooltip is gone by the time they look.
     const QString& lastNote() const { return m_lastNote; }
 
     MatrixControls& controls() { return m_controls; }
     const MatrixControls& controls() const { return m_controls; }
-    // Whether a crosspoint box or gain list (PendingChanges numbering) shows
+    // The page's own matrix: what every reader below the window reads.
+    MatrixModel& model() { return m_controls.model(); }
+    const MatrixModel& model() const { return m_controls.model(); }
+    // Whether a crosspoint or gain list (PendingChanges numbering) shows
     // the pending look.
     bool isShownPending(int item) const;
     // Whether a crosspoint box or gain list shows the "changed on the device" look.
@@ -89,9 +112,15 @@ public:
     int focusedOutput() const;
     // Where the page's parts lie when it scrolls under frozen headers.
     FrozenPaneArea::Areas frozenAreas() const;
+    // What stays in view wherever the grid is scrolled: the note line, the
+    // restore bar and the loading notice.
+    std::vector<QWidget*> notices() const;
     // What comes into view with a widget that takes the focus: a box's
     // channel names and gain lists.
     std::vector<QWidget*> headersOf(QWidget* widget) const;
+    // The part of a widget the focus is on, in its own coordinates: the
+    // grid's box with the focus mark; empty for the whole widget.
+    QRect focusPart(QWidget* widget) const;
     // The bar that offers the last known setting of a device that differs.
     RestoreBar* restoreBar() const { return m_restoreBar; }
 
@@ -111,7 +140,7 @@ public:
     QPushButton* Command4 = nullptr;
     QPushButton* Command5 = nullptr;
     // The latest note, or how far the step under way has come.
-    QLabel* NoteLine = nullptr;
+    NoteLabel* NoteLine = nullptr;
     // "read 14:03:27" under the status while the device is followed.
     QLabel* ReadLabel = nullptr;
 
@@ -134,13 +163,15 @@ private:
     void wireUndoKeys();
     void showProtection(int output, bool on);
     void setTabOrders();
+    // A note's lines, each break (CR LF, CR or LF) a line's end.
+    static QStringList noteLines(const QString& note);
     void refreshTooltips(int nameIndex);
-    void refreshCrosspointTooltip(int k);
     void showPending(int item, bool pending);
     void queueTextSync();
     void syncTextBoxes();
 
     Prompts& m_prompts;
+    DevicePrompts m_devicePrompts{m_prompts};
     NotePrompts m_notes{*this};
     ProgramVariables m_vars;
     DeviceController* m_control = nullptr;

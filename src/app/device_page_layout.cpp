@@ -2,7 +2,7 @@
 #include "app/device_page.h"
 
 #include "app/control_makers.h"
-#include "app/crosspoint_box.h"
+#include "app/crosspoint_grid.h"
 #include "app/gain_list.h"
 #include "app/layout_geometry.h"
 #include "app/pending_look.h"
@@ -27,7 +27,7 @@ void DevicePage::build() {
     grey.setColor(QPalette::Window, QColor(240, 240, 240));
     setPalette(grey);
     setAutoFillBackground(true);
-    // The boxes need no font: built first, they give the font list time to load.
+    // The grid needs no font: built first, it gives the font list time to load.
     m_controls.buildCrosspoints(this);
     buildConnectionBar();
     buildMatrix();
@@ -93,10 +93,9 @@ void DevicePage::buildMatrix() {
     // Left of the caption "Inputs", above the input names, where the restore
     // bar covers it while it waits: what the last step did, or how far the
     // one under way has come.
-    NoteLine = new QLabel(this);
+    NoteLine = new NoteLabel(this);
     NoteLine->setObjectName(QStringLiteral("NoteLine"));
     NoteLine->setGeometry(twipRect(120, 930, 7950, 330));
-    NoteLine->setTextFormat(Qt::PlainText);
     NoteLine->setAccessibleName(QStringLiteral("Note"));
     NoteLine->hide();
 
@@ -123,9 +122,9 @@ void DevicePage::buildHiddenStrip() {
 
 void DevicePage::setTabOrders() {
     // Reading order: the connection bar, the input names and gains, each
-    // output's name and gain, then the grid, which is one stop. The boxes were
-    // made first, so the grid closes the cycle.
-    QWidget* previous = m_controls.box(CrosspointCount - 1);
+    // output's name and gain, then the grid, which is one stop. The grid was
+    // made first, so it closes the cycle.
+    QWidget* previous = m_controls.grid();
     const auto next = [&previous](QWidget* widget) {
         setTabOrder(previous, widget);
         previous = widget;
@@ -148,62 +147,20 @@ void DevicePage::refreshTooltips(int n) {
     QLineEdit* name = m_controls.name(n);
     name->setToolTip(name->text());
     m_controls.gain(n)->setTip(QStringLiteral("%1 %2 gain").arg(sideWord(n), name->text()));
-    for (int i = 0; i < ChannelsPerSide; ++i) {
-        const int k = n < ChannelsPerSide ? crosspointIndex(n + 1, i + 1)
-                                          : crosspointIndex(i + 1, n - ChannelsPerSide + 1);
-        refreshCrosspointTooltip(k);
-    }
-}
-
-namespace {
-
-// A point in a 24 by 24 grid is easier to find by its channel names; one the
-// device has not confirmed says so on a line of its own.
-QString crosspointTip(const MatrixControls& controls, int k, bool pending) {
-    const QString& input = controls.name(crosspointInput(k) - 1)->text();
-    const QString& output = controls.name(crosspointOutput(k) - 1 + ChannelsPerSide)->text();
-    static const QString Arrow = QStringLiteral(" \u2192 ");
-    static const QString PendingLine = QStringLiteral("\n(") + PendingTip + QLatin1Char(')');
-    QString tip;
-    tip.reserve(input.size() + Arrow.size() + output.size() + (pending ? PendingLine.size() : 0));
-    tip.append(input).append(Arrow).append(output);
-    if (pending)
-        tip.append(PendingLine);
-    return tip;
-}
-
-} // namespace
-
-void DevicePage::refreshCrosspointTooltip(int k) {
-    CrosspointBox* box = m_controls.box(k);
-    if (!box)
-        return;
-    // Nothing is pending before the page has its controller.
-    const bool pending =
-        m_control && m_control->link().pending().isPending(PendingChanges::crosspointItem(k));
-    box->setToolTip(crosspointTip(m_controls, k, pending));
-    const QString& input = m_controls.name(crosspointInput(k) - 1)->text();
-    const QString& output = m_controls.name(crosspointOutput(k) - 1 + ChannelsPerSide)->text();
-    box->setSpokenName(QStringLiteral("Input %1 to Output %2").arg(input, output));
+    // A crosspoint's tip and spoken name are made from the model when asked.
 }
 
 void DevicePage::showPending(int item, bool pending) {
+    m_controls.model().setPending(item, pending);
     const ControlId control = *ControlId::fromItem(item);
-    if (!control.isGain()) {
-        // Called twice for every change sent, as it goes and as it is
-        // answered: only the tip follows the pending look, not the spoken name.
-        CrosspointBox* box = m_controls.box(item);
-        box->setPending(pending);
-        box->setToolTip(crosspointTip(m_controls, item, pending));
-    } else {
+    if (control.isGain())
         m_controls.gain(control.gainSelector())->setPending(pending);
-    }
 }
 
 bool DevicePage::isShownPending(int item) const {
     const ControlId control = *ControlId::fromItem(item);
     if (!control.isGain())
-        return m_controls.box(item)->isPending();
+        return m_controls.model().isPending(item);
     return m_controls.gain(control.gainSelector())->isPending();
 }
 

@@ -1,9 +1,10 @@
 // How the page shows what the device did by itself and what is protected.
 #include "app/device_page.h"
 
-#include "app/crosspoint_box.h"
+#include "app/crosspoint_grid.h"
 #include "app/device_change_look.h"
 #include "app/gain_list.h"
+#include "app/layout_geometry.h"
 #include "app/protection_look.h"
 #include "control/device_controller.h"
 #include "control/protections.h"
@@ -15,14 +16,18 @@
 namespace veskar {
 
 void DevicePage::wireLooks() {
+    // A gain list is washed by a widget over it; a crosspoint by the grid,
+    // from the model.
     m_changeLook = new DeviceChangeLook(
         [this](int item) -> QWidget* {
             const auto control = ControlId::fromItem(item);
-            if (!control)
+            if (!control || !control->isGain())
                 return nullptr;
-            if (control->isGain())
-                return m_controls.gain(control->gainSelector());
-            return m_controls.box(item);
+            return m_controls.gain(control->gainSelector());
+        },
+        [this](int item, bool shown) {
+            if (isCrosspointIndex(item))
+                m_controls.model().setChangedOnDevice(item, shown);
         },
         this);
 
@@ -39,18 +44,15 @@ bool DevicePage::isShownChangedOnDevice(int item) const {
 }
 
 void DevicePage::markCrosspoints(const std::vector<int>& marked) {
-    for (CrosspointBox* box : m_controls.boxes())
-        box->setMarked(false);
-    for (int k : marked)
-        if (isCrosspointIndex(k))
-            m_controls.box(k)->setMarked(true);
+    m_controls.model().setMarked(marked);
 }
 
 bool DevicePage::isMarked(int k) const {
-    return isCrosspointIndex(k) && m_controls.box(k)->isMarked();
+    return m_controls.model().isMarked(k);
 }
 
 void DevicePage::showProtection(int output, bool on) {
+    m_controls.model().setProtected(output, on);
     QLineEdit* name = m_controls.name(ChannelsPerSide + output - 1);
     const auto at = static_cast<std::size_t>(output - 1);
     if (on && !m_padlocks[at]) {
@@ -67,9 +69,8 @@ void DevicePage::showProtection(int output, bool on) {
         lock->show();
         m_padlocks[at] = lock;
         const QRect row =
-            m_controls.box(crosspointIndex(1, output))
-                ->geometry()
-                .united(m_controls.box(crosspointIndex(ChannelsPerSide, output))->geometry());
+            layout::crosspointRect(crosspointIndex(1, output))
+                .united(layout::crosspointRect(crosspointIndex(ChannelsPerSide, output)));
         m_hatches[at] = new ProtectedRowHatch(this, row);
     } else if (!on && m_padlocks[at]) {
         delete m_padlocks[at];

@@ -16,8 +16,6 @@
 #include <QPushButton>
 #include <QTime>
 
-#include <memory>
-
 namespace veskar {
 
 void DevicePage::buildDeviceOptions() {
@@ -51,7 +49,7 @@ void DevicePage::wireUndoKeys() {
 void DevicePage::wireDeviceOptions() {
     DeviceController& control = *m_control;
     connect(m_restoreBar, &RestoreBar::restoreChosen, &control,
-            &DeviceController::restoreLastKnown);
+            [&control] { control.restoreLastKnown(); });
     connect(m_restoreBar, &RestoreBar::keepChosen, &control, &DeviceController::keepDeviceSetting);
     connect(m_restoreBar, &RestoreBar::differencesChosen, this, [this] {
         if (const auto& offered = m_control->restoreOffer().offered())
@@ -82,13 +80,16 @@ void DevicePage::wireDeviceOptions() {
         QLineEdit* name = m_controls.name(ChannelsPerSide + output - 1);
         name->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(name, &QWidget::customContextMenuRequested, this, [this, name, output](QPoint at) {
-            std::unique_ptr<QMenu> menu(name->createStandardContextMenu());
+            QMenu* menu = name->createStandardContextMenu();
             menu->addSeparator();
             QAction* protect = menu->addAction(QStringLiteral("Protect Output"));
             protect->setCheckable(true);
             protect->setChecked(m_control->protectedOutputs().contains(output));
-            if (menu->exec(name->mapToGlobal(at)) == protect)
-                m_control->toggleProtection(output);
+            connect(protect, &QAction::triggered, this,
+                    [this, output] { m_control->toggleProtection(output); });
+            // Hidden before its item acts; gone once that is done.
+            connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+            menu->popup(name->mapToGlobal(at));
         });
     }
 }

@@ -2,9 +2,10 @@
 // a page that scrolls, and the output the focus is on.
 #include "app/device_page.h"
 
-#include "app/crosspoint_box.h"
+#include "app/crosspoint_grid.h"
 #include "app/gain_list.h"
 #include "app/layout_geometry.h"
+#include "app/restore_bar.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -23,17 +24,16 @@ int DevicePage::focusedOutput() const {
         if (focus == m_controls.name(n) || focus == m_controls.gain(n))
             return output;
     }
-    for (int k = 0; k < CrosspointCount; ++k)
-        if (focus == m_controls.box(k))
-            return crosspointOutput(k);
+    if (focus == m_controls.grid())
+        return crosspointOutput(m_controls.grid()->current());
     return 0;
 }
 
 FrozenPaneArea::Areas DevicePage::frozenAreas() const {
     // The grid, and the output column beside it, wherever the layout puts it.
     QRect grid;
-    for (const CrosspointBox* box : m_controls.boxes())
-        grid |= box->geometry();
+    for (int k = 0; k < CrosspointCount; ++k)
+        grid |= layout::crosspointRect(k);
     QRect outputs;
     for (int r = ChannelsPerSide; r < NameCount; ++r)
         outputs |= m_controls.name(r)->geometry() | m_controls.gain(r)->geometry();
@@ -53,24 +53,41 @@ FrozenPaneArea::Areas DevicePage::frozenAreas() const {
         outputs.center().x() < grid.center().x()
             ? QRect(0, 0, std::max(outputs.right() + 1, grid.left() - 1), client.height())
             : QRect(outputs.left(), 0, client.width() - outputs.left(), client.height());
-    // The column's caption, between the input names and the column.
+    // The column's caption, between the input names and the column. Before
+    // the grid scrolls it stops short of the first input's name and gain
+    // list, which stick out beside the grid and would hide under it (the
+    // gain's value is drawn at its left end).
     areas.corner = QRect(QPoint(areas.column.left(), Label8->geometry().top() - 4),
                          QPoint(areas.column.right(), areas.rows.bottom()));
+    QRect inputs;
+    for (int c = 0; c < ChannelsPerSide; ++c)
+        inputs |= m_controls.name(c)->geometry() | m_controls.gain(c)->geometry();
+    const bool onLeft = areas.column.center().x() < client.width() / 2;
+    areas.cornerGive = std::max(0, onLeft ? areas.column.right() + 1 - inputs.left()
+                                          : inputs.right() + 1 - areas.column.left());
     return areas;
+}
+
+std::vector<QWidget*> DevicePage::notices() const {
+    return {NoteLine, m_restoreBar, Text4};
 }
 
 std::vector<QWidget*> DevicePage::headersOf(QWidget* widget) const {
     std::vector<QWidget*> headers;
-    const auto& boxes = m_controls.boxes();
-    const auto box = std::find(boxes.begin(), boxes.end(), widget);
-    if (box == boxes.end())
+    if (widget != m_controls.grid())
         return headers;
-    const int k = static_cast<int>(box - boxes.begin());
+    const int k = m_controls.grid()->current();
     for (const int n : {crosspointInput(k) - 1, ChannelsPerSide + crosspointOutput(k) - 1}) {
         headers.push_back(m_controls.name(n));
         headers.push_back(m_controls.gain(n));
     }
     return headers;
+}
+
+QRect DevicePage::focusPart(QWidget* widget) const {
+    if (widget != m_controls.grid())
+        return QRect();
+    return m_controls.grid()->cellRect(m_controls.grid()->current());
 }
 
 } // namespace veskar

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -37,7 +38,7 @@ EventLogWindow::EventLogWindow(EventLog& log, Prompts& prompts, QWidget* parent)
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
     close->setText(QStringLiteral("C&lose"));
     connect(copy, &QPushButton::clicked, this, &EventLogWindow::copyAll);
-    connect(save, &QPushButton::clicked, this, &EventLogWindow::saveAs);
+    connect(save, &QPushButton::clicked, this, [this] { saveAs(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
 
     auto* layout = new QVBoxLayout(this);
@@ -70,20 +71,22 @@ void EventLogWindow::copyAll() {
     QApplication::clipboard()->setText(text());
 }
 
-bool EventLogWindow::saveAs() {
+QCoro::Task<bool> EventLogWindow::saveAs() {
     FileDialogRequest request;
     request.filterDescription = QStringLiteral("Log files (*.log)");
     request.defaultSuffix = QStringLiteral("log");
     request.confirmOverwrite = true;
-    const auto path = m_prompts.saveFile(request);
-    if (!path)
-        return false;
+    QPointer<EventLogWindow> self(this);
+    Prompts& prompts = m_prompts; // outlives the window
+    const auto path = co_await prompts.saveFile(request);
+    if (!path || !self)
+        co_return false;
     // Written whole or not at all: an old file of that name is never half replaced.
     if (!writeWholeFile(*path, text().toUtf8() + '\n').ok) {
-        m_prompts.message(QStringLiteral("The log could not be saved to ") + *path);
-        return false;
+        prompts.message(QStringLiteral("The log could not be saved to ") + *path);
+        co_return false;
     }
-    return true;
+    co_return true;
 }
 
 } // namespace veskar

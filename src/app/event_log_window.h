@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QDialog>
 
 class QPlainTextEdit;
@@ -18,8 +19,10 @@ public:
 
     QString text() const;
     void copyAll();
-    // Asks for a file and writes every line shown; false when nothing was written.
-    bool saveAs();
+    // Asks for a file and writes every line shown; false when nothing was
+    // written. The window may close while the file dialog is open: the lines
+    // are then read no more and nothing is written.
+    QCoro::Task<bool> saveAs();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStyleOptionComplex>
 #include <QWheelEvent>
@@ -122,11 +123,40 @@ void FrozenPaneArea::placePanes() {
     m_rows->move(m_areas.rows.left() - h, m_areas.rows.top());
     m_column->move(pinnedColumnX(m_areas.column.left()), m_areas.column.top() - v);
     m_corner->move(pinnedColumnX(m_areas.corner.left()), m_areas.corner.top());
+    if (m_areas.cornerGive > 0) {
+        const int scrolled = columnOnLeft() ? h : horizontalScrollBar()->maximum() - h;
+        const int give = std::clamp(m_areas.cornerGive - scrolled, 0, m_areas.corner.width());
+        const int kept = m_areas.corner.width() - give;
+        m_corner->setMask(QRegion(columnOnLeft() ? QRect(0, 0, kept, m_areas.corner.height())
+                                                 : QRect(give, 0, kept, m_areas.corner.height())));
+    }
     if (!m_areas.bar.isEmpty()) {
         const int overflow = m_areas.barKeep.right() + 8 - viewport()->width();
         m_bar->move(-std::clamp(overflow, 0, std::max(0, m_areas.barKeep.left() - 8)),
                     m_areas.bar.top());
     }
+    for (const auto& [kept, at] : m_kept)
+        if (kept)
+            kept->move(std::clamp(at.x(), 0, std::max(0, viewport()->width() - kept->width())),
+                       std::clamp(at.y(), 0, std::max(0, viewport()->height() - kept->height())));
+}
+
+void FrozenPaneArea::keepInView(QWidget* widget) {
+    const auto found = locate(widget);
+    if (!found)
+        return;
+    // It looks as it did on the client, and hides what scrolls under it.
+    const QPalette palette = widget->palette();
+    const QFont font = widget->font();
+    const bool hidden = widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    widget->setParent(viewport());
+    widget->setPalette(palette);
+    widget->setFont(font);
+    widget->setAutoFillBackground(true);
+    widget->resize(found->second.size());
+    widget->setVisible(!hidden);
+    m_kept.emplace_back(widget, found->second.topLeft());
+    placePanes();
 }
 
 void FrozenPaneArea::scrollContentsBy(int dx, int dy) {
@@ -178,9 +208,14 @@ std::optional<std::pair<QWidget*, QRect>> FrozenPaneArea::locate(QWidget* target
 }
 
 void FrozenPaneArea::bringIntoView(QWidget* target, int margin) {
-    const auto found = locate(target);
+    auto found = locate(target);
     if (!found)
         return;
+    if (m_focusPart) {
+        const QRect part = m_focusPart(target);
+        if (!part.isEmpty())
+            found->second = part.translated(found->second.topLeft());
+    }
     // What has to come into view across and down: the rows scroll only
     // across, the column only down, the corner never.
     QRect across;

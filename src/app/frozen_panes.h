@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QRect>
 #include <QScrollArea>
 
@@ -28,6 +29,10 @@ public:
         QRect corner;
         QRect bar;
         QRect barKeep;
+        // How much of its inner side the corner leaves to the rows before
+        // the grid has scrolled (a header that sticks out beside the grid's
+        // first column), taken back as the grid scrolls across.
+        int cornerGive = 0;
     };
 
     // What the scroll bars' handles are drawn with.
@@ -45,9 +50,16 @@ public:
     void setCompanions(std::function<std::vector<QWidget*>(QWidget*)> companions) {
         m_companions = std::move(companions);
     }
+    // The part of a widget the focus is on, in the widget's coordinates (a
+    // grid's box); an empty rectangle stands for the whole widget.
+    void setFocusPart(std::function<QRect(QWidget*)> part) { m_focusPart = std::move(part); }
     // Where the client's own controls can be seen, in viewport coordinates:
     // the viewport less the panes.
     QRect clearArea() const;
+    // Keeps a control of the client (a note, a notice) where it is seen
+    // before anything scrolls, over whatever scrolls under it, moved in only
+    // as far as it must be to lie whole in the viewport.
+    void keepInView(QWidget* widget);
 
     QWidget* rowsPane() const { return m_rows; }
     QWidget* columnPane() const { return m_column; }
@@ -72,11 +84,14 @@ private:
     std::optional<std::pair<QWidget*, QRect>> locate(QWidget* widget) const;
 
     Areas m_areas;
+    // Each control kept in view, with its place in the client.
+    std::vector<std::pair<QPointer<QWidget>, QPoint>> m_kept;
     QWidget* m_column = nullptr;
     QWidget* m_rows = nullptr;
     QWidget* m_corner = nullptr;
     QWidget* m_bar = nullptr;
     std::function<std::vector<QWidget*>(QWidget*)> m_companions;
+    std::function<QRect(QWidget*)> m_focusPart;
 };
 
 } // namespace veskar

@@ -1,7 +1,9 @@
 #include "app/grid_navigation.h"
-#include "app/crosspoint_box.h"
+
+#include <Qt>
 
 #include <algorithm>
+#include <array>
 
 namespace veskar {
 
@@ -36,23 +38,6 @@ std::optional<int> gridMove(int k, int key) {
                 std::clamp(crosspointInput(k) + move.inputs, 1, ChannelsPerSide),
                 std::clamp(crosspointOutput(k) + move.outputs, 1, ChannelsPerSide));
     return std::nullopt;
-}
-
-void GridNavigation::focused(int k) {
-    if (!isCrosspointIndex(k) || k == m_current)
-        return;
-    // Only the current box is a Tab stop; the others still take a click.
-    m_boxes[static_cast<std::size_t>(m_current)]->setFocusPolicy(Qt::ClickFocus);
-    m_boxes[static_cast<std::size_t>(k)]->setFocusPolicy(Qt::StrongFocus);
-    m_current = k;
-}
-
-bool GridNavigation::keyPressed(int k, int key) {
-    const auto target = gridMove(k, key);
-    if (!target)
-        return false;
-    m_boxes[static_cast<std::size_t>(*target)]->setFocus(Qt::OtherFocusReason);
-    return true;
 }
 
 } // namespace veskar

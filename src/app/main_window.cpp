@@ -3,8 +3,10 @@
 #include "app/compare_window.h"
 #include "app/help_dialog.h"
 #include "app/layout_geometry.h"
+#include "app/offline_page.h"
 #include "app/panel_accessibility.h"
 #include "app/panel_fonts.h"
+#include "app/presets_compare_window.h"
 #include "app/program_art.h"
 #include "app/remote_bridge.h"
 #include "app/scene_dock.h"
@@ -25,6 +27,8 @@
 #include <QStyle>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace veskar {
 
 VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent,
@@ -35,11 +39,14 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent,
     if (!devicesForRun.empty())
         m_settings.devicesForRun(devicesForRun);
     // Without a list, the device of the last connect, or the page's default
-    // address on a first start.
-    std::vector<DeviceEntry> entries = m_settings.devices().devices;
+    // address on a first start; with a damaged one, no device at all.
+    const StoredDevices stored = m_settings.devices();
+    std::vector<DeviceEntry> entries = stored.devices;
     if (entries.empty())
         entries.push_back({});
     makeDevice(entries.front());
+    // The panel's scene list: a restart's next Go plays what the last left selected.
+    sceneCue().keepSelection();
     usePanelFontEverywhere();
     installPanelAccessibility();
     setObjectName(QStringLiteral("VESKAR24form"));
@@ -63,8 +70,8 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent,
     // After the link's listeners: it listens after them.
     m_remote = std::make_unique<RemoteBridge>(m_set, m_log, m_settings, this);
     connect(RemoteControlAction, &QAction::triggered, m_remote.get(), &RemoteBridge::showDialog);
-    m_remote->goAcrossDevices = [this](const QString& scene) {
-        return scene.isEmpty() ? sceneGo(Origin::Remote) : sceneRecall(scene, Origin::Remote);
+    m_remote->goAcrossDevices = [this](QString scene, Actor actor) {
+        return playScene(std::move(scene), std::move(actor));
     };
 
     for (std::size_t n = 1; n < entries.size(); ++n) {
@@ -72,8 +79,20 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent,
         page(static_cast<int>(n)).build();
         attachDevice(static_cast<int>(n));
     }
+    // The page shown when the panel closed, read before any page is shown.
+    const int kept = m_settings.shownDevice(deviceCount());
     showDeviceCount();
     page().txtHost->setFocus();
+    if (!stored.damage.isEmpty()) {
+        // Nothing stands in for the list: remote control and a Connect
+        // reach no device until the operator gives one.
+        page().setHostText({});
+        page().showNote(QStringLiteral("The list of devices kept could not be read (%1): it is "
+                                       "kept as it is and no device is used. Type a device's "
+                                       "address and press Connect, or add devices.")
+                            .arg(stored.damage));
+    }
+    showDevice(kept);
 }
 
 void VESKAR24form::fitToScreen() {
@@ -103,10 +122,12 @@ void VESKAR24form::fitToScreen() {
 }
 
 VESKAR24form::~VESKAR24form() {
-    for (const auto& device : m_devices)
-        device->control->closing();
+    // A question still open answers into nothing from here on.
+    m_lifetime.reset();
+    endProcedures();
     delete m_help.data();
     delete m_compare.data();
+    delete m_presetsCompare.data();
 }
 
 void VESKAR24form::showEvent(QShowEvent* event) {
@@ -119,14 +140,40 @@ void VESKAR24form::showEvent(QShowEvent* event) {
     restoreScenes();
 }
 
-void VESKAR24form::closeEvent(QCloseEvent* event) {
+void VESKAR24form::endProcedures() {
     // Any wait in progress gives up, and its procedure returns at once.
     for (const auto& device : m_devices)
         device->control->closing();
+    rejectDialogs();
+}
+
+void VESKAR24form::rejectDialogs() {
+    // A procedure awaiting the operator's answer ends too, while the
+    // controller and page it uses still exist.
+    for (QDialog* dialog : findChildren<QDialog*>())
+        if (dialog->isVisible())
+            dialog->reject();
+}
+
+void VESKAR24form::closeEvent(QCloseEvent* event) {
+    // A preset edited without a device is not lost on a slip of the hand:
+    // each with changes not saved is asked about, and the answers close the
+    // window again.
+    const bool unsaved = std::any_of(m_offline.begin(), m_offline.end(),
+                                     [](const auto& offline) { return offline->unsaved(); });
+    if (unsaved) {
+        event->ignore();
+        if (!m_askingToClose)
+            closeAfterAsking();
+        return;
+    }
+    endProcedures();
     if (m_help)
         m_help->close();
     if (m_compare)
         m_compare->close();
+    if (m_presetsCompare)
+        m_presetsCompare->close();
     event->accept();
 }
 
@@ -177,10 +224,19 @@ void VESKAR24form::showControllerState() {
 }
 
 void VESKAR24form::setFileMenuEnabled(bool enabled) {
-    File->menuAction()->setEnabled(enabled);
-    // A disabled menu alone would still let Ctrl+O and Ctrl+S through.
+    const bool offline = shownOffline() != nullptr;
+    // Open Preset for Editing needs no device: the menu always opens, and
+    // each item is on or off by itself (which also holds its shortcut back).
+    File->menuAction()->setEnabled(true);
     for (QAction* action : std::as_const(m_fileActions))
-        action->setEnabled(enabled);
+        action->setEnabled(enabled && !offline);
+    // On a preset opened for editing, Save writes its file.
+    Save->setEnabled(enabled || offline);
+    // A preset's own sheet is what the file holds, device or not.
+    ExportSheetAction->setEnabled(enabled || offline);
+    PrintAction->setEnabled(enabled || offline);
+    SendToDevice->setEnabled(offline);
+    ClosePreset->setEnabled(offline);
 }
 
 } // namespace veskar

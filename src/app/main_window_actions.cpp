@@ -4,8 +4,8 @@
 #include "app/about_box.h"
 #include "app/compare_window.h"
 #include "app/help_dialog.h"
+#include "app/offline_page.h"
 #include "app/screen_fit.h"
-#include "link/procedure_stacks.h"
 #include "presets/load_preset.h"
 #include "presets/preset_diff.h"
 #include "presets/save_preset.h"
@@ -28,34 +28,47 @@ void VESKAR24form::refreshFromDevice() {
     controller().refresh();
 }
 
-void VESKAR24form::startFrom(const CommandLine& line) {
-    // The devices for this run already hold their addresses.
-    const QString host = line.hosts.size() == 1 ? line.hosts.front().address : QString();
-    const auto first = [this, &line, &host] {
-        controller(0).startFrom({host, line.connect, line.presetPath, line.fullLoad},
-                                [this] { page(0).cmdConnect->click(); });
-    };
-    if (!line.connect || deviceCount() == 1) {
-        first();
-        return;
-    }
-    // Every device connects at once: one that does not answer holds up none.
-    std::vector<ProcedureStacks::Procedure> connects{first};
-    for (int n = 1; n < deviceCount(); ++n)
-        connects.push_back([this, n] { page(n).cmdConnect->click(); });
-    ProcedureStacks::runAtOnce(connects);
+QCoro::Task<> VESKAR24form::pressConnect(int index) {
+    page(index).cmdConnect->click();
+    DeviceLink& link = controller(index).link();
+    if (link.connecting())
+        co_await link.waits().until([&link] { return !link.connecting(); });
 }
 
-void VESKAR24form::compareWithPreset() {
+QCoro::Task<> VESKAR24form::startFrom(CommandLine line) {
+    // The devices for this run already hold their addresses.
+    const QString host = line.hosts.size() == 1 ? line.hosts.front().address : QString();
+    QCoro::Task<> first = controller(0).startFrom(
+        {host, line.connect, line.presetPath, line.fullLoad}, [this] { return pressConnect(0); });
+    // Every device connects at once: one that does not answer holds up none.
+    std::vector<QCoro::Task<>> others;
+    if (line.connect)
+        for (int n = 1; n < deviceCount(); ++n)
+            others.push_back(pressConnect(n));
+    co_await first;
+    for (QCoro::Task<>& other : others)
+        co_await other;
+}
+
+QCoro::Task<> VESKAR24form::compareWithPreset() {
     if (!controller().startsFileItem(DeviceController::Procedure::Compare))
-        return;
-    const auto path = choosePresetFile(page());
-    if (!path)
-        return;
-    const auto preset = readCheckedPreset(page(), *path);
-    if (!preset)
-        return;
-    showComparison(QFileInfo(*path).fileName(), *preset);
+        return comparePresetOn(nullptr);
+    return comparePresetOn(&page());
+}
+
+QCoro::Task<> VESKAR24form::comparePresetOn(QPointer<DevicePage> on) {
+    if (!on)
+        co_return;
+    const auto path = co_await choosePresetFile(*on);
+    // The page may have gone, or another be shown, while the dialog was open:
+    // the comparison is with the page it was chosen on.
+    if (!path || !on)
+        co_return;
+    const auto preset = readCheckedPreset(*on, *path);
+    if (!preset || !on)
+        co_return;
+    if (on == &page())
+        showComparison(QFileInfo(*path).fileName(), *preset);
 }
 
 void VESKAR24form::showComparison(const QString& title, const PresetSetting& preset) {
@@ -80,11 +93,7 @@ void VESKAR24form::showComparison(const QString& title, const PresetSetting& pre
     });
     compared->markCrosspoints(marked);
     // Beside the panel where there is room: the marks it explains are on the grid.
-    if (const QScreen* shown = screen()) {
-        m_compare->adjustSize();
-        m_compare->move(besideMainWindow(frameGeometry(), m_compare->size() + FrameAllowance,
-                                         shown->availableGeometry()));
-    }
+    placeBeside(m_compare);
     m_compare->show();
 }
 
@@ -92,8 +101,8 @@ CompareWindow* VESKAR24form::compareWindow() const {
     return m_compare.data();
 }
 
-void VESKAR24form::recallChangesOnly() {
-    controller().recallChangesOnly();
+QCoro::Task<> VESKAR24form::recallChangesOnly() {
+    return controller().recallChangesOnly();
 }
 
 void VESKAR24form::showHelp() {
@@ -112,16 +121,21 @@ void VESKAR24form::showAbout() {
     m_prompts.message(aboutText(PanelSettings::fileName(), m_log.folder()));
 }
 
-void VESKAR24form::loadPresetWithAddress() {
-    controller().loadPreset(PresetAddress::Use);
+QCoro::Task<> VESKAR24form::loadPresetWithAddress() {
+    return controller().loadPreset(PresetAddress::Use);
 }
 
-void VESKAR24form::loadPresetWithoutAddress() {
-    controller().loadPreset(PresetAddress::Keep);
+QCoro::Task<> VESKAR24form::loadPresetWithoutAddress() {
+    return controller().loadPreset(PresetAddress::Keep);
 }
 
-void VESKAR24form::savePreset() {
-    controller().savePreset();
+QCoro::Task<> VESKAR24form::savePreset() {
+    // A preset opened for editing is written to its own file.
+    if (OfflinePage* offline = shownOffline()) {
+        offline->save();
+        co_return;
+    }
+    co_await controller().savePreset();
 }
 
 } // namespace veskar

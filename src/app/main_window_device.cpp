@@ -38,11 +38,13 @@ void VESKAR24form::setReconnectAutomatically(bool on) {
 }
 
 void VESKAR24form::applyRunOptions(const CommandLine& line) {
-    controller().applyRunOptions(line.follow, line.followSeconds, line.reconnect);
+    // Every device of the run; one added later takes them from the settings.
+    for (int n = 0; n < deviceCount(); ++n)
+        controller(n).applyRunOptions(line.follow, line.followSeconds, line.reconnect);
 }
 
-void VESKAR24form::restoreLastKnown() {
-    controller().restoreLastKnown();
+QCoro::Task<> VESKAR24form::restoreLastKnown() {
+    return controller().restoreLastKnown();
 }
 
 void VESKAR24form::keepDeviceSetting() {

@@ -1,6 +1,8 @@
 // The Edit menu: undo and redo of confirmed steps, and protected outputs.
 #include "app/main_window.h"
 
+#include "app/offline_page.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -36,7 +38,8 @@ void VESKAR24form::buildEditMenu() {
     auto* menuKey = new QAction(this);
     menuKey->setShortcut(QKeySequence(Qt::Key_F10));
     connect(menuKey, &QAction::triggered, this, [this] {
-        // The first menu that can open: File waits for the device's routing.
+        // The first menu that can open: File, whose Open Preset for Editing
+        // needs no device.
         for (QAction* entry : menuBar()->actions())
             if (entry->menu() && entry->isEnabled()) {
                 menuBar()->setActiveAction(entry);
@@ -64,6 +67,18 @@ void VESKAR24form::buildEditMenu() {
 }
 
 void VESKAR24form::updateEditMenu() {
+    // A preset opened for editing takes back its own edits.
+    if (OfflinePage* offline = shownOffline()) {
+        const PresetEdits& edits = offline->edits();
+        const auto caption = [](const QString& verb, const QString& step) {
+            return step.isEmpty() ? verb : verb + QLatin1Char(' ') + step;
+        };
+        UndoAction->setText(caption(QStringLiteral("&Undo"), edits.undoCaption()));
+        RedoAction->setText(caption(QStringLiteral("&Redo"), edits.redoCaption()));
+        UndoAction->setEnabled(edits.canUndo());
+        RedoAction->setEnabled(edits.canRedo());
+        return;
+    }
     // With several devices, the caption says which one it acts on.
     const QString device =
         deviceCount() > 1 ? QStringLiteral(" (%1)").arg(m_set.label(shownIndex())) : QString();
@@ -73,12 +88,20 @@ void VESKAR24form::updateEditMenu() {
     RedoAction->setEnabled(controller().canRedo());
 }
 
-void VESKAR24form::undo() {
-    controller().undo();
+QCoro::Task<> VESKAR24form::undo() {
+    if (OfflinePage* offline = shownOffline()) {
+        offline->undo();
+        co_return;
+    }
+    co_await controller().undo();
 }
 
-void VESKAR24form::redo() {
-    controller().redo();
+QCoro::Task<> VESKAR24form::redo() {
+    if (OfflinePage* offline = shownOffline()) {
+        offline->redo();
+        co_return;
+    }
+    co_await controller().redo();
 }
 
 void VESKAR24form::toggleProtection(int output) {

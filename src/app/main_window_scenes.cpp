@@ -99,65 +99,89 @@ void VESKAR24form::scenePrevious() {
     sceneCue().previous();
 }
 
-bool VESKAR24form::sceneGo(Origin origin) {
+namespace {
+
+QCoro::Task<std::optional<QString>> whyNot(QCoro::Task<Refused> procedure) {
+    const Refused refused = co_await procedure;
+    if (!refused)
+        co_return std::nullopt;
+    co_return refused->reasonText();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> VESKAR24form::sceneGo(Actor actor) {
     if (deviceCount() == 1)
-        return !controller(0).sceneGo(origin);
-    const Scene* selected = sceneCue().list().selectedScene();
-    if (!selected) {
-        if (origin == Origin::Window)
-            page().showNote(Refusal::noSceneSelected().words());
-        return false;
-    }
-    const QString name = selected->name; // the Go reads the folder again
-    return goAcrossDevices(name, origin, nullptr);
+        return whyNot(controller(0).sceneGo(std::move(actor)));
+    return goAcrossDevices({}, std::move(actor));
 }
 
-bool VESKAR24form::sceneRecall(const QString& name, Origin origin, QString* error) {
+QCoro::Task<std::optional<QString>> VESKAR24form::sceneRecall(QString name, Actor actor) {
     if (deviceCount() > 1)
-        return goAcrossDevices(name, origin, error);
-    const Refused refused = controller(0).sceneRecall(name, origin);
-    if (refused && error)
-        *error = refused->reasonText();
-    return !refused;
+        return goAcrossDevices(std::move(name), std::move(actor));
+    return whyNot(controller(0).sceneRecall(std::move(name), std::move(actor)));
 }
 
-bool VESKAR24form::goAcrossDevices(const QString& name, Origin origin, QString* error) {
-    const auto refuse = [&](const Refusal& refusal) {
-        if (origin == Origin::Window)
+QCoro::Task<std::optional<QString>> VESKAR24form::goAcrossDevices(QString name, Actor actor) {
+    const SceneGo outcome = co_await playScene(std::move(name), std::move(actor));
+    if (outcome.refused)
+        co_return outcome.refused->reasonText();
+    if (outcome.succeeded())
+        co_return std::nullopt;
+    co_return (QStringList{outcome.headline()} + outcome.lines()).join(QStringLiteral("; "));
+}
+
+QCoro::Task<SceneGo> VESKAR24form::playScene(QString name, Actor actor) {
+    SceneGo refused;
+    const auto refuse = [this, &actor, &refused](const Refusal& refusal) {
+        if (actor.origin == Origin::Window)
             page().showNote(refusal.words());
-        if (error)
-            *error = refusal.reasonText();
-        return false;
+        refused.refused = refusal;
+        return refused;
     };
     // A cue under way goes on: a second Go is ignored.
     if (m_set.going())
-        return refuse(Refusal::busy(QStringLiteral("Go")));
+        co_return refuse(Refusal::busy(QStringLiteral("Go")));
     SceneCue& cue = sceneCue();
     cue.rescan();
+    if (name.isEmpty()) {
+        const Scene* selected = cue.list().selectedScene();
+        if (!selected)
+            co_return refuse(Refusal::noSceneSelected());
+        name = selected->name;
+    }
     const int row = cue.list().indexOf(name);
     if (row < 0)
-        return refuse(Refusal::unknownScene(name));
+        co_return refuse(Refusal::unknownScene(name));
     const QString path = cue.list().scenes()[static_cast<std::size_t>(row)].path;
-    // The marker moves as the cue starts, not when it has finished.
+    // The marker moves as the cue starts, not when it has finished; so does
+    // the list's line, which then follows each device's progress.
     cue.recalled(name);
-    const SceneGo outcome = m_set.go(path, origin);
-    const QString done = outcome.allDone() ? QStringLiteral("%1: done").arg(name)
-                                           : QStringLiteral("%1: not everywhere").arg(name);
-    m_sceneDock->showProgress(done);
-    page().showNote(done + QStringLiteral("\n") + outcome.lines().join(u'\n'));
-    if (!outcome.allDone() && error)
-        *error = outcome.lines().join(QStringLiteral("; "));
-    return outcome.allDone();
+    m_sceneDock->showProgress(SceneCue::goingText(name));
+    m_goScene = name;
+    QPointer<VESKAR24form> self(this);
+    const SceneGo outcome = co_await m_set.go(path, actor);
+    if (!self)
+        co_return outcome;
+    m_goScene.clear();
+    // The first line names every device the scene missed and why; the
+    // rest, each device's words, show in the note's tip and the log.
+    const QString headline = outcome.headline();
+    m_sceneDock->showProgress(headline);
+    page().showNote(headline + QStringLiteral("\n") + outcome.lines().join(u'\n'));
+    co_return outcome;
 }
 
-void VESKAR24form::saveScene(const QString& name) {
+QCoro::Task<> VESKAR24form::saveScene(QString name) {
     SceneCue& scenes = sceneCue();
-    if (SaveScene(page(), controller().presetSlot(), scenes.list(), name,
-                  m_sceneDock->askReplace)) {
-        m_log.write(Origin::Window,
-                    QStringLiteral("Scene %1 saved").arg(SceneList::sceneFileName(name)));
-        scenes.rescan();
-    }
+    QPointer<VESKAR24form> self(this);
+    const bool saved = co_await SaveScene(page(), controller().presetSlot(), scenes.list(), name,
+                                          m_sceneDock->askReplace);
+    if (!self || !saved)
+        co_return;
+    m_log.write(Origin::Window,
+                QStringLiteral("Scene %1 saved").arg(SceneList::sceneFileName(name)));
+    scenes.rescan();
 }
 
 } // namespace veskar

@@ -31,8 +31,9 @@ void VESKAR24form::buildViewMenu() {
     addDockWidget(Qt::RightDockWidgetArea, m_sceneDock);
     connect(ScenesAction, &QAction::triggered, this, &VESKAR24form::setScenesOpen);
     connect(m_sceneDock, &SceneDock::closedByOperator, this, [this] { setScenesOpen(false); });
-    connect(m_sceneDock, &SceneDock::goRequested, this, [this] { sceneGo(Origin::Window); });
-    connect(m_sceneDock, &SceneDock::saveRequested, this, &VESKAR24form::saveScene);
+    connect(m_sceneDock, &SceneDock::goRequested, this, [this] { sceneGo(Actor::window()); });
+    connect(m_sceneDock, &SceneDock::saveRequested, this,
+            [this](const QString& name) { saveScene(name); });
     connect(m_sceneDock, &SceneDock::folderChosen, this, [this](const QString& folder) {
         sceneCue().setFolder(folder);
         m_settings.setScenesFolder(folder);

@@ -1,10 +1,7 @@
 #include "app/matrix_controls.h"
 
 #include "app/control_makers.h"
-#include "app/grid_navigation.h"
 #include "app/layout_geometry.h"
-
-#include <QButtonGroup>
 
 namespace veskar {
 
@@ -16,32 +13,17 @@ MatrixControls::MatrixControls() = default;
 MatrixControls::~MatrixControls() = default;
 
 void MatrixControls::buildCrosspoints(QWidget* client) {
-    // A non-exclusive group changes nothing for the operator, but without one
-    // every untick searches all siblings for an exclusive partner, which made
-    // clearing the grid quadratic.
-    auto* group = new QButtonGroup(client);
-    group->setExclusive(false);
-    for (int k = 0; k < CrosspointCount; ++k) {
-        auto* box = new CrosspointBox(client);
-        box->setObjectName(QStringLiteral("Check1"));
-        box->setGeometry(layout::crosspointRect(k));
-        // One Tab stop for the grid; the arrow keys move inside it.
-        box->setFocusPolicy(k == 0 ? Qt::StrongFocus : Qt::ClickFocus);
-        group->addButton(box, k);
-        m_boxes[at(k)] = box;
-    }
-    m_navigation = std::make_unique<GridNavigation>(m_boxes);
-    for (int k = 0; k < CrosspointCount; ++k)
-        m_boxes[at(k)]->setNavigation(m_navigation.get(), k);
+    m_grid = new CrosspointGrid(m_model, client);
 }
 
 void MatrixControls::buildNames(QWidget* client) {
     for (int n = 0; n < NameCount; ++n) {
-        auto* name = makeTextBox(client, "Text3", QString::fromStdString(defaultChannelName(n)),
-                                 layout::nameRect(n), 8.25);
+        auto* name = makeTextBox(client, "Text3", m_model.name(n), layout::nameRect(n), 8.25);
         paintGreyBox(name);
         name->setAccessibleName(QStringLiteral("%1 %2 name").arg(sideWord(n)).arg(gainChannel(n)));
         name->setCursorPosition(0);
+        QObject::connect(name, &QLineEdit::textChanged, &m_model,
+                         [this, n](const QString& text) { m_model.setName(n, text); });
         m_names[at(n)] = name;
     }
 }
@@ -52,36 +34,36 @@ void MatrixControls::buildGains(QWidget* client, QAbstractItemModel* entries) {
         list->setObjectName(QStringLiteral("Gain"));
         list->setEditable(false);
         list->setModel(entries);
-        list->setCurrentIndex(-1); // no entry until the load step selects "0"
+        list->setCurrentIndex(m_model.gain(g)); // no entry until the load step selects "0"
         list->setGeometry(layout::gainRect(g));
+        QObject::connect(list, &QComboBox::currentIndexChanged, &m_model,
+                         [this, g](int entry) { m_model.setGain(g, entry); });
         m_gains[at(g)] = list;
     }
+    // Made before anyone else listens to the model, so a list shows its
+    // entry before a change is sent.
+    QObject::connect(&m_model, &MatrixModel::gainChanged, m_gains[0],
+                     [this](int g) { gain(g)->setCurrentIndex(m_model.gain(g)); });
 }
 
 int MatrixControls::crosspointValue(int k) const {
-    if (!isCrosspointIndex(k))
-        return 0;
-    const auto state = box(k)->checkState();
-    return state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0;
+    return m_model.crosspoint(k);
 }
 
 void MatrixControls::setCrosspointValue(int k, int value) {
-    if (isCrosspointIndex(k))
-        box(k)->setChecked(value == 1);
+    m_model.setCrosspoint(k, value == 1 ? 1 : 0);
 }
 
 int MatrixControls::gainEntry(int g) const {
-    return isGainSelector(g) ? gain(g)->currentIndex() : -1;
+    return m_model.gain(g);
 }
 
 void MatrixControls::setGainEntry(int g, int entry) {
-    // setCurrentIndex with an index outside the list would clear it silently.
-    if (isGainSelector(g))
-        gain(g)->setCurrentIndex(isGainEntry(entry) ? entry : -1);
+    m_model.setGain(g, entry);
 }
 
 QString MatrixControls::channelName(int n) const {
-    return isGainSelector(n) ? name(n)->text() : QString();
+    return m_model.name(n);
 }
 
 void MatrixControls::setChannelName(int n, const QString& text) {

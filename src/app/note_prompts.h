@@ -13,8 +13,12 @@ public:
     explicit NotePrompts(Panel& panel) : m_panel(panel) {}
 
     void message(const QString& text) override { m_panel.showNote(text); }
-    std::optional<QString> openFile(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> saveFile(const FileDialogRequest&) override { return std::nullopt; }
+    QCoro::Task<std::optional<QString>> openFile(FileDialogRequest) override {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> saveFile(FileDialogRequest) override {
+        co_return std::nullopt;
+    }
 
 private:
     Panel& m_panel;

@@ -9,6 +9,8 @@
 #include "remote/remote_command.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace veskar {
 
@@ -16,6 +18,40 @@ namespace {
 
 QString text(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+// How a Go across devices is answered: a refusal found before it started
+// at once, while the call has not returned; its end, device by device,
+// through `later`.
+struct GoAnswer {
+    bool returned = false;
+    std::string now;
+    remote::SceneAnswer later;
+};
+
+QCoro::Task<> answerGoAtEnd(QCoro::Task<SceneGo> go, std::shared_ptr<GoAnswer> answer) {
+    SceneGo outcome;
+    try {
+        outcome = co_await go;
+    } catch (...) {
+        co_return; // it has no reason to give: the sender is told nothing
+    }
+    if (outcome.refused) {
+        std::string why = outcome.refused->oscReason();
+        if (!answer->returned)
+            answer->now = std::move(why);
+        else if (answer->later)
+            answer->later({}, why);
+        co_return;
+    }
+    std::vector<remote::SceneMiss> missed;
+    for (const DeviceGo& device : outcome.devices)
+        if (device.missed())
+            missed.push_back({device.device.toStdString(), device.oscReason()});
+    const std::string why =
+        outcome.reachedNone() ? std::string(remote::reason::SceneNotRecalled) : std::string();
+    if (answer->later)
+        answer->later(missed, why);
 }
 
 } // namespace
@@ -26,11 +62,17 @@ RemoteBridge::RemoteBridge(DeviceSet& devices, EventLog& log, PanelSettings& set
       m_control(static_cast<remote::RemoteDevices&>(*this)) {
     followDevices();
     connect(&m_devices, &DeviceSet::devicesChanged, this, &RemoteBridge::followDevices);
-    // A Go across devices is one scene recalled, once every device has it.
-    connect(&m_devices, &DeviceSet::goEnded, this, [this](const SceneGo& outcome) {
-        if (outcome.allDone())
-            m_control.tellScene(outcome.scene.toStdString());
-    });
+    connect(&m_devices, &DeviceSet::goEnded, this, &RemoteBridge::tellGo);
+}
+
+void RemoteBridge::tellGo(const SceneGo& outcome) {
+    const std::string scene = outcome.scene.toStdString();
+    if (m_devices.size() > 1)
+        for (const DeviceGo& device : outcome.devices)
+            if (device.reached() && !device.device.isEmpty())
+                m_control.tellScene(scene, device.device.toStdString());
+    if (outcome.succeeded())
+        m_control.tellScene(scene);
 }
 
 void RemoteBridge::followDevices() {
@@ -45,29 +87,27 @@ void RemoteBridge::followDevices() {
             continue;
         }
         targets.push_back(std::make_unique<RemoteDevice>(
-            controller, m_control, m_log, [this, &controller] { return nameOf(controller); },
-            [this](const remote::RemoteCommand& c) { return panelScene(c); }));
+            controller, m_control, m_log, [this, &controller] { return nameOf(controller); }));
     }
     m_targets = std::move(targets);
 }
 
-std::optional<std::string> RemoteBridge::panelScene(const remote::RemoteCommand& c) {
+std::optional<std::string> RemoteBridge::playScene(const remote::RemoteCommand& c,
+                                                   const std::string& sender,
+                                                   remote::SceneAnswer answer) {
     if (m_devices.size() < 2 || !goAcrossDevices)
         return std::nullopt;
     const bool go = c.kind == remote::RemoteCommand::Kind::SceneGo;
-    if (m_devices.going())
-        return std::string(remote::reason::Busy);
-    // The window's scene list is the first device's cue, read afresh.
-    SceneCue& cue = m_devices.controller(0).scenes();
-    cue.rescan();
-    const SceneList& list = cue.list();
-    if (go && !list.selectedScene())
-        return std::string(remote::reason::NoSceneSelected);
-    if (!go && list.indexOf(text(c.scene)) < 0)
-        return std::string(remote::reason::UnknownScene);
-    if (goAcrossDevices(go ? QString() : text(c.scene)))
-        return std::string();
-    return std::string(remote::reason::SceneNotRecalled);
+    m_log.write(Origin::Remote,
+                text(sender) + (go ? QStringLiteral(" Scene Go")
+                                   : QStringLiteral(" Scene Recall %1").arg(text(c.scene))));
+    auto reply = std::make_shared<GoAnswer>();
+    reply->later = std::move(answer);
+    // Runs until the Go's first wait; past it, it goes on by itself.
+    answerGoAtEnd(goAcrossDevices(go ? QString() : text(c.scene), Actor::remote(text(sender))),
+                  reply);
+    reply->returned = true;
+    return reply->now;
 }
 
 std::string RemoteBridge::nameOf(const DeviceController& device) const {

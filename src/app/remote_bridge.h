@@ -1,10 +1,13 @@
 #pragma once
 
 #include "app/remote_device.h"
+#include "control/actor.h"
+#include "control/scene_go.h"
 #include "remote/remote_control.h"
 #include "remote/remote_target.h"
 #include "settings/panel_settings.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -55,20 +58,26 @@ public:
     remote::RemoteControl& control() { return m_control; }
 
     // With several devices, the window's Go on the selected scene (an empty
-    // name) or on the scene of that name, across every device: whether it
-    // was done everywhere.
-    std::function<bool(const QString& scene)> goAcrossDevices;
+    // name) or on the scene of that name, across every device, in the
+    // actor's name: what each device did, or why it was refused at once.
+    std::function<QCoro::Task<SceneGo>(QString scene, Actor actor)> goAcrossDevices;
 
     // RemoteDevices
     remote::RemoteTarget& first() override;
     remote::RemoteTarget* named(const std::string& name) override;
     std::vector<std::string> names() const override;
+    // With several devices: goAcrossDevices, answered device by device.
+    std::optional<std::string> playScene(const remote::RemoteCommand& command,
+                                         const std::string& sender,
+                                         remote::SceneAnswer answer) override;
 
 private:
     // One target per device of the set, in its order.
     void followDevices();
     std::string nameOf(const DeviceController& device) const;
-    std::optional<std::string> panelScene(const remote::RemoteCommand& command);
+    // Subscribers hear each device a Go reached, then the scene when it
+    // reached every device it was meant for.
+    void tellGo(const SceneGo& outcome);
     Panel& firstPanel() const;
     void tellConnected();
 

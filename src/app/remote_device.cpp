@@ -8,6 +8,9 @@
 #include "protocol/pending_changes.h"
 #include "remote/osc_dispatch.h"
 
+#include <memory>
+#include <utility>
+
 namespace veskar {
 
 namespace {
@@ -16,13 +19,43 @@ QString text(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// How a procedure's end is answered: at once while the call has not
+// returned, later once it has.
+struct Answer {
+    bool returned = false;
+    std::string now;
+    remote::LaterAnswer later;
+};
+
+QCoro::Task<> answerAtEnd(QCoro::Task<Refused> procedure, std::shared_ptr<Answer> answer) {
+    Refused refused;
+    try {
+        refused = co_await procedure;
+    } catch (...) {
+        co_return; // it has no reason to give: the sender is told nothing
+    }
+    std::string why = refused ? refused->oscReason() : std::string();
+    if (!answer->returned)
+        answer->now = std::move(why);
+    else if (!why.empty() && answer->later)
+        answer->later(why);
+}
+
 } // namespace
 
+std::string answerOf(QCoro::Task<Refused> procedure, remote::LaterAnswer later) {
+    auto answer = std::make_shared<Answer>();
+    answer->later = std::move(later);
+    // Runs until the procedure's first wait; past it, it goes on by itself.
+    answerAtEnd(std::move(procedure), answer);
+    answer->returned = true;
+    return answer->now;
+}
+
 RemoteDevice::RemoteDevice(DeviceController& device, remote::RemoteControl& control,
-                           EventLog& panelLog, std::function<std::string()> name,
-                           PanelScene panelScene)
+                           EventLog& panelLog, std::function<std::string()> name)
     : m_device(device), m_panel(device.panel()), m_control(control), m_panelLog(panelLog),
-      m_name(std::move(name)), m_panelScene(std::move(panelScene)) {
+      m_name(std::move(name)) {
     DeviceLink& link = m_device.link();
     connect(&link, &DeviceLink::confirmedChanged, this,
             [this](const MatrixSetting& before, const MatrixSetting& after) {
@@ -48,7 +81,13 @@ bool RemoteDevice::busy() const {
 bool RemoteDevice::isProtected(int output) const {
     // Protections that could not be read may have covered any output.
     const DeviceController& device = m_device;
-    return device.protectionsUnchecked() || device.protectedOutputs().contains(output);
+    if (device.protectionsUnchecked())
+        return true;
+    // Any route of the output: the device's one gate decides.
+    const int item = ControlId::crosspoint(crosspointIndex(1, output)).item();
+    const MatrixSetting& held = device.link().confirmed();
+    const int now = valueIn(held, *ControlId::fromItem(item));
+    return device.protectionGate().check(item, now, now == 1 ? 0 : 1, held, held).has_value();
 }
 
 std::string RemoteDevice::changesHeld() const {
@@ -58,9 +97,10 @@ std::string RemoteDevice::changesHeld() const {
 bool RemoteDevice::isProtectedGain(int selector, int entry) const {
     // The routes the device holds and those the window shows on their way.
     const MatrixSetting& device = m_device.link().confirmed();
-    return m_device.protectedOutputs().keepsChange(
-        ControlId::gain(selector).item(), device.gains[static_cast<std::size_t>(selector)], entry,
-        device, matrixOf(settingOnPanel(m_panel)));
+    return m_device.protectionGate()
+        .check(ControlId::gain(selector).item(), device.gains[static_cast<std::size_t>(selector)],
+               entry, device, matrixOf(settingOnPanel(m_panel)))
+        .has_value();
 }
 
 void RemoteDevice::change(int item, int value, const std::string& sender) {
@@ -89,21 +129,16 @@ void RemoteDevice::setGain(int selector, int entry, const std::string& sender) {
 void RemoteDevice::refresh(const std::string& sender) {
     m_device.eventLog().write(Origin::Remote,
                               text(sender) + QStringLiteral(" Refresh from Device"));
-    const DeviceController::UnattendedScope unattended(m_device);
-    m_device.refresh();
+    m_device.refresh(Actor::remote(text(sender)));
 }
 
-std::string RemoteDevice::undo(const std::string& sender) {
-    const DeviceController::OriginScope origin(m_device, Origin::Remote, text(sender));
-    const DeviceController::UnattendedScope unattended(m_device);
-    const Refused refused = m_device.undo();
-    return refused ? refused->oscReason() : std::string();
+std::string RemoteDevice::undo(const std::string& sender, remote::LaterAnswer later) {
+    return answerOf(m_device.undo(Actor::remote(text(sender))), std::move(later));
 }
 
-std::string RemoteDevice::scene(const remote::RemoteCommand& c, const std::string& sender) {
+std::string RemoteDevice::scene(const remote::RemoteCommand& c, const std::string& sender,
+                                remote::LaterAnswer later) {
     using Kind = remote::RemoteCommand::Kind;
-    const DeviceController::OriginScope origin(m_device, Origin::Remote, text(sender));
-    const DeviceController::UnattendedScope unattended(m_device);
     switch (c.kind) {
     case Kind::SceneNext:
         log(sender, QStringLiteral("Scene Next"));
@@ -113,19 +148,14 @@ std::string RemoteDevice::scene(const remote::RemoteCommand& c, const std::strin
         log(sender, QStringLiteral("Scene Previous"));
         m_device.scenes().previous();
         return {};
-    case Kind::SceneGo: {
-        log(sender, QStringLiteral("Scene Go"));
-        if (const auto across = m_panelScene ? m_panelScene(c) : std::nullopt)
-            return *across;
-        const Refused refused = m_device.sceneGo(Origin::Remote);
-        return refused ? refused->oscReason() : std::string();
-    }
+    case Kind::SceneGo:
     case Kind::SceneRecall: {
-        log(sender, QStringLiteral("Scene Recall %1").arg(text(c.scene)));
-        if (const auto across = m_panelScene ? m_panelScene(c) : std::nullopt)
-            return *across;
-        const Refused refused = m_device.sceneRecall(text(c.scene), Origin::Remote);
-        return refused ? refused->oscReason() : std::string();
+        const bool go = c.kind == Kind::SceneGo;
+        log(sender,
+            go ? QStringLiteral("Scene Go") : QStringLiteral("Scene Recall %1").arg(text(c.scene)));
+        const Actor actor = Actor::remote(text(sender));
+        return answerOf(go ? m_device.sceneGo(actor) : m_device.sceneRecall(text(c.scene), actor),
+                        std::move(later));
     }
     default:
         return remote::reason::UnknownAddress;
@@ -174,6 +204,12 @@ void RemoteDevice::refusalsCounted(const std::string& sender, int count) {
 
 void RemoteDevice::subscriptionEnded(const std::string& sender, const std::string& why) {
     log(sender, QStringLiteral("unsubscribed (%1)").arg(text(why)));
+}
+
+void RemoteDevice::subscriptionsCounted(const std::string& sender, int count) {
+    m_panelLog.write(
+        Origin::Remote,
+        QStringLiteral("%1 more subscribes and unsubscribes from %2").arg(count).arg(text(sender)));
 }
 
 void RemoteDevice::log(const std::string& sender, const QString& line) {

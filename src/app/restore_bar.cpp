@@ -1,5 +1,7 @@
 #include "app/restore_bar.h"
 
+#include "presets/recall_wording.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -36,10 +38,9 @@ RestoreBar::RestoreBar(QWidget* parent) : QFrame(parent) {
 
 void RestoreBar::offer(std::size_t differences) {
     m_count = differences;
-    m_text->setText(
-        QStringLiteral("The device differs from the last known setting: %1 %2.")
-            .arg(differences)
-            .arg(differences == 1 ? QStringLiteral("difference") : QStringLiteral("differences")));
+    m_text->setText(QStringLiteral("The device differs from the last known setting: %1.")
+                        .arg(counted(differences, QStringLiteral("difference"),
+                                     QStringLiteral("differences"))));
     setAccessibleDescription(m_text->text());
     adjustSize();
     show();

@@ -1,5 +1,8 @@
 #include "app/scene_dock.h"
 
+#include "app/dialog_answer.h"
+#include "app/yes_no_box.h"
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -10,7 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 
@@ -97,24 +100,9 @@ SceneDock::SceneDock(SceneCue& cue, QWidget* parent)
     setTabOrder(goButton, nextButton);
     setTabOrder(nextButton, saveButton);
 
-    askName = [this]() -> std::optional<QString> {
-        bool ok = false;
-        const QString name =
-            QInputDialog::getText(this, QStringLiteral("Save Current as Scene"),
-                                  QStringLiteral("Scene name:"), QLineEdit::Normal, QString(), &ok);
-        return ok ? std::optional<QString>(name) : std::nullopt;
-    };
-    askReplace = [this](const QString& name) {
-        return QMessageBox::question(
-                   this, QStringLiteral("VESKAR24"),
-                   QStringLiteral("The scene \"%1\" exists. Replace it?").arg(name),
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-    };
-    askFolder = [this](const QString& from) -> std::optional<QString> {
-        const QString folder =
-            QFileDialog::getExistingDirectory(this, QStringLiteral("Scene Folder"), from);
-        return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
-    };
+    askName = [this] { return nameByDialog(); };
+    askReplace = [this](QString name) { return replaceByDialog(std::move(name)); };
+    askFolder = [this](QString from) { return folderByDialog(std::move(from)); };
 
     connect(&m_cue, &SceneCue::listChanged, this, &SceneDock::showList);
     connect(&m_cue, &SceneCue::selectionChanged, this, &SceneDock::showSelection);
@@ -126,15 +114,55 @@ SceneDock::SceneDock(SceneCue& cue, QWidget* parent)
     connect(goButton, &QPushButton::clicked, this, [this] { Q_EMIT goRequested(); });
     connect(nextButton, &QPushButton::clicked, &m_cue, &SceneCue::next);
     connect(previousButton, &QPushButton::clicked, &m_cue, &SceneCue::previous);
-    connect(folderButton, &QPushButton::clicked, this, [this] {
-        if (const auto folder = askFolder(m_cue.folder()))
-            Q_EMIT folderChosen(*folder);
-    });
-    connect(saveButton, &QPushButton::clicked, this, [this] {
-        if (const auto name = askName())
-            Q_EMIT saveRequested(*name);
-    });
+    connect(folderButton, &QPushButton::clicked, this, [this] { chooseFolder(); });
+    connect(saveButton, &QPushButton::clicked, this, [this] { chooseName(); });
     updateButtons();
+}
+
+// The dialogs are the dock's children: the dock going takes them with it,
+// and their waits resume with nothing without touching the dock.
+QCoro::Task<std::optional<QString>> SceneDock::nameByDialog() {
+    QPointer<QInputDialog> dialog = new QInputDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Save Current as Scene"));
+    dialog->setLabelText(QStringLiteral("Scene name:"));
+    dialog->setTextEchoMode(QLineEdit::Normal);
+    dialog->open();
+    const std::optional<int> result = co_await DialogAnswer(dialog);
+    if (result != QDialog::Accepted || !dialog)
+        co_return std::nullopt;
+    co_return dialog->textValue();
+}
+
+QCoro::Task<bool> SceneDock::replaceByDialog(QString name) {
+    return askYesNo(this, QStringLiteral("The scene \"%1\" exists. Replace it?").arg(name));
+}
+
+QCoro::Task<std::optional<QString>> SceneDock::folderByDialog(QString from) {
+    QPointer<QFileDialog> dialog = new QFileDialog(this, QStringLiteral("Scene Folder"), from);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    dialog->open();
+    const std::optional<int> result = co_await DialogAnswer(dialog);
+    if (result != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    const QString folder = dialog->selectedFiles().constFirst();
+    co_return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
+}
+
+QCoro::Task<> SceneDock::chooseFolder() {
+    QPointer<SceneDock> self(this);
+    const auto folder = co_await askFolder(m_cue.folder());
+    if (self && folder)
+        Q_EMIT folderChosen(*folder);
+}
+
+QCoro::Task<> SceneDock::chooseName() {
+    QPointer<SceneDock> self(this);
+    const auto name = co_await askName();
+    if (self && name)
+        Q_EMIT saveRequested(*name);
 }
 
 void SceneDock::showProgress(const QString& text) {

@@ -2,6 +2,7 @@
 
 #include "control/scene_cue.h"
 
+#include <QCoro/QCoroTask>
 #include <QDockWidget>
 
 #include <functional>
@@ -25,13 +26,14 @@ public:
     // Go and Save wait for a device that has reported, as the File items do.
     void setDeviceReady(bool ready);
 
-    // What the operator is asked; tests answer instead of a dialog.
+    // What the operator is asked, each by a dialog opened with open() and
+    // answered by its signal; tests answer instead of a dialog.
     // The new scene's name, or nothing when cancelled.
-    std::function<std::optional<QString>()> askName;
+    std::function<QCoro::Task<std::optional<QString>>()> askName;
     // Whether the existing scene `name` may be replaced.
-    std::function<bool(const QString& name)> askReplace;
+    std::function<QCoro::Task<bool>(QString name)> askReplace;
     // A folder, or nothing when cancelled.
-    std::function<std::optional<QString>(const QString& from)> askFolder;
+    std::function<QCoro::Task<std::optional<QString>>(QString from)> askFolder;
 
     QLabel* folderLabel = nullptr;
     QPushButton* folderButton = nullptr;
@@ -54,6 +56,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QCoro::Task<std::optional<QString>> nameByDialog();
+    QCoro::Task<bool> replaceByDialog(QString name);
+    QCoro::Task<std::optional<QString>> folderByDialog(QString from);
+    // The Folder and Save buttons: ask, then tell what was chosen.
+    QCoro::Task<> chooseFolder();
+    QCoro::Task<> chooseName();
     void showList();
     void showSelection();
     void updateButtons();

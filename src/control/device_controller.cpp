@@ -1,9 +1,13 @@
 #include "control/device_controller.h"
 
+#include "link/device_lookup.h"
 #include "presets/undo_history.h"
 #include "protocol/control_id.h"
 #include "settings/panel_settings.h"
 
+#include <QScopeGuard>
+
+#include <exception>
 #include <utility>
 
 namespace veskar {
@@ -45,10 +49,16 @@ bool isFileItem(DeviceController::Procedure procedure) {
 
 DeviceController::DeviceController(Panel& panel, EventLog& log, PanelSettings& settings,
                                    QObject* parent)
-    : QObject(parent), m_panel(panel), m_log(log, QString()), m_settings(settings), m_link(panel),
-      m_protections(settings), m_offer(panel, m_link, m_log, settings), m_scenes(settings),
+    : QObject(parent),
+      m_watched(
+          panel, [this](bool visible) { loadingShown(visible); },
+          [this](std::size_t done, std::size_t total) { progressShown(done, total); }),
+      m_panel(m_watched), m_log(log, QString()), m_settings(settings), m_link(m_panel),
+      m_protections(settings), m_offer(m_panel, m_link, m_log, settings), m_scenes(settings),
       m_followSeconds(settings.followSeconds()) {
     m_link.setLog(&m_log);
+    // Whatever goes to the device passes its protections, kept for it.
+    m_link.setGate([this] { return m_protections.gate(); });
     m_slot.onChange([this] { tellBusy(); });
     connect(&m_link, &DeviceLink::stateChanged, this, [this] { tellBusy(); });
     connect(&m_link, &DeviceLink::reported, this, [this](bool first) {
@@ -84,15 +94,16 @@ DeviceController::DeviceController(Panel& panel, EventLog& log, PanelSettings& s
     });
     connect(&m_link, &DeviceLink::operatorChanged, this,
             [this](ControlId control, int before, int after) {
-                // A change a remote sender asked for is taken in its name.
-                std::optional<OriginScope> origin;
+                // A change a remote sender asked for is taken in its name;
+                // any other is the operator's own click.
+                Actor actor = Actor::window();
                 if (const auto claim = m_claims.find(control.item()); claim != m_claims.end()) {
                     const auto [sender, asked] = claim->second;
                     m_claims.erase(claim);
                     if (asked == after)
-                        origin.emplace(*this, Origin::Remote, sender);
+                        actor = Actor::remote(sender);
                 }
-                recordStep(changeStep(control.item(), before, after, m_link.confirmed()));
+                recordStep(changeStep(control.item(), before, after, m_link.confirmed()), actor);
             });
 }
 
@@ -116,28 +127,104 @@ void DeviceController::closing() {
 }
 
 void DeviceController::tellFromPanel(const QString& note) {
-    const OriginScope panel(*this, Origin::Panel);
-    m_panel.showNote(note); // logged as it shows
+    noteFor(Actor::panel(), note); // logged as it shows
 }
 
-void DeviceController::connectToDevice() {
-    // The outputs protected on the device at this address; a reconnect try
+void DeviceController::noteFor(const Actor& actor, const QString& note) {
+    // Only for the call: the Panel logs the note before it returns.
+    const Actor was = std::exchange(m_noteActor, actor);
+    m_panel.showNote(note);
+    m_noteActor = was;
+}
+
+ActorPanel DeviceController::panelFor(const Actor& actor) {
+    return ActorPanel(m_panel, actor,
+                      [this](const Actor& who, const QString& note) { noteFor(who, note); });
+}
+
+QCoro::Task<> DeviceController::connectToDevice() {
+    return owned(connectSteps());
+}
+
+QCoro::Task<> DeviceController::connectSteps() {
+    // A press while a sequence runs is the link's to ignore; a reconnect try
     // the press takes over is a connect of the operator's too.
-    if (!m_link.connecting() || m_link.trying())
-        if (const QString note = m_protections.readFor(m_panel.hostText()); !note.isEmpty())
+    const bool pressed = !m_link.connecting() || m_link.trying();
+    if (m_lookingUp)
+        co_return;
+    // Named before the co_await: gcc 12 mishandles temporaries inside one.
+    const QString typed = m_panel.hostText();
+    const QString port = m_panel.portText();
+    m_lookingUp = true;
+    auto lookedUp = qScopeGuard([this] { m_lookingUp = false; });
+    const DeviceLookup found =
+        co_await lookUpDevice(typed, port, m_link.waits(), m_link.timings().lookupWaitMs);
+    lookedUp.dismiss();
+    m_lookingUp = false;
+    if (found.cancelled)
+        co_return;
+    // Refused before anything changes: a link up stays up.
+    QString refused = found.refusal;
+    if (found.device && deviceTaken)
+        refused = deviceTaken(*found.device);
+    if (!found.device || !refused.isEmpty()) {
+        // As an attempt that found no device ends, where none is up.
+        if (!m_link.isConnected() && !m_link.connecting())
+            m_panel.setStatusCaption(QStringLiteral("Not connected"));
+        tellFromPanel(QStringLiteral("Not connected: %1").arg(refused));
+        co_return;
+    }
+    // The outputs protected on this device, however its address is spelt.
+    if (pressed)
+        if (const QString note = m_protections.readFor(*found.device, typed); !note.isEmpty())
             tellFromPanel(note);
-    m_link.ConnectSequence();
+    co_await m_link.ConnectSequence(*found.device);
 }
 
-Refused DeviceController::refresh() {
+std::optional<DeviceIdentity> DeviceController::device() const {
+    if (m_link.device())
+        return m_link.device();
+    return numericDevice(m_panel.hostText(), m_panel.portText());
+}
+
+Refused DeviceController::refresh(const Actor& actor) {
     if (m_link.requestStatus())
         return std::nullopt;
-    m_panel.prompts().message(QStringLiteral("Please Connect"));
+    panelFor(actor).prompts().message(QStringLiteral("Please Connect"));
     return Refusal::notConnected();
 }
 
+template <typename T> QCoro::Task<T> DeviceController::owned(QCoro::Task<T> procedure, T failed) {
+    ++m_running;
+    const auto ended = qScopeGuard([this] { --m_running; });
+    try {
+        co_return co_await procedure;
+    } catch (const std::exception& e) {
+        m_log.write(Origin::Panel, QStringLiteral("a procedure failed: %1").arg(e.what()));
+    } catch (...) {
+        m_log.write(Origin::Panel, QStringLiteral("a procedure failed"));
+    }
+    co_return failed;
+}
+
+QCoro::Task<> DeviceController::owned(QCoro::Task<> procedure) {
+    ++m_running;
+    const auto ended = qScopeGuard([this] { --m_running; });
+    try {
+        co_await procedure;
+    } catch (const std::exception& e) {
+        m_log.write(Origin::Panel, QStringLiteral("a procedure failed: %1").arg(e.what()));
+    } catch (...) {
+        m_log.write(Origin::Panel, QStringLiteral("a procedure failed"));
+    }
+}
+
+template QCoro::Task<Refused> DeviceController::owned(QCoro::Task<Refused>, Refused);
+
 void DeviceController::toggleProtection(int output) {
-    m_panel.showNote(m_protections.toggle(output, m_panel.hostText())); // logged as it shows
+    // logged as it shows
+    m_panel.showNote(
+        m_protections.toggle(output, numericDevice(m_panel.hostText(), m_panel.portText())));
 }
 
 void DeviceController::protectionsChecked() {
@@ -145,15 +232,15 @@ void DeviceController::protectionsChecked() {
 }
 
 void DeviceController::startOptions() {
-    setFollow(m_settings.follow());
-    setReconnect(m_settings.reconnect());
+    setFollow(m_settings.follow(m_optionsKey));
+    setReconnect(m_settings.reconnect(m_optionsKey));
 }
 
 void DeviceController::setFollow(bool on) {
     if (on == m_follow)
         return;
     m_follow = on;
-    m_settings.setFollow(on);
+    m_settings.setFollow(m_optionsKey, on);
     m_link.setFollow(on, m_followSeconds);
     m_log.write(Origin::Window,
                 on ? QStringLiteral("Follow Device on, every %1 s").arg(m_followSeconds)
@@ -165,7 +252,7 @@ void DeviceController::setReconnect(bool on) {
     if (on == m_reconnect)
         return;
     m_reconnect = on;
-    m_settings.setReconnect(on);
+    m_settings.setReconnect(m_optionsKey, on);
     m_link.setReconnect(on);
     m_log.write(Origin::Window, on ? QStringLiteral("Reconnect Automatically on")
                                    : QStringLiteral("Reconnect Automatically off"));
@@ -208,14 +295,29 @@ void DeviceController::tellBusy() {
         Q_EMIT busyChanged(answers.second);
 }
 
+void DeviceController::loadingShown(bool visible) {
+    // Each showing is a new setting on its way: its progress starts again.
+    const std::pair<std::size_t, std::size_t> none{0, 0};
+    if (visible == m_loading && m_progress == none)
+        return;
+    m_loading = visible;
+    m_progress = none;
+    Q_EMIT loadingChanged(m_loading, 0, 0);
+}
+
+void DeviceController::progressShown(std::size_t done, std::size_t total) {
+    const std::pair<std::size_t, std::size_t> now{done, total};
+    if (std::exchange(m_progress, now) != now)
+        Q_EMIT loadingChanged(m_loading, done, total);
+}
+
 void DeviceController::setFileItemsOpen(bool open) {
     if (std::exchange(m_fileItemsOpen, open) != open)
         Q_EMIT fileItemsChanged(open);
 }
 
-void DeviceController::logStep(const QString& text) {
-    m_log.write(m_origin,
-                m_originDetail.isEmpty() ? text : m_originDetail + QLatin1Char(' ') + text);
+void DeviceController::logStep(const Actor& actor, const QString& text) {
+    m_log.write(actor.origin, actor.who.isEmpty() ? text : actor.who + QLatin1Char(' ') + text);
 }
 
 QString DeviceController::undoText() const {

@@ -1,11 +1,12 @@
-// Go across devices: each device's preset recalled at once, each on a stack
-// of its own, so one device's wait never holds another's.
+// Go across devices: each device's preset recalled at once, each awaiting
+// its own device, so one device's wait never holds another's.
 #include "control/device_set.h"
 
 #include "control/device_controller.h"
-#include "link/procedure_stacks.h"
 
 #include <QFileInfo>
+#include <QPointer>
+#include <QScopeGuard>
 
 #include <utility>
 
@@ -28,6 +29,8 @@ DeviceGo::Kind kindOf(const Refusal& refusal) {
         return DeviceGo::Kind::Busy;
     case Refusal::Kind::NotConnected:
         return DeviceGo::Kind::NotConnected;
+    case Refusal::Kind::StillDiffers:
+        return DeviceGo::Kind::StillDiffers;
     default:
         return DeviceGo::Kind::NotFinished;
     }
@@ -35,7 +38,7 @@ DeviceGo::Kind kindOf(const Refusal& refusal) {
 
 } // namespace
 
-SceneGo DeviceSet::go(const QString& entry, Origin origin) {
+QCoro::Task<SceneGo> DeviceSet::go(QString entry, Actor actor) {
     SceneGo outcome;
     outcome.scene = sceneName(entry);
     std::vector<SceneDevice> devices;
@@ -45,12 +48,21 @@ SceneGo DeviceSet::go(const QString& entry, Origin origin) {
     }
     const ScenePlan plan = planScene(devices, entry);
     outcome.setAside = plan.setAside;
-    for (const ScenePlan::Skipped& skipped : plan.skipped)
-        outcome.devices[static_cast<std::size_t>(skipped.device)].detail = skipped.why;
+    for (const ScenePlan::Skipped& skipped : plan.skipped) {
+        DeviceGo& device = outcome.devices[static_cast<std::size_t>(skipped.device)];
+        device.detail = skipped.why;
+        if (skipped.claimed)
+            device.kind = DeviceGo::Kind::BadPreset;
+    }
     const QString caption = QStringLiteral("Recall \u201c%1\u201d").arg(outcome.scene);
-    std::vector<ProcedureStacks::Procedure> recalls;
-    // Who runs each recall: its place in the outcome and its controller.
-    std::vector<std::pair<DeviceGo*, DeviceController*>> running;
+    // Each device's recall, started at once; awaited in turn below, which
+    // holds none of them up.
+    struct Running {
+        std::size_t device;
+        QPointer<DeviceController> control;
+        QCoro::Task<Refused> recall;
+    };
+    std::vector<Running> running;
     for (const ScenePlan::Recall& recall : plan.recalls) {
         DeviceController& control = controller(recall.device);
         DeviceGo& device = outcome.devices[static_cast<std::size_t>(recall.device)];
@@ -64,29 +76,33 @@ SceneGo DeviceSet::go(const QString& entry, Origin origin) {
             device.kind = DeviceGo::Kind::Busy;
             continue;
         }
+        // Nobody at the panel vouches for outputs a damaged file may have
+        // protected: a remote sender changes nothing there, as on its own.
+        if (actor.origin == Origin::Remote && control.protectionsUnchecked()) {
+            device.kind = DeviceGo::Kind::ProtectionsUnchecked;
+            continue;
+        }
         device.kind = DeviceGo::Kind::NotFinished;
-        control.eventLog().write(origin, QStringLiteral("Go \u201c%1\u201d").arg(outcome.scene));
-        recalls.push_back([&control, &device, &recall, &caption, &outcome, origin] {
-            const Refused refused =
-                control.recallChecked(recall.setting, caption, origin, outcome.scene);
-            device.kind = refused ? kindOf(*refused) : DeviceGo::Kind::Done;
-        });
-        running.emplace_back(&device, &control);
+        control.logStep(actor, QStringLiteral("Go \u201c%1\u201d").arg(outcome.scene));
+        running.push_back({static_cast<std::size_t>(recall.device), &control,
+                           control.recallChecked(recall.setting, caption, actor, outcome.scene)});
     }
     m_going = true;
-    const std::vector<ProcedureEnd> ends = ProcedureStacks::runAtOnce(recalls);
-    m_going = false;
-    for (std::size_t i = 0; i < running.size(); ++i) {
-        auto [device, control] = running[i];
-        if (ends[i].threw) {
-            device->kind = DeviceGo::Kind::Failed;
-            device->detail = ends[i].failure;
-        }
-        control->eventLog().write(
-            origin, QStringLiteral("Go \u201c%1\u201d: %2").arg(outcome.scene, device->outcome()));
+    const auto ended = qScopeGuard([this] { m_going = false; });
+    for (Running& run : running) {
+        const Refused refused = co_await run.recall;
+        DeviceGo& device = outcome.devices[run.device];
+        device.kind = refused ? kindOf(*refused) : DeviceGo::Kind::Done;
+        if (device.kind == DeviceGo::Kind::StillDiffers)
+            device.detail = refused->reasonText();
+        if (run.control)
+            run.control->logStep(
+                actor,
+                QStringLiteral("Go \u201c%1\u201d: %2").arg(outcome.scene, device.outcome()));
     }
+    m_going = false;
     Q_EMIT goEnded(outcome);
-    return outcome;
+    co_return outcome;
 }
 
 } // namespace veskar

@@ -8,50 +8,87 @@
 
 namespace veskar {
 
-void DeviceController::loadPreset(PresetAddress address) {
+namespace {
+
+// `file` is the controller's, which outlives the procedure.
+QCoro::Task<std::optional<QString>> loadSteps(Panel& panel, DeviceChannel& link, PresetSlot& slot,
+                                              PresetAddress address, QString& file) {
+    const auto path = co_await LoadPreset(panel, link, slot, address);
+    if (!path)
+        co_return std::nullopt;
+    file = *path;
+    co_return loadCaption(*path);
+}
+
+QCoro::Task<> saveSteps(Panel& panel, PresetSlot& slot, QString& file) {
+    const auto path = co_await SavePreset(panel, slot);
+    if (path)
+        file = *path;
+}
+
+QCoro::Task<std::optional<QString>> recallSteps(Panel& panel, DeviceChannel& link,
+                                                PresetSlot& slot) {
+    const bool recalled = co_await RecallChangesOnly(panel, link, slot);
+    if (!recalled)
+        co_return std::nullopt;
+    co_return QStringLiteral("Recall Changes Only");
+}
+
+QCoro::Task<> nothing() {
+    co_return;
+}
+
+} // namespace
+
+QCoro::Task<> DeviceController::loadPreset(PresetAddress address) {
     if (!startsFileItem(Procedure::Load))
-        return;
-    runAsStep([this, address]() -> std::optional<QString> {
-        if (const auto path = LoadPreset(m_panel, m_link, m_slot, address))
-            return loadCaption(*path);
-        return std::nullopt;
-    });
+        return nothing();
+    return owned(runAsStep(
+        [this, address] { return loadSteps(m_panel, m_link, m_slot, address, m_presetFile); },
+        Actor::window()));
 }
 
-void DeviceController::recallChangesOnly() {
+QCoro::Task<> DeviceController::recallChangesOnly() {
     if (!startsFileItem(Procedure::Recall))
-        return;
-    runAsStep([this]() -> std::optional<QString> {
-        if (RecallChangesOnly(m_panel, m_link, m_slot))
-            return QStringLiteral("Recall Changes Only");
-        return std::nullopt;
-    });
+        return nothing();
+    return owned(
+        runAsStep([this] { return recallSteps(m_panel, m_link, m_slot); }, Actor::window()));
 }
 
-void DeviceController::savePreset() {
-    if (startsFileItem(Procedure::Save))
-        SavePreset(m_panel, m_slot);
+QCoro::Task<> DeviceController::savePreset() {
+    if (!startsFileItem(Procedure::Save))
+        return nothing();
+    return owned(saveSteps(m_panel, m_slot, m_presetFile));
 }
 
-void DeviceController::startFrom(const PresetStart& start,
-                                 const std::function<void()>& pressConnect) {
-    const OriginScope origin(*this, Origin::CommandLine);
+QCoro::Task<> DeviceController::startFrom(PresetStart start,
+                                          std::function<QCoro::Task<>()> pressConnect) {
+    return owned(startSteps(std::move(start), std::move(pressConnect)));
+}
+
+QCoro::Task<> DeviceController::startSteps(PresetStart start,
+                                           std::function<QCoro::Task<>()> pressConnect) {
+    const Actor actor = Actor::commandLine();
+    ActorPanel panel = panelFor(actor);
     // The step starts from what the device held when it first reported, not
     // from before there was a connection.
     std::optional<MatrixSetting> before;
-    runAsStep(
-        [&] {
-            return StartFromCommandLine(m_panel, m_link, m_slot, start,
-                                        {pressConnect,
-                                         [this, &before] {
-                                             if (!m_link.awaitReport(m_link.lastStatusSerial()))
-                                                 return false;
-                                             before = m_link.confirmed();
-                                             return true;
-                                         },
-                                         [this] { return m_link.closing(); }});
+    const StartHooks hooks{std::move(pressConnect),
+                           [this, &before]() -> QCoro::Task<bool> { return firstReport(before); },
+                           [this] { return m_link.closing(); }};
+    co_await runAsStep(
+        [this, &panel, &start, &hooks] {
+            return StartFromCommandLine(panel, m_link, m_slot, start, hooks);
         },
-        {}, &before);
+        actor, {}, &before);
+}
+
+QCoro::Task<bool> DeviceController::firstReport(std::optional<MatrixSetting>& before) {
+    const bool reported = co_await m_link.awaitReport(m_link.lastStatusSerial());
+    if (!reported)
+        co_return false;
+    before = m_link.confirmed();
+    co_return true;
 }
 
 } // namespace veskar

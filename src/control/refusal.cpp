@@ -11,6 +11,13 @@ Refusal Refusal::unreadableScene(const QString& problem, const QString& words) {
     return r;
 }
 
+Refusal Refusal::stillDiffers(const QString& name, std::size_t left) {
+    Refusal r(Kind::StillDiffers, name);
+    r.m_words =
+        left == 1 ? QStringLiteral("1 difference") : QStringLiteral("%1 differences").arg(left);
+    return r;
+}
+
 QString Refusal::words() const {
     switch (m_kind) {
     case Kind::Busy:
@@ -27,12 +34,22 @@ QString Refusal::words() const {
         return m_words;
     case Kind::NotFinished:
         return QStringLiteral("The recall of scene \"%1\" did not finish").arg(m_detail);
+    case Kind::StillDiffers:
+        return QStringLiteral("After scene \"%1\" the device still differs: %2")
+            .arg(m_detail, m_words);
     }
     return {};
 }
 
 QString Refusal::reasonText() const {
-    return m_kind == Kind::UnreadableScene ? m_detail : words();
+    switch (m_kind) {
+    case Kind::UnreadableScene:
+        return m_detail;
+    case Kind::StillDiffers:
+        return QStringLiteral("still differs: %1").arg(m_words);
+    default:
+        return words();
+    }
 }
 
 QString Refusal::box() const {
@@ -61,6 +78,8 @@ std::string Refusal::oscReason() const {
     case Kind::UnreadableScene:
     case Kind::NotFinished:
         return remote::reason::SceneNotRecalled;
+    case Kind::StillDiffers:
+        return remote::reason::StillDiffers;
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,7 @@ public:
         UnknownScene,    // no scene of that name in the folder
         UnreadableScene, // its file fails the preset check
         NotFinished,     // it started and did not end (a loss, the panel closing)
+        StillDiffers,    // it ended, every command answered, and the device differs
     };
 
     // `action` is what the operator chose: "Undo", "Go", "Recall".
@@ -31,12 +33,16 @@ public:
     // `problem` as the preset check words it, `words` as the File menu does.
     static Refusal unreadableScene(const QString& problem, const QString& words);
     static Refusal notFinished(const QString& name) { return {Kind::NotFinished, name}; }
+    // The recall of `name` ended with `left` routes and gains the device
+    // does not hold as asked.
+    static Refusal stillDiffers(const QString& name, std::size_t left);
 
     Kind kind() const { return m_kind; }
     // The sentence for the note line or the log.
     QString words() const;
     // The reason in a line: the preset check's own words for a scene's file,
-    // else the words.
+    // "still differs: 3 differences" for a device left different, else the
+    // words.
     QString reasonText() const;
     // The panel's own message box for it ("No such Name", "Please Connect"),
     // or empty when it is told as a note.

@@ -3,6 +3,7 @@
 #include "link/device_link.h"
 #include "link/event_log.h"
 #include "presets/preset_diff.h"
+#include "presets/recall_wording.h"
 #include "presets/report_setting.h"
 #include "settings/panel_settings.h"
 
@@ -19,7 +20,7 @@ RestoreOffer::RestoreOffer(Panel& panel, DeviceLink& link, EventLog& log, PanelS
 }
 
 bool RestoreOffer::holdLock() {
-    const QString path = m_store.pathFor(m_host, m_port) + QStringLiteral(".lock");
+    const QString path = m_store.pathFor(m_device) + QStringLiteral(".lock");
     if (m_lock && m_lockPath == path)
         return true;
     m_lock.reset();
@@ -42,11 +43,14 @@ void RestoreOffer::releaseLock() {
 void RestoreOffer::deviceReported(bool first) {
     if (!first)
         return;
-    m_host = m_link.host();
-    m_port = m_link.port();
+    // The device the link reached, whatever spelling the box holds: one
+    // device, one last known setting and one panel keeping it.
+    if (!m_link.device())
+        return;
+    m_device = *m_link.device();
     m_reported = true;
-    m_settings.setLastHost(m_host);
-    const QString where = m_host + QLatin1Char(':') + m_port;
+    m_settings.setLastHost(keptDeviceAddress(m_link.host()));
+    const QString where = QString::fromStdString(m_device.where());
     m_lockedOut = !holdLock();
     if (m_lockedOut) {
         Q_EMIT note(QStringLiteral("Another panel keeps the last known setting of %1: "
@@ -54,15 +58,14 @@ void RestoreOffer::deviceReported(bool first) {
                         .arg(where));
         return;
     }
-    const LastKnownStore::Kept kept = m_store.take(m_host, m_port);
+    const LastKnownStore::Kept kept = m_store.take(m_device);
     if (kept.damaged)
         Q_EMIT note(
             QStringLiteral("The last known setting of %1 could not be read: %2. The file is kept "
                            "as %3; the device's setting is kept from now on.")
                 .arg(where, kept.problem,
-                     QDir::toNativeSeparators(kept.setAside.isEmpty()
-                                                  ? m_store.pathFor(m_host, m_port)
-                                                  : kept.setAside)));
+                     QDir::toNativeSeparators(kept.setAside.isEmpty() ? m_store.pathFor(m_device)
+                                                                      : kept.setAside)));
     // Only a connect of its own: a start from the command line goes on to its
     // preset, which decides what the device holds.
     const auto known = m_link.inProcedure() ? std::nullopt : kept.setting;
@@ -81,10 +84,9 @@ void RestoreOffer::deviceReported(bool first) {
     m_saveTimer.stop();
     m_differences = differences;
     Q_EMIT offerChanged(differences);
-    m_log.write(Origin::Panel,
-                QStringLiteral("%1 differs from the last known setting: %2 differences")
-                    .arg(where)
-                    .arg(differences));
+    m_log.write(Origin::Panel, QStringLiteral("%1 differs from the last known setting: %2")
+                                   .arg(where, counted(differences, QStringLiteral("difference"),
+                                                       QStringLiteral("differences"))));
 }
 
 bool RestoreOffer::showsDefaultNames() const {
@@ -159,9 +161,9 @@ void RestoreOffer::save() {
     for (int n = 0; n < NameCount; ++n)
         setting.names[static_cast<std::size_t>(n)] = m_panel.channelName(n);
     setting = withMatrix(setting, m_link.confirmed());
-    if (!m_store.save(m_host, m_port, setting))
+    if (!m_store.save(m_device, setting))
         m_log.write(Origin::Panel, QStringLiteral("cannot keep the last known setting in %1")
-                                       .arg(m_store.pathFor(m_host, m_port)));
+                                       .arg(m_store.pathFor(m_device)));
 }
 
 void RestoreOffer::closing() {

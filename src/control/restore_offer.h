@@ -18,7 +18,7 @@ class EventLog;
 class Panel;
 class PanelSettings;
 
-// The last setting the panel knew at the device's address, kept a moment
+// The last setting the panel knew at the device, kept a moment
 // after each change, and the offer to give it back when the device reports
 // something else: it waits for the operator (restore or keep), and nothing
 // is kept while it does.
@@ -75,8 +75,8 @@ private:
     bool m_holding = false;
     std::optional<PresetSetting> m_offered;
     std::size_t m_differences = 0;
-    QString m_host;
-    QString m_port;
+    // The device reported: what is kept is kept for it.
+    DeviceIdentity m_device;
     // Held while this panel keeps the device's last known setting: a second
     // panel on the same home folder must not write it too.
     std::unique_ptr<QLockFile> m_lock;

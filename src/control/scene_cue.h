@@ -18,6 +18,10 @@ class SceneCue : public QObject {
 public:
     explicit SceneCue(PanelSettings& settings, QObject* parent = nullptr);
 
+    // The list's line from a Go's start until its first progress:
+    // "Cue 2: under way".
+    static QString goingText(const QString& name);
+
     // The list, read from its folder on first use.
     const SceneList& list();
     // As read so far: empty before first use, which it does not make.
@@ -36,6 +40,12 @@ public:
     void previous();
     // Marks `name` as last recalled and selects the scene after it.
     void recalled(const QString& name);
+    // The panel's own cue: its selection is kept in the settings as it
+    // moves, and taken again when its folder is next listed, once the
+    // scene is in the list, so that the first Go after a restart plays
+    // the scene the last one left selected, not the first. A scene no
+    // longer there selects nothing.
+    void keepSelection();
 
 Q_SIGNALS:
     // The scenes themselves changed (and the selection with them).
@@ -44,11 +54,18 @@ Q_SIGNALS:
 
 private:
     void load();
+    // Selects the kept scene once the list holds it.
+    void takeKept();
+    // Keeps the selection as it now is.
+    void keep();
 
     PanelSettings& m_settings;
     SceneList m_list;
     QFileSystemWatcher m_watcher;
     bool m_loaded = false;
+    bool m_keeps = false;
+    // The scene kept for this folder, not yet found in the list.
+    QString m_kept;
 };
 
 } // namespace veskar

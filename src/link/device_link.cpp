@@ -9,7 +9,10 @@
 #include "protocol/report_setting.h"
 #include "protocol/status_report.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -22,7 +25,8 @@ QString latin1(std::string_view bytes) {
 } // namespace
 
 DeviceLink::DeviceLink(Panel& panel, QObject* parent)
-    : QObject(parent), m_panel(panel), m_settler(panel.variables().ReplyBuffer) {
+    : QObject(parent), m_panel(panel), m_settler(panel.variables().ReplyBuffer),
+      m_waits([this] { return nowNs(); }) {
     m_timer1.setInterval(m_timings.answerSilenceMs);
     m_timer1.setTimerType(Qt::PreciseTimer);
     m_timer1.setSingleShot(true);
@@ -32,10 +36,13 @@ DeviceLink::DeviceLink(Panel& panel, QObject* parent)
     connect(&m_reportWatch, &QTimer::timeout, this, &DeviceLink::WatchdogExpired);
     connect(&m_sock, &SockMain::dataArrival, this, &DeviceLink::ReplyArrived);
     connect(&m_sock, &SockMain::dataArrival, this, &DeviceLink::arrivalRead);
+    // Once the arrival is read and told: the procedures it answered go on at
+    // once, without another turn of the event loop (a load's 627 answers).
+    connect(&m_sock, &SockMain::dataArrival, &m_waits, &WaitList::check);
     connect(&m_sock, &SockMain::dropped, this, &DeviceLink::LinkDropped);
     m_settler.onPendingChange(
         [this](int item, bool pending) { Q_EMIT pendingChanged(item, pending); });
-    m_clock.start();
+    connect(&m_sock, &SockMain::stateChanged, &m_waits, &WaitList::poke);
     m_followTimer.setSingleShot(true);
     connect(&m_followTimer, &QTimer::timeout, this, &DeviceLink::followTick);
     m_reconnectTimer.setSingleShot(true);
@@ -52,20 +59,38 @@ void DeviceLink::setTimings(const LinkTimings& timings) {
     m_reconnect.setIntervalMs(timings.reconnectIntervalMs);
 }
 
+void DeviceLink::setClock(LinkClock& clock) {
+    disconnect(m_clock, &LinkClock::advanced, this, &DeviceLink::clockAdvanced);
+    m_clock = &clock;
+    connect(m_clock, &LinkClock::advanced, this, &DeviceLink::clockAdvanced);
+}
+
+void DeviceLink::clockAdvanced() {
+    // Each looks at the clock and acts only on what is due.
+    if (m_timer1.isActive() || m_reportWatch.isActive())
+        WatchdogExpired();
+    m_waits.check();
+}
+
 DeviceLink::~DeviceLink() {
+    // Whatever still waits on this device ends while the link is whole.
+    m_waits.cancelAll();
     flushLog();
+    if (m_log)
+        m_log->beforeLine = nullptr;
     stopWatchdog();
     m_sock.detach();
 }
 
 void DeviceLink::shutdown() {
     enter(LinkEvent::Shutdown);
-    m_wait.setClosing();
     stopWatchdog();
     m_followTimer.stop();
     m_reconnect.stop();
     m_reconnectTimer.stop();
     m_sock.detach();
+    // Last: each procedure resumed here ends at once, and finds nothing to send to.
+    m_waits.cancelAll();
 }
 
 void DeviceLink::procedureStarts() {
@@ -73,7 +98,28 @@ void DeviceLink::procedureStarts() {
     m_procedureChanged = false;
 }
 
+bool DeviceLink::passesGate(std::string_view command) {
+    // Every command goes through here, whoever sends it: the procedures
+    // leave protected outputs out and the controls refuse them, so a
+    // refusal here is a command that would have gone around them.
+    const auto refusal = gate().check(command, m_confirmed);
+    if (!refusal)
+        return true;
+    std::string_view line = command;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
+    const QString why =
+        refusal->kind == ProtectionGate::Refusal::Kind::Unknown
+            ? QStringLiteral("no check of the protections knows it")
+            : QStringLiteral("output %1 is protected")
+                  .arg(QString::fromStdString(channelText(refusal->output, ChannelStyle::Label)));
+    logLine(QStringLiteral("not sent %1: %2").arg(latin1(line.substr(0, 80)), why));
+    return false;
+}
+
 bool DeviceLink::send(std::string_view command) {
+    if (!passesGate(command))
+        return false;
     if (!m_sock.send(command))
         return false;
     if (m_procedures > 0 && command != StatusCommand && command != AckOnCommand)
@@ -93,7 +139,7 @@ bool DeviceLink::send(std::string_view command) {
 }
 
 bool DeviceLink::sendChange(int item, std::string_view command, int value) {
-    if (!m_sock.send(command)) {
+    if (!passesGate(command) || !m_sock.send(command)) {
         m_settler.unsent(item);
         return false;
     }
@@ -136,19 +182,31 @@ void DeviceLink::forgetOwed() {
 bool DeviceLink::refusedAsProtected(int item, int shownValue) {
     // Procedures leave protected outputs out of what they send; whatever
     // still reaches here is the operator's, also in the middle of one.
-    if (!m_panel.variables().SendEnabled || !m_panel.protectedOutputs().covers(item))
+    if (!m_panel.variables().SendEnabled)
+        return false;
+    const ControlId control = *ControlId::fromItem(item);
+    MatrixSetting after = m_confirmed;
+    valueIn(after, control) = shownValue;
+    const auto refusal =
+        gate().check(item, valueIn(m_confirmed, control), shownValue, m_confirmed, after);
+    if (!refusal)
         return false;
     // Put back what the device holds; nothing is sent.
     m_reverting = true;
-    const ControlId control = *ControlId::fromItem(item);
-    const int output = control.output();
     if (control.isGain())
         m_panel.setGainEntry(control.gainSelector(), valueIn(m_confirmed, control));
     else
         m_panel.setCrosspointValue(item, shownValue == 1 ? 0 : 1);
     m_reverting = false;
-    m_panel.showNote(QStringLiteral("Output %1 is protected: nothing was sent.")
-                         .arg(QString::fromStdString(channelText(output, ChannelStyle::Label))));
+    const QString output =
+        QString::fromStdString(channelText(refusal->output, ChannelStyle::Label));
+    if (refusal->kind == ProtectionGate::Refusal::Kind::FeedsProtected)
+        m_panel.showNote(
+            QStringLiteral("Input %1 feeds Output %2, which is protected: nothing was sent.")
+                .arg(QString::fromStdString(channelText(refusal->input, ChannelStyle::Label)),
+                     output));
+    else
+        m_panel.showNote(QStringLiteral("Output %1 is protected: nothing was sent.").arg(output));
     return true;
 }
 
@@ -204,39 +262,50 @@ bool DeviceLink::requestStatus() {
     return true;
 }
 
-bool DeviceLink::ReportWait() {
+QCoro::Task<bool> DeviceLink::ReportWait() {
     if (!send(StatusCommand))
-        return !closing(); // not connected: the caller finds the link down
-    return awaitReport(pending().lastStatusSerial());
+        co_return !closing(); // not connected: the caller finds the link down
+    co_return co_await awaitReport(pending().lastStatusSerial());
 }
 
-bool DeviceLink::awaitReport(std::uint32_t statusSerial) {
+QCoro::Task<bool> DeviceLink::awaitReport(std::uint32_t statusSerial) {
     const unsigned connection = m_connection;
-    if (!m_wait.until([&] {
-            return pending().settledThrough(statusSerial) || !isConnected() ||
-                   connection != m_connection;
-        }))
-        return false;
-    return connection == m_connection && isConnected() && m_reportedThrough >= statusSerial;
+    // Awaited outside the if: gcc 12 lays out the frame of a coroutine with
+    // co_await in an if condition wrongly, and resuming it crashes.
+    const bool settled = co_await m_waits.until([this, statusSerial, connection] {
+        return pending().settledThrough(statusSerial) || !isConnected() ||
+               connection != m_connection;
+    });
+    if (!settled)
+        co_return false;
+    const bool reported =
+        connection == m_connection && isConnected() && m_reportedThrough >= statusSerial;
+    co_return reported;
 }
 
 void DeviceLink::closeLink() {
     m_sock.close();
 }
 
-bool DeviceLink::AckWait() {
+QCoro::Task<bool> DeviceLink::AckWait() {
     const std::uint32_t own = pending().lastSentSerial();
     const unsigned connection = m_connection;
     // A procedure whose link was renewed under it (Connect pressed in the
     // wait) must not go on sending to the new one: it ends as on closing.
-    return m_wait.until([&] {
+    const bool waited = co_await m_waits.until([this, own, connection] {
         return pending().settledThrough(own) || !isConnected() || connection != m_connection;
-    }) && connection == m_connection;
+    });
+    const bool same = waited && connection == m_connection;
+    co_return same;
 }
 
-bool DeviceLink::Pause(double seconds) {
+QCoro::Task<bool> DeviceLink::Pause(double seconds) {
     const unsigned connection = m_connection;
-    return m_wait.forSeconds(seconds) && connection == m_connection;
+    bool waited = !closing();
+    if (seconds > 0.0)
+        waited = co_await m_waits.forNs(static_cast<std::int64_t>(std::ceil(seconds * 1e9)));
+    const bool same = waited && connection == m_connection;
+    co_return same;
 }
 
 void DeviceLink::enter(LinkEvent event) {
@@ -244,36 +313,38 @@ void DeviceLink::enter(LinkEvent event) {
     if (next == m_state)
         return;
     m_state = next;
+    m_waits.poke();
     Q_EMIT stateChanged(next);
 }
 
-void DeviceLink::ConnectSequence() {
+QCoro::Task<> DeviceLink::ConnectSequence(DeviceIdentity device) {
     // Connect pressed: the operator takes over from any tries.
     if (m_reconnect.active())
         stopReconnecting();
     if (trying()) {
         // Pressed while a try waits: to the same device the try is now the
         // operator's own connect; to another one it ends, then theirs runs.
-        if (m_panel.hostText() == m_host && m_panel.portText() == m_port) {
+        if (m_device == device) {
             enter(LinkEvent::TakenOver);
             m_connectAfterTry.reset();
         } else {
-            m_connectAfterTry.emplace(m_panel.hostText(), m_panel.portText());
+            m_connectAfterTry = Pressed{device, m_panel.hostText(), m_panel.portText()};
         }
-        return;
+        co_return;
     }
     if (closing() || connecting())
-        return;
-    runSequence(LinkEvent::ConnectPressed);
+        co_return;
+    m_device = std::move(device);
+    co_await runSequence(LinkEvent::ConnectPressed);
 }
 
-void DeviceLink::runSequence(LinkEvent start) {
+QCoro::Task<> DeviceLink::runSequence(LinkEvent start) {
     enter(start);
-    connectSteps();
+    co_await connectSteps();
     enter(LinkEvent::SequenceEnded);
 }
 
-void DeviceLink::connectSteps() {
+QCoro::Task<> DeviceLink::connectSteps() {
     // Nothing the old link owed can be paid on the new one, and its watchdog
     // must not end the new one.
     ++m_connection;
@@ -284,20 +355,23 @@ void DeviceLink::connectSteps() {
     Q_EMIT connectionReset();
     m_panel.setStatusCaption(QStringLiteral("Connecting"));
     closeLink();
-    m_sock.setRemoteHost(m_panel.hostText());
-    m_sock.setRemotePort(m_panel.portText());
+    // The device the address reaches, never the text again: a name looked
+    // up anew could lead to another one.
+    m_sock.setRemoteHost(QString::fromStdString(m_device ? m_device->address : std::string()));
+    m_sock.setRemotePort(QString::number(m_device ? m_device->port : 0));
     m_host = m_panel.hostText();
     m_port = m_panel.portText();
-    m_address = m_host + QLatin1Char(':') + m_port;
+    m_address = m_device ? QString::fromStdString(m_device->where()) : QString();
     logLine(QStringLiteral("connect to %1").arg(m_address));
     m_sock.connectToRemote();
     // The full wait, even when the link comes up sooner.
-    if (!m_wait.forSeconds(m_timings.connectWaitMs / 1000.0))
-        return;
+    const bool waited = co_await m_waits.forNs(std::int64_t{m_timings.connectWaitMs} * 1'000'000);
+    if (!waited)
+        co_return;
     if (tryAbandoned())
-        return;
+        co_return;
     if (!isConnected())
-        return endNotConnected();
+        co_return endNotConnected();
     logLine(QStringLiteral("connected to %1").arg(m_address));
     m_panel.setStatusCaption(QStringLiteral("Connected"));
     enter(LinkEvent::SocketUp);
@@ -305,12 +379,13 @@ void DeviceLink::connectSteps() {
     m_panel.variables().ReplyBuffer.clear();
     m_received.clear();
     send(AckOnCommand);
-    if (!AckWait())
-        return;
+    const bool answered = co_await AckWait();
+    if (!answered)
+        co_return;
     if (tryAbandoned())
-        return;
+        co_return;
     if (!isConnected())
-        return endNotConnected();
+        co_return endNotConnected();
     m_panel.UnlockMatrix();
     requestStatus();
     enter(LinkEvent::HandshakeDone);
@@ -357,7 +432,7 @@ void DeviceLink::ReplyArrived() {
         if (connection != m_connection)
             return; // a new link was begun from a listener
     }
-    rearmWatchdog();
+    rearmWatchdog(); // the waits are looked at once the arrival is told
 }
 
 void DeviceLink::settle(const Settlement& settlement) {
@@ -430,6 +505,9 @@ void DeviceLink::confirmAnswer(const PendingChanges::Settled& settled) {
     if (before != settled.value) {
         const MatrixSetting was = m_confirmed;
         *value = settled.value;
+        // Answered before the procedure changed anything: it found it so.
+        if (m_procedures > 0 && !m_procedureChanged)
+            m_procedureBefore = m_confirmed;
         Q_EMIT confirmedChanged(was, m_confirmed);
     }
     *value = settled.value;
@@ -438,8 +516,8 @@ void DeviceLink::confirmAnswer(const PendingChanges::Settled& settled) {
 }
 
 void DeviceLink::tellNoReport() {
-    // Told once the arrival is handled: a message box runs an event loop, and
-    // the replies after this one must be read in order first.
+    // Told once the arrival is handled: the replies after this one are read,
+    // in order, before the box shows.
     QTimer::singleShot(0, this, [this] {
         if (!closing())
             m_panel.prompts().message(
@@ -456,6 +534,7 @@ void DeviceLink::WatchdogExpired() {
     if (settlement)
         settle(*settlement); // the held bare "OK" was the whole answer
     rearmWatchdog();
+    m_waits.poke();
 }
 
 void DeviceLink::LinkDropped() {
@@ -466,8 +545,8 @@ void DeviceLink::LinkDropped() {
 }
 
 void DeviceLink::LoseConnection() {
-    // The message box below runs its own event loop; a further tick or a late
-    // drop notice must not show a second message for the same loss.
+    // A further tick or a late drop notice must not show a second message
+    // for the same loss.
     if (m_state == LinkState::Lost)
         return;
     const bool tell = m_reconnect.lost(nowMs());
@@ -516,7 +595,7 @@ void DeviceLink::logLine(const QString& text) {
 
 void DeviceLink::logSent(std::uint32_t serial, std::string_view command) {
     if (m_log)
-        m_sentLines.push_back({serial, std::string(command), m_clock.nsecsElapsed()});
+        m_sentLines.push_back({serial, std::string(command), nowNs()});
 }
 
 void DeviceLink::logSettled(std::uint32_t serial, bool answered) {
@@ -524,7 +603,7 @@ void DeviceLink::logSettled(std::uint32_t serial, bool answered) {
         m_sentLines.clear();
         return;
     }
-    const qint64 now = m_clock.nsecsElapsed();
+    const qint64 now = nowNs();
     while (!m_sentLines.empty() && m_sentLines.front().serial <= serial) {
         m_settledLines.push_back(std::move(m_sentLines.front()));
         m_sentLines.pop_front();
@@ -544,24 +623,31 @@ void DeviceLink::flushLog() {
     // Taken out first: a listener of the log may lead back here.
     std::vector<SentLine> lines;
     lines.swap(m_settledLines);
-    // Each line is stamped when its command went out, not when it is written.
-    const QDateTime now = m_log->now();
-    const qint64 nowNs = m_clock.nsecsElapsed();
+    // Stamped now, in the order of the log; the answer's time is in the text.
     for (const SentLine& line : lines) {
-        const QDateTime sent = now.addMSecs(-((nowNs - line.sentNs) / 1000000));
         std::string_view text = line.command;
         while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
             text.remove_suffix(1);
+        // Put together in one piece rather than through arg(): a load logs
+        // 627 of these.
         const QString command = latin1(text);
+        QString said;
         if (line.answerNs >= 0)
-            m_log->write(Origin::Panel,
-                         QStringLiteral("sent %1, answered in %2 ms")
-                             .arg(command)
-                             .arg(double(line.answerNs - line.sentNs) / 1e6, 0, 'f', 1),
-                         sent);
+            said = QStringLiteral("sent ") % command % QStringLiteral(", answered in ") %
+                   QString::number(double(line.answerNs - line.sentNs) / 1e6, 'f', 1) %
+                   QStringLiteral(" ms");
         else
-            m_log->write(Origin::Panel, QStringLiteral("sent %1, no answer").arg(command), sent);
+            said = QStringLiteral("sent ") % command % QStringLiteral(", no answer");
+        m_log->write(Origin::Panel, said);
     }
+}
+
+void DeviceLink::setLog(EventLog* log) {
+    if (m_log)
+        m_log->beforeLine = nullptr;
+    m_log = log;
+    if (m_log)
+        m_log->beforeLine = [this] { flushLog(); };
 }
 
 void DeviceLink::setFollow(bool on, int seconds) {
@@ -631,22 +717,28 @@ void DeviceLink::reconnectTick() {
         m_reconnectTimer.start(m_reconnect.waitMs(nowMs()));
         return;
     }
+    reconnectTry();
+}
+
+QCoro::Task<> DeviceLink::reconnectTry() {
     m_reconnect.started(nowMs());
     logLine(QStringLiteral("reconnect to %1, try %2").arg(m_address).arg(m_reconnect.tries()));
-    runSequence(LinkEvent::TryStarted);
+    co_await runSequence(LinkEvent::TryStarted);
     // Only to the address Connect was pressed for: its protections are the
     // ones loaded. Typed over since, it waits for the next press.
     if (const auto pressed = std::exchange(m_connectAfterTry, std::nullopt)) {
-        if (!closing() && m_panel.hostText() == pressed->first &&
-            m_panel.portText() == pressed->second)
-            return ConnectSequence();
+        if (!closing() && m_panel.hostText() == pressed->host &&
+            m_panel.portText() == pressed->port) {
+            co_await ConnectSequence(pressed->device);
+            co_return;
+        }
     }
     if (closing() || !m_reconnect.active())
-        return;
+        co_return;
     if (isConnected() && m_state == LinkState::Up) {
         m_reconnect.connected();
         m_panel.prompts().withdraw(ReconnectingLossText);
-        return;
+        co_return;
     }
     m_panel.setStatusCaption(QStringLiteral("Reconnecting\u2026"));
     m_reconnectTimer.start(m_reconnect.waitMs(nowMs()));

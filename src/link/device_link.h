@@ -1,16 +1,20 @@
 #pragma once
 
-#include "link/event_wait.h"
+#include "link/link_clock.h"
 #include "link/link_state.h"
 #include "link/sock_main.h"
+#include "link/wait_list.h"
 #include "panel/device_channel.h"
 #include "panel/panel.h"
+#include "protocol/device_address.h"
 #include "protocol/follow_schedule.h"
 #include "protocol/link_timings.h"
 #include "protocol/matrix_setting.h"
 #include "protocol/pending_changes.h"
+#include "protocol/protection_gate.h"
 #include "protocol/reply_settler.h"
 
+#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -43,6 +47,10 @@ public:
 
     // How long each wait lasts; the device's own figures unless told.
     void setTimings(const LinkTimings& timings);
+    // The clock the watchdog, the waits and the pauses read: the link's own
+    // monotonic one unless given another (a test's), before anything is
+    // sent. It must outlive the link.
+    void setClock(LinkClock& clock);
     const LinkTimings& timings() const override { return m_timings; }
 
     SockMain& sockMain() { return m_sock; }
@@ -91,9 +99,12 @@ public:
     // runs already.
     void startWatchdog() override;
     // Until the last command sent so far is answered, or the link is lost.
-    bool AckWait() override;
-    bool Pause(double seconds) override;
-    bool ReportWait() override;
+    QCoro::Task<bool> AckWait() override;
+    QCoro::Task<bool> Pause(double seconds) override;
+    QCoro::Task<bool> ReportWait() override;
+    // The device's procedures wait here; a procedure of the controller's own
+    // awaits its conditions too (until(): tested whenever the link pokes).
+    WaitList& waits() { return m_waits; }
 
     // What a change of a control does: the command goes out at once when the
     // link is up and sending is on; otherwise the value waits for a report.
@@ -101,11 +112,12 @@ public:
     // `markUnsent` is false for resets that were never meant for the device.
     void gainChanged(int g, bool markUnsent = true);
 
-    // Runs inside the Connect button's handler, as long as its waits take. A
-    // press while a sequence runs is ignored: a nested one would ask for the
-    // report just before the outer one's handshake. Whatever the old link
-    // still owed is forgotten first.
-    void ConnectSequence();
+    // Starts the connect sequence to `device` (the address in the box as the
+    // connection reaches it) and returns at its first wait; the task ends
+    // with the sequence. A press while a sequence runs is ignored: a second
+    // one would ask for the report just before the first one's handshake.
+    // Whatever the old link still owed is forgotten first.
+    QCoro::Task<> ConnectSequence(DeviceIdentity device);
     bool connecting() const { return isConnectSequence(m_state); }
     // The wait is one of the reconnect series' tries.
     bool trying() const { return isTry(m_state); }
@@ -115,19 +127,31 @@ public:
     // settled: true when its report (or a later one) is on the window; false
     // when the link was lost, the device answered without a report, or the
     // program is closing.
-    bool awaitReport(std::uint32_t statusSerial);
+    QCoro::Task<bool> awaitReport(std::uint32_t statusSerial);
     std::uint32_t lastStatusSerial() const { return pending().lastStatusSerial(); }
 
-    // The window is closing: every wait gives up and nothing more is sent.
+    // The window is closing or the device is removed: every wait gives up
+    // (its procedure ends there) and nothing more is sent.
     void shutdown();
-    bool closing() const { return m_wait.closing(); }
+    bool closing() const { return m_waits.cancelled(); }
+
+    // The device's protections, which every command passes before it goes
+    // out (the Panel's protected outputs unless given).
+    void setGate(std::function<ProtectionGate()> gate) { m_gate = std::move(gate); }
+    ProtectionGate gate() const {
+        return m_gate ? m_gate() : ProtectionGate(m_panel.protectedOutputs());
+    }
 
     // Where connects, losses, tries and every command with its answer's time
     // are written; nothing when none is given.
-    void setLog(EventLog* log) { m_log = log; }
+    // Each line is stamped as it is written; a command's line waits for its
+    // answer, and goes out before any later line of the log.
+    void setLog(EventLog* log);
     // The address of the latest connect, as it was typed.
     const QString& host() const { return m_host; }
     const QString& port() const { return m_port; }
+    // The device of the latest connect, which every try reaches too.
+    const std::optional<DeviceIdentity>& device() const { return m_device; }
 
     // Follow Device: asks for the report every interval while the link is
     // idle, and tells what changed on the device by someone else.
@@ -169,8 +193,9 @@ private:
     // Every change of the connection's life goes through here.
     void enter(LinkEvent event);
     // Runs the connect steps as the operator's sequence or as a try.
-    void runSequence(LinkEvent start);
-    void connectSteps();
+    QCoro::Task<> runSequence(LinkEvent start);
+    QCoro::Task<> connectSteps();
+    QCoro::Task<> reconnectTry();
     void ReplyArrived();
     // What a command's answer, its report or its lack of one does.
     void settle(const Settlement& settlement);
@@ -183,8 +208,12 @@ private:
     // closed and true returned.
     bool tryAbandoned();
     void tellNoReport();
-    // An operator's change of a protected output: put back, told, not sent.
+    // An operator's change the device's protections keep: put back, told,
+    // not sent.
     bool refusedAsProtected(int item, int shownValue);
+    // The device's protections let `command` go out (ProtectionGate); else
+    // the log says why it did not.
+    bool passesGate(std::string_view command);
     void confirmReport(const std::vector<ReportEntry>& entries);
     void confirmAnswer(const PendingChanges::Settled& settled);
     void tellConfirmed(const MatrixSetting& before);
@@ -204,7 +233,9 @@ private:
     QTimer m_reportWatch;
     // What the device owes and what each reply and silence settles.
     ReplySettler m_settler;
-    EventWait m_wait;
+    LinkClock m_ownClock;
+    LinkClock* m_clock = &m_ownClock;
+    WaitList m_waits;
     LinkState m_state = LinkState::NotConnected;
     // The serial of the latest "status" whose report reached the window.
     std::uint32_t m_reportedThrough = 0;
@@ -226,7 +257,10 @@ private:
     void logSettled(std::uint32_t serial, bool answered);
     // Writes the settled commands' lines.
     void flushLog();
-    std::int64_t nowMs() const { return m_clock.elapsed(); }
+    std::int64_t nowNs() const { return m_clock->nowNs(); }
+    std::int64_t nowMs() const { return nowNs() / 1'000'000; }
+    // The clock jumped: whatever fell due is dealt with now.
+    void clockAdvanced();
     void followTick();
     void reconnectTick();
 
@@ -235,9 +269,10 @@ private:
     unsigned m_followToldNoReport = ~0u;
     QString m_host;
     QString m_port;
+    std::optional<DeviceIdentity> m_device;
+    std::function<ProtectionGate()> m_gate;
     // "host:port" of the latest connect, for the log.
     QString m_address;
-    QElapsedTimer m_clock;
     // The commands still owed an answer, for the log's round-trip times.
     struct SentLine {
         std::uint32_t serial;
@@ -258,9 +293,14 @@ private:
     bool m_firstReport = false;
     ReconnectSchedule m_reconnect;
     QTimer m_reconnectTimer;
-    // Connect was pressed for another address while a try waited: that
-    // address, connected to once the try has ended.
-    std::optional<std::pair<QString, QString>> m_connectAfterTry;
+    // Connect was pressed for another device while a try waited: that
+    // device and the address as typed, connected to once the try has ended.
+    struct Pressed {
+        DeviceIdentity device;
+        QString host;
+        QString port;
+    };
+    std::optional<Pressed> m_connectAfterTry;
 };
 
 } // namespace veskar

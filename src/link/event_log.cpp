@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <QStringBuilder>
+
+#include <algorithm>
 
 namespace veskar {
 
@@ -45,60 +48,85 @@ QString EventLog::rotatedPath(int n) const {
 }
 
 void EventLog::write(Origin origin, const QString& text) {
-    write(originWord(origin) + QStringLiteral(": ") + text);
-}
-
-void EventLog::write(Origin origin, const QString& text, const QDateTime& when) {
-    writeAt(when, originWord(origin) + QStringLiteral(": ") + text);
+    write(originWord(origin) % QStringLiteral(": ") % text);
 }
 
 void EventLog::write(const QString& text) {
+    if (beforeLine && !m_beforeRunning) {
+        m_beforeRunning = true;
+        beforeLine();
+        m_beforeRunning = false;
+    }
     writeAt(now(), text);
 }
 
 QString EventLog::stamp(const QDateTime& when) {
     // A full load logs hundreds of lines a second: the date and time are
-    // written out once a second, the milliseconds for each line.
-    const qint64 ms = when.toMSecsSinceEpoch();
-    const qint64 second = ms - ms % 1000;
+    // written out once a second, the milliseconds for each line. Read as the
+    // stamp shows them (its own date and time of day): turning a local time
+    // into milliseconds since the epoch costs a look-up of the time zone.
+    const QDate date = when.date();
+    const int ms = when.time().msecsSinceStartOfDay();
+    const qint64 second = date.toJulianDay() * 86400 + ms / 1000;
     if (second != m_stampSecond || m_stampText.isEmpty()) {
         m_stampSecond = second;
-        m_stampText = when.addMSecs(second - ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss."));
+        m_stampText = when.addMSecs(-(ms % 1000)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss."));
     }
-    const int milli = int(ms - second);
-    QString text = m_stampText;
+    const int milli = ms % 1000;
+    QString text;
+    text.reserve(m_stampText.size() + 3);
+    text += m_stampText;
     text += QLatin1Char(char('0' + milli / 100));
     text += QLatin1Char(char('0' + milli / 10 % 10));
     text += QLatin1Char(char('0' + milli % 10));
     return text;
 }
 
+namespace {
+// A control character from outside, shown rather than obeyed.
+bool isControl(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+}
+} // namespace
+
 void EventLog::writeAt(const QDateTime& when, const QString& text) {
     if (m_panel) {
-        m_panel->writeAt(when, m_device.isEmpty() ? text : m_device + QStringLiteral(": ") + text);
+        m_panel->writeAt(
+            when, m_device.isEmpty() ? text : QString(m_device % QStringLiteral(": ") % text));
         return;
     }
-    QString line = stamp(when) + QLatin1Char(' ');
-    line.reserve(line.size() + text.size());
+    const QString stamped = stamp(when);
+    QString line;
+    line.reserve(stamped.size() + 1 + text.size());
+    line += stamped;
+    line += QLatin1Char(' ');
     // One event, one line: a name or a reply may hold a line break. Other
     // control characters from outside (an escape sequence in an OSC address)
-    // are shown, not obeyed by the terminal that reads the log.
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            line += QLatin1Char(' ');
-        else if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
-            line +=
-                QStringLiteral("\\x") + QString::number(u, 16).rightJustified(2, u'0').toUpper();
-        else
-            line += c;
+    // are shown, not obeyed by the terminal that reads the log. Most lines
+    // hold none and are taken whole.
+    if (std::none_of(text.begin(), text.end(), isControl)) {
+        line += text;
+    } else {
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+                line += QLatin1Char(' ');
+            else if (isControl(c))
+                line += QStringLiteral("\\x") +
+                        QString::number(u, 16).rightJustified(2, u'0').toUpper();
+            else
+                line += c;
+        }
     }
     // Up to MemoryLines of these stay in memory: keep each at its own size.
     line.squeeze();
     m_lines << line;
     if (m_lines.size() > MemoryLines)
         m_lines.remove(0, m_lines.size() - MemoryLines);
-    append(line.toUtf8() + '\n');
+    QByteArray bytes = line.toUtf8();
+    bytes += '\n';
+    append(bytes);
     Q_EMIT lineAdded(line);
 }
 
@@ -111,13 +139,21 @@ void EventLog::append(const QByteArray& line) {
         // A log that cannot be written must never stop the panel.
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
             return;
+        m_linesSinceSize = SizeReadEvery;
     }
-    if (m_file.size() > 0 && m_file.size() + line.size() > FileLimit) {
+    if (m_linesSinceSize >= SizeReadEvery || m_fileSize + line.size() > FileLimit) {
+        m_fileSize = m_file.size();
+        m_linesSinceSize = 0;
+    }
+    if (m_fileSize > 0 && m_fileSize + line.size() > FileLimit) {
         rotate();
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
             return;
+        m_fileSize = m_file.size();
     }
-    m_file.write(line);
+    if (const qint64 written = m_file.write(line); written > 0)
+        m_fileSize += written;
+    ++m_linesSinceSize;
 }
 
 void EventLog::rotate() {

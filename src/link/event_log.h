@@ -29,6 +29,10 @@ public:
     static constexpr int FileCount = 5;
     // The log window shows this many lines at most, the latest ones.
     static constexpr int MemoryLines = 20000;
+    // The file's size is read again after this many lines: another panel
+    // appending to the same file may take it past FileLimit by no more than
+    // this many of this panel's lines before this one rotates it.
+    static constexpr int SizeReadEvery = 64;
     static constexpr const char* FileName = "events.log";
 
     // An empty folder keeps the lines in memory only.
@@ -48,11 +52,15 @@ public:
     // Where line `n` (0 = the current file) of the rotation lives.
     QString rotatedPath(int n) const;
 
-    // One line, stamped "yyyy-MM-dd HH:mm:ss.zzz".
+    // One line, stamped "yyyy-MM-dd HH:mm:ss.zzz" as it is written: the
+    // lines of the file and of the window are in the order of their stamps.
+    // A line that tells of something earlier says when in its text ("sent
+    // D 1>D 1On, answered in 2.1 ms").
     void write(const QString& text);
     void write(Origin origin, const QString& text);
-    // A line for an event that happened a moment ago, stamped when it happened.
-    void write(Origin origin, const QString& text, const QDateTime& when);
+    // Runs before each line of this log is written, so that what its writer
+    // holds back (the link's settled commands) comes first.
+    std::function<void()> beforeLine;
 
     // The panel's lines, a device's among them.
     const QStringList& lines() const { return m_panel ? m_panel->lines() : m_lines; }
@@ -71,7 +79,13 @@ private:
 
     EventLog* m_panel = nullptr;
     QString m_device;
+    bool m_beforeRunning = false;
     QString m_folder;
+    // The file's size as last read, and the lines appended since: read
+    // again now and then (another panel may append to it too), not for
+    // every line of a load.
+    qint64 m_fileSize = 0;
+    int m_linesSinceSize = 0;
     QStringList m_lines;
     QFile m_file;
     qint64 m_stampSecond = 0;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 
 namespace veskar {
 
@@ -31,6 +32,12 @@ public:
     virtual QString hostText() const = 0;
     virtual void setHostText(const QString& text) = 0;
     virtual QString portText() const = 0;
+    // Whether a preset's address may go to the address box: nothing when it
+    // may (one device, as ever); else the note why the box keeps its own.
+    virtual std::optional<QString> refusesPresetAddress(const QString& host) const {
+        (void)host;
+        return std::nullopt;
+    }
 
     virtual QString sentText() const = 0; // Text1
     virtual void setSentText(const QString& text) = 0;

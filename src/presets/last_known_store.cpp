@@ -27,14 +27,14 @@ QString LastKnownStore::defaultFolder() {
            QStringLiteral("/devices");
 }
 
-QString LastKnownStore::pathFor(const QString& host, const QString& port) const {
-    return m_folder + QLatin1Char('/') + deviceFileNamePart(host.trimmed()) + QLatin1Char('_') +
-           deviceFileNamePart(port.trimmed()) + QStringLiteral(".vsk");
+QString LastKnownStore::pathFor(const DeviceIdentity& device) const {
+    return m_folder + QLatin1Char('/') +
+           deviceFileNamePart(QString::fromStdString(device.address)) + QLatin1Char('_') +
+           QString::number(device.port) + QStringLiteral(".vsk");
 }
 
-bool LastKnownStore::save(const QString& host, const QString& port,
-                          const PresetSetting& setting) const {
-    const QString path = pathFor(host, port);
+bool LastKnownStore::save(const DeviceIdentity& device, const PresetSetting& setting) const {
+    const QString path = pathFor(device);
     // A damaged file that could not be set aside stays the operator's to
     // look at: never written over.
     const QFileInfo info(path);
@@ -46,21 +46,21 @@ bool LastKnownStore::save(const QString& host, const QString& port,
     if (!QDir().mkpath(m_folder))
         return false;
     PresetSetting kept = setting;
-    kept.host = host.trimmed();
+    kept.host = QString::fromStdString(device.address);
     return writeWholeFile(path, encodePreset(kept)).ok;
 }
 
-std::optional<PresetSetting> LastKnownStore::load(const QString& host, const QString& port) const {
-    const QString path = pathFor(host, port);
+std::optional<PresetSetting> LastKnownStore::load(const DeviceIdentity& device) const {
+    const QString path = pathFor(device);
     if (!QFileInfo::exists(path))
         return std::nullopt;
     QString problem;
     return readPresetFile(path, problem);
 }
 
-LastKnownStore::Kept LastKnownStore::take(const QString& host, const QString& port) const {
+LastKnownStore::Kept LastKnownStore::take(const DeviceIdentity& device) const {
     Kept kept;
-    const QString path = pathFor(host, port);
+    const QString path = pathFor(device);
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return kept;
     kept.setting = readPresetFile(path, kept.problem);

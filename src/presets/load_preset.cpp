@@ -25,6 +25,13 @@ QString loadCaption(const QString& path) {
     return QStringLiteral("Load Preset %1").arg(QFileInfo(path).fileName());
 }
 
+std::optional<QString> usePresetAddress(Panel& panel, const QString& host) {
+    auto refused = panel.refusesPresetAddress(host);
+    if (!refused)
+        panel.setHostText(host);
+    return refused;
+}
+
 bool presetFileExists(const QString& path) {
     const QFileInfo info(path);
     return info.exists() && info.isFile() && !info.isHidden();
@@ -32,25 +39,12 @@ bool presetFileExists(const QString& path) {
 
 namespace {
 
-enum class Step { Go, Stop };
-
-// After a command the load waits for: the answer came and the link is up.
-Step answered(DeviceChannel& link) {
-    if (!link.AckWait())
-        return Step::Stop; // closing
-    return link.isConnected() ? Step::Go : Step::Stop;
-}
-
-Step sendAcknowledged(DeviceChannel& link, std::string_view command) {
-    link.startWatchdog();
-    link.send(command); // a link that is down fails here; the wait then ends at once
-    return answered(link);
-}
-
 // Sets a crosspoint or a gain list as the load's step says: quietly back to
 // off or "0" first, then, when the step sends, to its value through the
-// control's handler, which sends it, and waits for the answer.
-Step loadControl(Panel& panel, DeviceChannel& link, const LoadStep& step) {
+// control's handler, which sends it. True when an answer is now owed.
+// Plain functions, awaited by the load itself: a task per command would
+// cost a load of 627 commands as much as the commands.
+bool loadControl(Panel& panel, DeviceChannel& link, const LoadStep& step) {
     const bool crosspoint = step.kind == LoadStep::Kind::Crosspoint;
     {
         FlagFor quiet(panel.variables().SendEnabled, false);
@@ -60,26 +54,31 @@ Step loadControl(Panel& panel, DeviceChannel& link, const LoadStep& step) {
             panel.setGainEntry(step.index, NeutralGainEntry);
     }
     if (!step.sends)
-        return Step::Go;
+        return false;
     if (crosspoint)
         panel.setCrosspointValue(step.index, step.value);
     else
         panel.setGainEntry(step.index, step.value);
     link.startWatchdog();
-    return answered(link);
+    return true;
+}
+
+void sendCommand(DeviceChannel& link, std::string_view command) {
+    link.startWatchdog();
+    link.send(command); // a link that is down fails here; the wait then ends at once
 }
 
 } // namespace
 
-std::optional<QString> choosePresetFile(Panel& panel) {
-    const auto path = panel.prompts().openFile(loadDialogRequest(panel.programFolder()));
+QCoro::Task<std::optional<QString>> choosePresetFile(Panel& panel) {
+    const auto path = co_await panel.prompts().openFile(loadDialogRequest(panel.programFolder()));
     if (!path || path->isEmpty())
-        return std::nullopt;
+        co_return std::nullopt;
     if (!presetFileExists(*path)) {
         panel.prompts().message(QStringLiteral("No such Name"));
-        return std::nullopt;
+        co_return std::nullopt;
     }
-    return path;
+    co_return path;
 }
 
 std::optional<PresetSetting> readCheckedPreset(Panel& panel, const QString& path) {
@@ -96,58 +95,73 @@ std::optional<PresetSetting> readCheckedPreset(Panel& panel, const QString& path
     return std::move(read.setting);
 }
 
-std::optional<QString> LoadPreset(Panel& panel, DeviceChannel& link, PresetSlot& slot,
-                                  PresetAddress address) {
-    const auto path = choosePresetFile(panel);
-    if (path && LoadPresetFile(panel, link, slot, *path, address))
-        return path;
-    return std::nullopt;
+QCoro::Task<std::optional<QString>> LoadPreset(Panel& panel, DeviceChannel& link, PresetSlot& slot,
+                                               PresetAddress address) {
+    const auto path = co_await choosePresetFile(panel);
+    if (!path)
+        co_return std::nullopt;
+    const bool loaded = co_await LoadPresetFile(panel, link, slot, *path, address);
+    if (!loaded)
+        co_return std::nullopt;
+    co_return path;
 }
 
-bool LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path,
-                    PresetAddress address) {
+QCoro::Task<bool> LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, QString path,
+                                 PresetAddress address) {
     SlotLease lease(slot);
     if (!lease) {
         panel.showNote(slotTakenMessage(QStringLiteral("Load")));
-        return false;
+        co_return false;
     }
     // The whole file is checked before anything goes out: a short or broken
     // file must not leave the device wiped by "All Off" and half loaded.
     const auto read = readCheckedPreset(panel, path);
     if (!read)
-        return false;
+        co_return false;
     const PresetSetting& preset = *read;
+    // The note of an address the page keeps is the first of the load's.
+    std::optional<QString> kept;
+    if (address == PresetAddress::Use)
+        kept = usePresetAddress(panel, preset.host);
     if (panel.protectedOutputs().any()) {
         // "All Off" would silence the protected outputs too.
-        if (address == PresetAddress::Use)
-            panel.setHostText(preset.host);
-        return recallPreset(panel, link, preset, protectedLoadText() + QStringLiteral("\r\n"));
+        QString preface = protectedLoadText() + QStringLiteral("\r\n");
+        if (kept)
+            preface.prepend(*kept + QStringLiteral("\r\n"));
+        co_return co_await recallPreset(panel, link, preset, preface);
     }
+    if (kept)
+        panel.showNote(*kept);
     LoadingNotice notice(panel);
-    if (address == PresetAddress::Use)
-        panel.setHostText(preset.host);
     notice.show();
 
     bool named = false;
-    for (const LoadStep& step : fullLoadSteps(preset)) {
+    const std::vector<LoadStep> steps = fullLoadSteps(preset);
+    for (const LoadStep& step : steps) {
         if (step.kind != LoadStep::Kind::Command) {
             if (!named) {
                 for (int n = 0; n < NameCount; ++n)
                     panel.setChannelName(n, preset.names[static_cast<std::size_t>(n)]);
                 named = true;
             }
-            if (loadControl(panel, link, step) == Step::Stop)
-                return false;
+            if (!loadControl(panel, link, step))
+                continue;
         } else if (step.command == StatusCommand) {
             // The report is read while the device settles; nothing waits for it.
             lease.release();
             link.send(step.command);
-            return link.Pause(link.timings().loadPauseMs / 1000.0) && link.isConnected();
-        } else if (sendAcknowledged(link, step.command) == Step::Stop) {
-            return false;
+            const bool settled = co_await link.Pause(link.timings().loadPauseMs / 1000.0);
+            const bool up = settled && link.isConnected();
+            co_return up;
+        } else {
+            sendCommand(link, step.command);
         }
+        // The answer came (false: closing) and the link is up.
+        const bool answered = co_await link.AckWait();
+        if (!answered || !link.isConnected())
+            co_return false;
     }
-    return false;
+    co_return false;
 }
 
 } // namespace veskar

@@ -17,7 +17,7 @@ bool presetFileExists(const QString& path);
 
 // The open dialog and the existence test: the chosen path, or nothing when the
 // operator cancelled or the file is missing ("No such Name" shown).
-std::optional<QString> choosePresetFile(Panel& panel);
+QCoro::Task<std::optional<QString>> choosePresetFile(Panel& panel);
 
 // Reads and checks a whole preset file. Nothing, with its message shown, when
 // it cannot be opened or fails the check: a file is never half used.
@@ -33,12 +33,16 @@ QString loadCaption(const QString& path);
 // The preset's device address goes to the address box, or the one typed
 // there is kept.
 enum class PresetAddress { Use, Keep };
+// Puts a preset's address into the address box, unless the panel refuses it
+// (a page of several devices is one device): then the box keeps its own and
+// the note why is returned.
+std::optional<QString> usePresetAddress(Panel& panel, const QString& host);
 // The file's path when the load ran to its end.
-std::optional<QString> LoadPreset(Panel& panel, DeviceChannel& link, PresetSlot& slot,
-                                  PresetAddress address = PresetAddress::Use);
+QCoro::Task<std::optional<QString>> LoadPreset(Panel& panel, DeviceChannel& link, PresetSlot& slot,
+                                               PresetAddress address = PresetAddress::Use);
 // The same load of a file already chosen (named on the command line); true
 // when it ran to its end.
-bool LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path,
-                    PresetAddress address = PresetAddress::Use);
+QCoro::Task<bool> LoadPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, QString path,
+                                 PresetAddress address = PresetAddress::Use);
 
 } // namespace veskar

@@ -55,6 +55,15 @@ std::vector<PresetDifference> comparePreset(const PresetSetting& preset, const P
     return differences;
 }
 
+std::vector<PresetDifference> compareFiles(const PresetSetting& preset,
+                                           const PresetSetting& other) {
+    std::vector<PresetDifference> differences = comparePreset(preset, other);
+    std::erase_if(differences, [](const PresetDifference& d) {
+        return d.kind == PresetDifference::Kind::AddressChanged;
+    });
+    return differences;
+}
+
 MatrixSetting matrixOf(const PresetSetting& setting) {
     MatrixSetting matrix;
     matrix.crosspoints = setting.crosspoints;
@@ -97,6 +106,34 @@ QString describe(const PresetDifference& d, const PresetSetting& now) {
             .arg(d.oldText, d.newText);
     case Kind::AddressChanged:
         return QStringLiteral("Device address: %1 \u2192 %2").arg(d.oldText, d.newText);
+    }
+    return {};
+}
+
+DifferenceSides sidesOf(const PresetDifference& d, const PresetSetting& now) {
+    using Kind = PresetDifference::Kind;
+    const auto side = [](int index) {
+        return gainSide(index) == Side::Input ? QStringLiteral("input") : QStringLiteral("output");
+    };
+    switch (d.kind) {
+    case Kind::RouteAdded:
+    case Kind::RouteRemoved: {
+        const bool added = d.kind == Kind::RouteAdded;
+        return {QStringLiteral("Route %1 \u2192 %2")
+                    .arg(channelLabel(Side::Input, crosspointInput(d.index), now),
+                         channelLabel(Side::Output, crosspointOutput(d.index), now)),
+                added ? QStringLiteral("off") : QStringLiteral("on"),
+                added ? QStringLiteral("on") : QStringLiteral("off")};
+    }
+    case Kind::GainChanged:
+        return {QStringLiteral("Gain of %1 %2")
+                    .arg(side(d.index), channelLabel(gainSide(d.index), gainChannel(d.index), now)),
+                gainText(d.from), gainText(d.to)};
+    case Kind::NameChanged:
+        return {QStringLiteral("Name of %1 %2").arg(side(d.index)).arg(gainChannel(d.index)),
+                d.oldText, d.newText};
+    case Kind::AddressChanged:
+        return {QStringLiteral("Device address"), d.oldText, d.newText};
     }
     return {};
 }

@@ -28,6 +28,12 @@ struct PresetDifference {
 // ends where the load would.
 std::vector<PresetDifference> comparePreset(const PresetSetting& preset, const PresetSetting& now);
 
+// How two preset files differ in their setting, as `preset` would change
+// `other`: routes, gains and names, without the address, in which two
+// devices' files always differ. `veskar24ctl diff --against` and the
+// window's Compare Two Presets both list these.
+std::vector<PresetDifference> compareFiles(const PresetSetting& preset, const PresetSetting& other);
+
 // The routes and gains of a setting, and a setting with those of a matrix.
 MatrixSetting matrixOf(const PresetSetting& setting);
 PresetSetting withMatrix(PresetSetting setting, const MatrixSetting& matrix);
@@ -50,6 +56,16 @@ std::vector<PresetDifference> recallOrder(const std::vector<PresetDifference>& d
 // One line for the operator, using the names in `now`:
 // "Adds route Dante 1 (D1) → Analogue 3 (A3)", "Gain of input D2: 0 → +5".
 QString describe(const PresetDifference& difference, const PresetSetting& now);
+
+// A difference told as two sides: what it is about ("Route Dante 1 (D1) →
+// Analogue 3 (A3)", "Gain of input Dante 2 (D2)", "Name of input 3"), its
+// value in `now` and its value in the preset ("off" and "on", "0" and "+5").
+struct DifferenceSides {
+    QString what;
+    QString now;
+    QString preset;
+};
+DifferenceSides sidesOf(const PresetDifference& difference, const PresetSetting& now);
 
 // The command that makes a route or gain difference on the device.
 std::string commandOf(const PresetDifference& difference);

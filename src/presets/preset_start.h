@@ -21,12 +21,12 @@ struct PresetStart {
 };
 
 // What the start needs of the window beyond Panel and the link: pressing
-// Connect (it returns once the connect sequence has), waiting under the
-// watchdog for that connection's first report, and whether the program is
+// Connect (the task ends once the connect sequence has), awaiting under the
+// watchdog that connection's first report, and whether the program is
 // closing.
 struct StartHooks {
-    std::function<void()> pressConnect;
-    std::function<bool()> awaitFirstReport;
+    std::function<QCoro::Task<>()> pressConnect;
+    std::function<QCoro::Task<bool>()> awaitFirstReport;
     std::function<bool()> closing;
 };
 
@@ -34,7 +34,9 @@ struct StartHooks {
 // changes only, or a full load when asked. The preset's address is used
 // unless `host` is given. What it did, as a step the operator can take back
 // ("Recall Changes Only", "Load Preset show.vsk"), when it ran to its end.
-std::optional<QString> StartFromCommandLine(Panel& panel, DeviceChannel& link, PresetSlot& slot,
-                                            const PresetStart& start, const StartHooks& hooks);
+// `hooks` must outlive the task.
+QCoro::Task<std::optional<QString>> StartFromCommandLine(Panel& panel, DeviceChannel& link,
+                                                         PresetSlot& slot, PresetStart start,
+                                                         const StartHooks& hooks);
 
 } // namespace veskar

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 
 namespace veskar {
@@ -24,17 +25,21 @@ QString ProtectionStore::defaultFolder() {
            QStringLiteral("/veskar24/veskar24/protections");
 }
 
-QString ProtectionStore::pathFor(const QString& host) const {
-    return m_folder + QLatin1Char('/') + deviceFileNamePart(host.trimmed()) +
+QString ProtectionStore::pathForName(const QString& name) const {
+    return m_folder + QLatin1Char('/') + deviceFileNamePart(name.trimmed()) +
            QStringLiteral(".protected");
 }
 
-QString ProtectionStore::uncheckedPathFor(const QString& host) const {
-    return pathFor(host) + QStringLiteral(".unchecked");
+QString ProtectionStore::pathFor(const DeviceIdentity& device) const {
+    return pathForName(QString::fromStdString(device.key()));
 }
 
-void ProtectionStore::setChecked(const QString& host) const {
-    QFile::remove(uncheckedPathFor(host));
+QString ProtectionStore::uncheckedPathFor(const DeviceIdentity& device) const {
+    return pathFor(device) + QStringLiteral(".unchecked");
+}
+
+void ProtectionStore::setChecked(const DeviceIdentity& device) const {
+    QFile::remove(uncheckedPathFor(device));
 }
 
 QByteArray ProtectionStore::encode(const ProtectedOutputs& outputs) {
@@ -68,10 +73,8 @@ std::optional<ProtectedOutputs> ProtectionStore::decode(const QByteArray& bytes,
     return outputs;
 }
 
-ProtectionStore::Read ProtectionStore::load(const QString& host, bool setAside) const {
+ProtectionStore::Read ProtectionStore::loadPath(const QString& path, bool setAside) const {
     Read read;
-    const QString path = pathFor(host);
-    read.unchecked = QFileInfo::exists(uncheckedPathFor(host));
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return read;
@@ -93,29 +96,90 @@ ProtectionStore::Read ProtectionStore::load(const QString& host, bool setAside) 
         }
     }
     read.state = Read::State::Damaged;
-    if (!setAside)
+    if (setAside)
+        read.setAside = setAsideDamaged(path);
+    return read;
+}
+
+ProtectionStore::Read ProtectionStore::load(const DeviceIdentity& device, bool setAside,
+                                            const QString& formerName) const {
+    // Each name made once: a batch of routes reads them before every line.
+    const QString path = pathFor(device);
+    const QString uncheckedPath = path + QStringLiteral(".unchecked");
+    const bool unchecked = QFileInfo::exists(uncheckedPath);
+    Read read = loadPath(path, setAside);
+    if (read.state == Read::State::None && !formerName.isEmpty()) {
+        // Only ever read: the device's own file takes them at the next change.
+        if (const QString former = pathForName(formerName); former != path)
+            read = loadPath(former, false);
+    }
+    read.unchecked = unchecked;
+    if (read.state != Read::State::Damaged || !setAside)
         return read;
-    read.setAside = setAsideDamaged(path);
     // Remembered until the operator has seen it, even if the panel restarts.
-    QFile marker(uncheckedPathFor(host));
+    QFile marker(uncheckedPath);
     if (marker.open(QIODevice::WriteOnly))
         marker.write(QFileInfo(read.setAside).fileName().toUtf8() + '\n');
     read.unchecked = true;
     return read;
 }
 
-bool ProtectionStore::save(const QString& host, const ProtectedOutputs& outputs) const {
-    const QString path = pathFor(host);
-    const QFileInfo info(path);
-    if (info.exists() || info.isSymLink()) {
-        QFile old(path);
-        if (!info.isFile() || info.size() > FileLimit || !old.open(QIODevice::ReadOnly) ||
-            !decode(old.read(FileLimit + 1), nullptr))
-            return false;
+namespace {
+
+// Held while one device's protections are read, changed and written.
+struct DeviceLock {
+    explicit DeviceLock(const QString& path) : lock(path + QStringLiteral(".lock")) {
+        // Only a lock whose program has ended is taken over, however old.
+        lock.setStaleLockTime(0);
+        held = lock.tryLock(ProtectionStore::LockWaitMs);
     }
+    QLockFile lock;
+    bool held = false;
+};
+
+} // namespace
+
+bool ProtectionStore::save(const DeviceIdentity& device, const ProtectedOutputs& outputs) const {
     if (!QDir().mkpath(m_folder))
         return false;
+    const QString path = pathFor(device);
+    const DeviceLock lock(path);
+    if (!lock.held)
+        return false;
+    if (loadPath(path, false).state == Read::State::Damaged)
+        return false;
     return writeWholeFile(path, encode(outputs)).ok;
+}
+
+ProtectionStore::Changed ProtectionStore::change(const DeviceIdentity& device, int output, bool on,
+                                                 const QString& formerName) const {
+    Changed changed;
+    if (!QDir().mkpath(m_folder)) {
+        changed.problem = QStringLiteral("its folder cannot be made");
+        return changed;
+    }
+    const QString path = pathFor(device);
+    const DeviceLock lock(path);
+    if (!lock.held) {
+        changed.problem = QStringLiteral("another panel holds it");
+        return changed;
+    }
+    // What is kept now, another panel's changes included.
+    const Read read = load(device, false, formerName);
+    if (read.state == Read::State::Damaged) {
+        changed.problem = read.problem;
+        return changed;
+    }
+    ProtectedOutputs outputs = read.outputs;
+    outputs.set(output, on);
+    const WholeWrite written = writeWholeFile(path, encode(outputs));
+    if (!written.ok) {
+        changed.problem = written.reason;
+        return changed;
+    }
+    changed.ok = true;
+    changed.outputs = outputs;
+    return changed;
 }
 
 } // namespace veskar

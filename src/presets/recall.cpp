@@ -10,80 +10,104 @@ namespace veskar {
 
 namespace {
 
-// Sets the control, whose handler sends the command, and waits for the answer.
-bool apply(Panel& panel, DeviceChannel& link, const PresetDifference& d) {
+// Sets the control, whose handler sends the command, and awaits the answer.
+QCoro::Task<bool> apply(Panel& panel, DeviceChannel& link, PresetDifference d) {
     if (d.kind == PresetDifference::Kind::GainChanged)
         panel.setGainEntry(d.index, d.to);
     else
         panel.setCrosspointValue(d.index, d.kind == PresetDifference::Kind::RouteAdded ? 1 : 0);
     link.startWatchdog();
-    return link.AckWait() && link.isConnected();
+    const bool answered = co_await link.AckWait();
+    const bool up = answered && link.isConnected();
+    co_return up;
 }
 
 } // namespace
 
-DifferenceOutcome sendDifference(Panel& panel, DeviceChannel& link, const MatrixSetting& target,
-                                 const std::function<void()>& afterRead,
-                                 const ProtectedOutputs& protect,
-                                 const std::function<bool(int item)>& scope) {
+namespace {
+// The device read through its report on the window; `afterRead` runs the first time.
+QCoro::Task<std::optional<PresetSetting>> readOnPanel(Panel& panel, DeviceChannel& link,
+                                                      bool& first,
+                                                      const std::function<void()>& afterRead) {
+    // The difference is taken against the device, not against boxes that may be stale.
+    const bool reported = co_await link.ReportWait();
+    if (!reported || !link.isConnected())
+        co_return std::nullopt;
+    if (std::exchange(first, false) && afterRead)
+        afterRead();
+    co_return settingOnPanel(panel);
+}
+} // namespace
+
+QCoro::Task<DifferenceOutcome> sendDifference(Panel& panel, DeviceChannel& link,
+                                              MatrixSetting target, std::function<void()> afterRead,
+                                              ProtectedOutputs protect,
+                                              std::function<bool(int item)> scope) {
+    // The steps below refer to this frame, which lives until the walk has ended.
     bool first = true;
     DeviceSteps device;
-    device.read = [&]() -> std::optional<PresetSetting> {
-        // The difference is taken against the device, not against boxes that may be stale.
-        if (!link.ReportWait() || !link.isConnected())
-            return std::nullopt;
-        if (std::exchange(first, false) && afterRead)
-            afterRead();
-        return settingOnPanel(panel);
+    device.read = [&panel, &link, &first, &afterRead] {
+        return readOnPanel(panel, link, first, afterRead);
     };
     // A change not answered: the loss message has said it, and the pending
     // look shows the rest.
-    device.send = [&](const PresetDifference& d) { return apply(panel, link, d); };
-    device.progress = [&](std::size_t sent, std::size_t of) { panel.showProgress(sent, of); };
-    return walkDifference(device, target, protect, scope);
+    device.send = [&panel, &link](PresetDifference d) { return apply(panel, link, d); };
+    device.progress = [&panel](std::size_t sent, std::size_t of) { panel.showProgress(sent, of); };
+    co_return co_await walkDifference(std::move(device), target, std::move(protect),
+                                      std::move(scope));
 }
 
 QString outcomeText(const QString& headline, const DifferenceOutcome& outcome) {
     return outcomeLines(headline, outcome, ListedInWindow).join(QStringLiteral("\r\n"));
 }
 
-bool recallPreset(Panel& panel, DeviceChannel& link, const PresetSetting& preset,
-                  const QString& preface) {
+QCoro::Task<bool> recallPreset(Panel& panel, DeviceChannel& link, PresetSetting preset,
+                               QString preface) {
+    const std::optional<DifferenceOutcome> outcome =
+        co_await recallPresetOutcome(panel, link, std::move(preset), std::move(preface));
+    co_return outcome.has_value();
+}
+
+QCoro::Task<std::optional<DifferenceOutcome>>
+recallPresetOutcome(Panel& panel, DeviceChannel& link, PresetSetting preset, QString preface) {
     DifferenceOutcome outcome;
     {
         // Gone before the note: the step has ended.
         LoadingNotice notice(panel);
         notice.show();
-        outcome = sendDifference(
+        outcome = co_await sendDifference(
             panel, link, matrixOf(preset),
-            [&] {
+            [&panel, &preset] {
                 for (int n = 0; n < NameCount; ++n)
                     panel.setChannelName(n, preset.names[static_cast<std::size_t>(n)]);
             },
             panel.protectedOutputs());
     }
     if (!outcome.finished)
-        return false;
+        co_return std::nullopt;
     panel.showNote(preface + outcomeText(recalledText(outcome.sent), outcome));
-    return true;
+    co_return outcome;
 }
 
-bool RecallChangesOnly(Panel& panel, DeviceChannel& link, PresetSlot& slot) {
-    if (const auto path = choosePresetFile(panel))
-        return RecallPresetFile(panel, link, slot, *path);
-    return false;
+QCoro::Task<bool> RecallChangesOnly(Panel& panel, DeviceChannel& link, PresetSlot& slot) {
+    const auto path = co_await choosePresetFile(panel);
+    if (!path)
+        co_return false;
+    const bool recalled = co_await RecallPresetFile(panel, link, slot, *path);
+    co_return recalled;
 }
 
-bool RecallPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path) {
+QCoro::Task<bool> RecallPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot,
+                                   QString path) {
     SlotLease lease(slot);
     if (!lease) {
         panel.showNote(slotTakenMessage(QStringLiteral("Recall")));
-        return false;
+        co_return false;
     }
     // A partly recalled preset would leave the device neither here nor there.
     if (const auto preset = readCheckedPreset(panel, path))
-        return recallPreset(panel, link, *preset);
-    return false;
+        co_return co_await recallPreset(panel, link, *preset);
+    co_return false;
 }
 
 } // namespace veskar

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace veskar {
@@ -22,23 +23,29 @@ namespace veskar {
 // next, and reads the state again to check that the device holds the preset.
 // The preset's names go to the name boxes; its address is not used.
 // True when it ran to its end (the device read again), matching or not.
-bool RecallChangesOnly(Panel& panel, DeviceChannel& link, PresetSlot& slot);
+QCoro::Task<bool> RecallChangesOnly(Panel& panel, DeviceChannel& link, PresetSlot& slot);
 // The same with a file already chosen.
-bool RecallPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot, const QString& path);
+QCoro::Task<bool> RecallPresetFile(Panel& panel, DeviceChannel& link, PresetSlot& slot,
+                                   QString path);
 
 // What the recall does with an already checked preset; the window's item and
 // the tests share it.
 // `preface` goes before the message that ends it.
-bool recallPreset(Panel& panel, DeviceChannel& link, const PresetSetting& preset,
-                  const QString& preface = {});
+QCoro::Task<bool> recallPreset(Panel& panel, DeviceChannel& link, PresetSetting preset,
+                               QString preface = {});
+// The same, with what it came to: nothing when it did not run to its end,
+// else the outcome, whose `left` holds what the device still differs in.
+QCoro::Task<std::optional<DifferenceOutcome>>
+recallPresetOutcome(Panel& panel, DeviceChannel& link, PresetSetting preset, QString preface = {});
 
 // walkDifference() on the window: the device is read through its report on
 // the window, and each change is made on its control, whose handler sends
 // it. `afterRead` runs once the first report is on the window.
-DifferenceOutcome sendDifference(Panel& panel, DeviceChannel& link, const MatrixSetting& target,
-                                 const std::function<void()>& afterRead = {},
-                                 const ProtectedOutputs& protect = {},
-                                 const std::function<bool(int item)>& scope = {});
+QCoro::Task<DifferenceOutcome> sendDifference(Panel& panel, DeviceChannel& link,
+                                              MatrixSetting target,
+                                              std::function<void()> afterRead = {},
+                                              ProtectedOutputs protect = {},
+                                              std::function<bool(int item)> scope = {});
 
 // outcomeLines() for the window's note.
 QString outcomeText(const QString& headline, const DifferenceOutcome& outcome);

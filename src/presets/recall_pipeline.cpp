@@ -1,6 +1,7 @@
 #include "presets/recall_pipeline.h"
 
 #include "protocol/control_id.h"
+#include "protocol/protection_gate.h"
 
 #include <algorithm>
 
@@ -23,9 +24,11 @@ std::vector<PresetDifference> allowed(std::vector<PresetDifference> differences,
                                       const std::function<bool(int)>& scope, std::size_t* skipped) {
     if (scope)
         std::erase_if(differences, [&](const auto& d) { return !scope(itemOf(d)); });
+    // The device's one gate, as every command it is sent passes it.
+    const ProtectionGate gate(protect);
     const auto kept =
         std::remove_if(differences.begin(), differences.end(), [&](const PresetDifference& d) {
-            return protect.keepsChange(itemOf(d), d.from, d.to, now, target);
+            return gate.check(itemOf(d), d.from, d.to, now, target).has_value();
         });
     if (skipped)
         *skipped = static_cast<std::size_t>(differences.end() - kept);
@@ -48,38 +51,39 @@ std::vector<PresetDifference> differencesToSend(const MatrixSetting& now,
                    skipped);
 }
 
-DifferenceOutcome walkDifference(const DeviceSteps& device, const MatrixSetting& target,
-                                 const ProtectedOutputs& protect,
-                                 const std::function<bool(int item)>& scope) {
+QCoro::Task<DifferenceOutcome> walkDifference(DeviceSteps device, MatrixSetting target,
+                                              ProtectedOutputs protect,
+                                              std::function<bool(int item)> scope) {
     DifferenceOutcome outcome;
-    auto now = device.read();
+    auto now = co_await device.read();
     if (!now)
-        return outcome;
+        co_return outcome;
     outcome.read = true;
     outcome.now = *now;
     const auto changes =
         differencesToSend(matrixOf(*now), target, protect, scope, &outcome.skipped);
     if (changes.empty()) {
         outcome.finished = true;
-        return outcome;
+        co_return outcome;
     }
     if (device.progress)
         device.progress(0, changes.size());
     for (const PresetDifference& change : changes) {
-        if (!device.send(change))
-            return outcome;
+        const bool answered = co_await device.send(change);
+        if (!answered)
+            co_return outcome;
         ++outcome.sent;
         if (device.progress)
             device.progress(outcome.sent, changes.size());
     }
-    now = device.read();
+    now = co_await device.read();
     if (!now)
-        return outcome;
+        co_return outcome;
     outcome.finished = true;
     outcome.now = *now;
     outcome.left = allowed(deviceDifferences(between(*now, target)), matrixOf(*now), target,
                            protect, scope, nullptr);
-    return outcome;
+    co_return outcome;
 }
 
 } // namespace veskar

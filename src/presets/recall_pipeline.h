@@ -5,9 +5,12 @@
 #include "protocol/matrix_setting.h"
 #include "protocol/protected_outputs.h"
 
+#include <QCoro/QCoroTask>
+
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace veskar {
@@ -17,9 +20,9 @@ namespace veskar {
 struct DeviceSteps {
     // The device's setting read afresh, with the names to describe it by;
     // nothing once the link is lost.
-    std::function<std::optional<PresetSetting>()> read;
-    // Sends one change and waits for its answer; false once the link is lost.
-    std::function<bool(const PresetDifference&)> send;
+    std::function<QCoro::Task<std::optional<PresetSetting>>()> read;
+    // Sends one change and awaits its answer; false once the link is lost.
+    std::function<QCoro::Task<bool>(PresetDifference)> send;
     // Told before the first change goes out (0) and after each.
     std::function<void(std::size_t sent, std::size_t of)> progress;
 };
@@ -49,8 +52,29 @@ std::vector<PresetDifference> differencesToSend(const MatrixSetting& now,
 // differencesToSend(), each answered before the next, never "All Off"; then
 // the device read again for what still differs, but for what the
 // protections and the scope leave alone.
-DifferenceOutcome walkDifference(const DeviceSteps& device, const MatrixSetting& target,
-                                 const ProtectedOutputs& protect = {},
-                                 const std::function<bool(int item)>& scope = {});
+// A client whose steps never suspend (veskar24ctl's blocking socket) has
+// the outcome when the call returns.
+QCoro::Task<DifferenceOutcome> walkDifference(DeviceSteps device, MatrixSetting target,
+                                              ProtectedOutputs protect = {},
+                                              std::function<bool(int item)> scope = {});
+
+// The value of a task that has already ended (one whose awaits were all
+// ready at once).
+template <typename T> T readyResult(QCoro::Task<T> task);
+
+namespace detail {
+template <typename T> QCoro::Task<> takeResult(const QCoro::Task<T>& task, std::optional<T>& out) {
+    out.emplace(co_await task);
+}
+} // namespace detail
+
+template <typename T> T readyResult(QCoro::Task<T> task) {
+    std::optional<T> out;
+    if (task.isReady())
+        detail::takeResult(task, out);
+    if (!out)
+        throw std::logic_error("a task that suspends was taken as ready");
+    return std::move(*out);
+}
 
 } // namespace veskar

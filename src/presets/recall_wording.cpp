@@ -2,11 +2,15 @@
 
 namespace veskar {
 
+QString counted(std::size_t count, const QString& one, const QString& many) {
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
+}
+
 QString recalledText(std::size_t changes) {
     if (changes == 0)
         return QStringLiteral("Preset recalled: no changes");
-    return changes == 1 ? QStringLiteral("Preset recalled: 1 change")
-                        : QStringLiteral("Preset recalled: %1 changes").arg(changes);
+    return QStringLiteral("Preset recalled: ") +
+           counted(changes, QStringLiteral("change"), QStringLiteral("changes"));
 }
 
 QString skippedText(std::size_t skipped) {

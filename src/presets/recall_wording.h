@@ -12,6 +12,9 @@ namespace veskar {
 
 // How a recall reports, in the window and in scripts alike.
 
+// "1 difference", "8 differences": a count with its noun, singular for one.
+QString counted(std::size_t count, const QString& one, const QString& many);
+
 // "Preset recalled: no changes", "... 1 change", "... 3 changes": how a
 // recall's report begins.
 QString recalledText(std::size_t changes);

@@ -26,21 +26,24 @@ PresetSetting settingOnPanel(const Panel& panel) {
     return setting;
 }
 
-void SavePreset(Panel& panel, PresetSlot& slot) {
-    const auto path = panel.prompts().saveFile(saveDialogRequest(panel.programFolder()));
+QCoro::Task<std::optional<QString>> SavePreset(Panel& panel, PresetSlot& slot) {
+    const auto path = co_await panel.prompts().saveFile(saveDialogRequest(panel.programFolder()));
     if (!path || path->isEmpty())
-        return;
+        co_return std::nullopt;
     const SlotLease lease(slot);
     if (!lease) {
         panel.showNote(slotTakenMessage(QStringLiteral("Save")));
-        return;
+        co_return std::nullopt;
     }
     const PresetSetting setting = settingOnPanel(panel);
     if (const auto warning = unstorableWarning(setting))
         panel.prompts().message(*warning);
     const SaveResult saved = writePresetFile(*path, encodePreset(setting));
-    if (!saved.ok)
+    if (!saved.ok) {
         panel.prompts().message(saveFailure(*path, saved));
+        co_return std::nullopt;
+    }
+    co_return path;
 }
 
 } // namespace veskar

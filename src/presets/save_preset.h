@@ -5,6 +5,8 @@
 #include "presets/preset_slot.h"
 #include "presets/preset_write.h"
 
+#include <QCoro/QCoroTask>
+
 namespace veskar {
 
 // The dialog the save shows.
@@ -15,7 +17,8 @@ PresetSetting settingOnPanel(const Panel& panel);
 
 // Writes what the window shows to a file the operator chooses. The file is
 // replaced only once every line is on disk, so a failed save leaves the old
-// preset whole, and says so; a save that works is quiet.
-void SavePreset(Panel& panel, PresetSlot& slot);
+// preset whole, and says so; a save that works is quiet. The file's path once
+// it is written.
+QCoro::Task<std::optional<QString>> SavePreset(Panel& panel, PresetSlot& slot);
 
 } // namespace veskar

@@ -1,6 +1,7 @@
 #include "presets/scene_plan.h"
 
 #include "presets/preset_reader.h"
+#include "protocol/device_address.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,8 +42,16 @@ bool holdsName(const QString& base, const QString& name) {
     return false;
 }
 
+// An address as the connection reaches it ("127.1" is 127.0.0.1, a host
+// name in any case is one host); what is no address as it is written.
+QString reached(const QString& text) {
+    const AddressReading reading = readDeviceAddress(text.trimmed().toStdString());
+    return reading.kind == AddressReading::Kind::Refused ? text.trimmed().toLower()
+                                                         : QString::fromStdString(reading.text);
+}
+
 bool sameAddress(const QString& a, const QString& b) {
-    return !a.trimmed().isEmpty() && a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    return !a.trimmed().isEmpty() && reached(a) == reached(b);
 }
 
 QString namesOf(const std::vector<SceneDevice>& devices, const std::vector<int>& which) {
@@ -135,14 +144,18 @@ void planFolder(const std::vector<SceneDevice>& devices, const QString& folder, 
             QStringList names;
             for (const Claim& c : mine)
                 names << QFileInfo(c.path).fileName();
-            plan.skipped.push_back({d, QStringLiteral("%1 presets claim it: %2")
-                                           .arg(mine.size())
-                                           .arg(names.join(QStringLiteral(", ")))});
+            plan.skipped.push_back({d,
+                                    QStringLiteral("%1 presets claim it: %2")
+                                        .arg(mine.size())
+                                        .arg(names.join(QStringLiteral(", "))),
+                                    true});
         } else if (!mine.front().setting) {
             plan.setAside.push_back({mine.front().path, mine.front().problem});
             plan.skipped.push_back(
-                {d, QStringLiteral("its preset %1 %2")
-                        .arg(QFileInfo(mine.front().path).fileName(), mine.front().problem)});
+                {d,
+                 QStringLiteral("its preset %1 %2")
+                     .arg(QFileInfo(mine.front().path).fileName(), mine.front().problem),
+                 true});
         } else {
             plan.recalls.push_back({d, mine.front().path, std::move(*mine.front().setting)});
         }

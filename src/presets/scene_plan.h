@@ -27,6 +27,9 @@ struct ScenePlan {
     struct Skipped {
         int device = 0;
         QString why;
+        // The scene meant a preset for it that cannot be used (two claim
+        // it, or it fails the check), rather than holding none.
+        bool claimed = false;
     };
     struct SetAside {
         QString path;

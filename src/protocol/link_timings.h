@@ -18,6 +18,8 @@ struct LinkTimings {
     int followSecondMs = 1000;
     // Reconnect Automatically tries again this often.
     int reconnectIntervalMs = 5000;
+    // A device's host name is looked up for this long at most before Connect.
+    int lookupWaitMs = 5000;
 };
 
 } // namespace veskar

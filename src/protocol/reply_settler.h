@@ -82,6 +82,9 @@ public:
     const PendingChanges& pending() const { return m_pending; }
 
     bool owesAnything() const { return m_watch.owesAnything(); }
+    // Whole replies came that are not settled yet: once nothing is owed,
+    // replies nobody asked for (a second answer).
+    bool holdsReplies() const { return !m_replies.empty(); }
     std::optional<ReplyWatchdog::Owed> due() const { return m_watch.due(); }
     // When the silence becomes a loss; nothing while nothing is watched.
     std::optional<std::int64_t> deadline() const { return m_watch.deadline(); }

@@ -47,8 +47,8 @@ OscMessage connectedFeedback(bool connected, const std::string& device) {
     return {deviceAddress(device, "connected"), {OscArgument::integer(connected ? 1 : 0)}};
 }
 
-OscMessage sceneFeedback(const std::string& name) {
-    return {"/veskar24/scene", {OscArgument::string(name)}};
+OscMessage sceneFeedback(const std::string& name, const std::string& device) {
+    return {deviceAddress(device, "scene"), {OscArgument::string(name)}};
 }
 
 OscMessage selectedFeedback(const std::string& name) {
@@ -63,7 +63,8 @@ bool isReplyAddress(const std::string& address) {
     const std::string_view rest = std::string_view(address).substr(
         address.starts_with(AddressPrefix) ? AddressPrefix.size() : address.size());
     const std::size_t slash = rest.find('/');
-    return slash != 0 && slash != std::string_view::npos && rest.substr(slash) == "/connected";
+    return slash != 0 && slash != std::string_view::npos &&
+           (rest.substr(slash) == "/connected" || rest.substr(slash) == "/scene");
 }
 
 OscMessage errorReply(const std::string& address, const std::string& why) {

@@ -16,14 +16,17 @@ std::vector<OscMessage> changeFeedback(const MatrixSetting& before, const Matrix
                                        const std::string& device = {});
 // /veskar24/connected ,i 1 or 0, or /veskar24/NAME/connected
 OscMessage connectedFeedback(bool connected, const std::string& device = {});
-// /veskar24/scene ,s NAME, after a recall
-OscMessage sceneFeedback(const std::string& name);
+// /veskar24/scene ,s NAME, after a recall; with a device's name,
+// /veskar24/DEVICE/scene ,s NAME, that device's part of a scene played
+// across devices, once it holds it
+OscMessage sceneFeedback(const std::string& name, const std::string& device = {});
 // /veskar24/scene/selected ,s NAME, when the scene list's selection moves
 OscMessage selectedFeedback(const std::string& name);
 // /veskar24/error ,ss ADDRESS REASON, to the sender only
 OscMessage errorReply(const std::string& address, const std::string& why);
 // Whether an address is one only the panel sends (an error, the connection
-// of any device, a scene): a message to it is a reply, never answered.
+// or the scene of any device, a scene): a message to it is a reply, never
+// answered.
 bool isReplyAddress(const std::string& address);
 
 } // namespace veskar::remote

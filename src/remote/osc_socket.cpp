@@ -107,10 +107,10 @@ bool OscSocket::sendTo(const Endpoint& to, const std::vector<char>& bytes) {
 
 void OscSocket::readPending() {
     // Every datagram waiting is read now: one per wake would let a burst
-    // overflow the socket's buffer. While a handler runs (an undo waits for
-    // the device) the notifier is off, so nothing is read out of order.
+    // overflow the socket's buffer. A handler never waits (a command starts
+    // its procedure and returns), so the notifier stays on and the next
+    // datagram is read as it comes, whatever procedure runs.
     const std::shared_ptr<bool> alive = m_alive;
-    m_notifier->setEnabled(false);
     for (int n = 0; n < ReadsPerWake; ++n) {
         sockaddr_in from{};
         socklen_t length = sizeof from;
@@ -134,9 +134,6 @@ void OscSocket::readPending() {
             return;
     }
     readRefusals();
-    if (!*alive)
-        return;
-    m_notifier->setEnabled(true);
 }
 
 void OscSocket::readRefusals() {

@@ -63,8 +63,7 @@ private:
     std::uint32_t m_bound = 0;
     std::vector<std::uint32_t> m_local; // this computer's addresses, when bound to all
     std::unique_ptr<QSocketNotifier> m_notifier;
-    // Cleared when the socket closes: a handler that ran an event loop may
-    // find it gone.
+    // Cleared when the socket closes: a handler may have closed it.
     std::shared_ptr<bool> m_alive;
     std::vector<char> m_buffer;
 };

@@ -55,6 +55,8 @@ inline constexpr const char* ProtectionsUnread = "protections not checked";
 inline constexpr const char* NoSceneSelected = "no scene selected";
 inline constexpr const char* SceneNotRecalled = "scene not recalled";
 inline constexpr const char* UnknownDevice = "unknown device";
+// A device answered every command of a scene and its report still differs.
+inline constexpr const char* StillDiffers = "still differs";
 } // namespace reason
 
 // A checked command, or the reason it was refused.

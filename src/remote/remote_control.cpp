@@ -7,6 +7,7 @@
 #include "remote/osc_dispatch.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <algorithm>
 #include <map>
@@ -15,10 +16,9 @@ namespace veskar::remote {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-std::int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+std::int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -56,6 +56,7 @@ RemoteControl::RemoteControl(RemoteDevices& devices, QObject* parent)
 RemoteControl::~RemoteControl() = default;
 
 void RemoteControl::wire() {
+    m_now = steadyMs;
     m_socket.onDatagram = [this](const char* data, std::size_t size, const Endpoint& from) {
         handleDatagram(data, size, from);
     };
@@ -82,12 +83,14 @@ std::string RemoteControl::start(const std::string& address, std::uint16_t port)
 void RemoteControl::stop() {
     tellCounted();
     m_socket.close();
+    ++m_session;
     m_subscribers.clear();
-    m_queue.clear();
-    m_queued.clear();
+    m_outboxes.clear();
+    m_stateTold.clear();
     m_queueTimer.stop();
     m_lapseTimer.stop();
     m_limit.clear();
+    m_subscriptionLines.clear();
     m_told.clear();
     m_address.clear();
     m_toldConnected.clear();
@@ -146,8 +149,19 @@ void RemoteControl::handleDatagram(const char* data, std::size_t size, const End
         if (command.replyPort)
             to.port = static_cast<std::uint16_t>(command.replyPort);
         if (isSubscriber(to))
-            unsubscribe(to, {});
+            unsubscribe(to, {}, from);
         return;
+    }
+    // A panel of several devices plays a scene across them, whatever its
+    // first device does: its state is no reason to refuse the others.
+    if (command.kind == Kind::SceneGo || command.kind == Kind::SceneRecall) {
+        const std::optional<std::string> across =
+            m_devices->playScene(command, from.text(), sceneAnswer(from, message.address));
+        if (across) {
+            if (!across->empty())
+                refuse(from, message.address, *across);
+            return;
+        }
     }
     RemoteTarget* const device =
         command.device.empty() ? &target() : m_devices->named(command.device);
@@ -157,7 +171,8 @@ void RemoteControl::handleDatagram(const char* data, std::size_t size, const End
     }
     const bool held =
         (command.kind == Kind::Route || command.kind == Kind::Gain) && device->holds(command);
-    const std::string why = perform(*device, command, from.text());
+    const std::string why =
+        perform(*device, command, from.text(), laterAnswer(from, message.address));
     if (!why.empty()) {
         refuse(from, message.address, why);
         return;
@@ -169,7 +184,7 @@ void RemoteControl::handleDatagram(const char* data, std::size_t size, const End
                           ? ControlId::crosspoint(crosspointIndex(command.input, command.output))
                           : ControlId::gain(command.gainSelector))
                          .item();
-    const std::int64_t at = nowMs();
+    const std::int64_t at = now();
     const std::optional<Endpoint> listener = held ? feedbackFor(from) : std::nullopt;
     const std::string key = deviceKey(command.device);
     if (listener && !isEcho(*listener, key, item, at) && m_limit.allow(from, at, false)) {
@@ -207,7 +222,7 @@ void RemoteControl::subscribe(const Endpoint& from, const RemoteCommand& command
     if (command.replyPort)
         to.port = static_cast<std::uint16_t>(command.replyPort);
     dropLapsed();
-    const auto until = Clock::now() + m_lapse;
+    const std::int64_t until = now() + m_lapse.count();
     const auto known = std::find_if(m_subscribers.begin(), m_subscribers.end(),
                                     [&](const Subscriber& s) { return s.to == to; });
     if (known != m_subscribers.end()) {
@@ -222,32 +237,34 @@ void RemoteControl::subscribe(const Endpoint& from, const RemoteCommand& command
         return;
     }
     m_subscribers.push_back({to, until, to == from ? Endpoint{} : from});
-    target().subscribed(to.text(), true);
+    if (mayLogSubscription(from))
+        target().subscribed(to.text(), true);
     if (QCoreApplication::instance() && listening() && !m_lapseTimer.isActive())
         m_lapseTimer.start(std::clamp<int>(static_cast<int>(m_lapse.count() / 4), 10, 1000));
-    sendState(to);
+    tellState(to, from);
 }
 
-void RemoteControl::unsubscribe(const Endpoint& to, const std::string& why) {
+void RemoteControl::unsubscribe(const Endpoint& to, const std::string& why, const Endpoint& by) {
     std::erase_if(m_subscribers, [&](const Subscriber& s) { return s.to == to; });
-    std::erase_if(m_queue, [&](const auto& waiting) { return waiting.first == to; });
-    m_queued.erase(key(to));
-    std::erase_if(m_told, [&](const auto& entry) {
-        return std::get<0>(entry.first) == to.address && std::get<1>(entry.first) == to.port;
-    });
-    if (why.empty())
-        target().subscribed(to.text(), false);
-    else
-        target().subscriptionEnded(to.text(), why);
+    // Its own waiting messages and items told only: nothing of the others
+    // is looked at, however many there are.
+    m_outboxes.erase(key(to));
+    m_told.erase(key(to));
+    if (mayLogSubscription(by.port == 0 ? to : by)) {
+        if (why.empty())
+            target().subscribed(to.text(), false);
+        else
+            target().subscriptionEnded(to.text(), why);
+    }
     if (m_subscribers.empty())
         m_lapseTimer.stop();
 }
 
 void RemoteControl::dropLapsed() {
-    const auto now = Clock::now();
+    const std::int64_t at = now();
     std::vector<Endpoint> lapsed;
     for (const Subscriber& s : m_subscribers)
-        if (s.until <= now)
+        if (s.until <= at)
             lapsed.push_back(s.to);
     for (const Endpoint& to : lapsed)
         unsubscribe(to, "lapsed");
@@ -277,15 +294,40 @@ void RemoteControl::appendState(std::vector<OscMessage>& state, RemoteTarget& de
     const std::optional<MatrixSetting> now = device.state();
     MatrixSetting nothing;
     nothing.gains.fill(-1); // every gain is told
-    for (const std::string& name : feedbackNames(key)) {
-        state.push_back(connectedFeedback(device.acceptsChanges(), name));
-        if (now)
-            for (OscMessage& m : changeFeedback(nothing, *now, name))
-                state.push_back(std::move(m));
-    }
+    // Once per device: the first's on the addresses without a name, as a
+    // controller made for one device reads them, and not again under its name.
+    state.push_back(connectedFeedback(device.acceptsChanges(), key));
+    if (now)
+        for (OscMessage& m : changeFeedback(nothing, *now, key))
+            state.push_back(std::move(m));
 }
 
-void RemoteControl::sendState(const Endpoint& to) {
+void RemoteControl::tellState(const Endpoint& to, const Endpoint& by) {
+    const std::int64_t at = now();
+    // When `to` or the sender that subscribed it was last given it: a
+    // sender subscribing again for another port of its own is still itself.
+    std::optional<std::int64_t> last;
+    for (const Endpoint& e : {to, by})
+        if (const auto told = m_stateTold.find(key(e)); told != m_stateTold.end())
+            last = std::max(last.value_or(told->second), told->second);
+    if (last && at - *last < StateInterval.count()) {
+        // Subscribing again and again must not queue the state again and
+        // again: once the interval has passed, it is told as it is then.
+        if (!QCoreApplication::instance() || !listening())
+            return;
+        Outbox& box = m_outboxes[key(to)];
+        box.to = to;
+        box.by = by;
+        box.stateDue = *last + StateInterval.count();
+        drainSoon();
+        return;
+    }
+    sendState(to, by);
+}
+
+void RemoteControl::sendState(const Endpoint& to, const Endpoint& by) {
+    if (!reachable(to))
+        return;
     std::vector<OscMessage> state;
     appendState(state, target(), {});
     const std::vector<std::string> names = m_devices->names();
@@ -294,15 +336,27 @@ void RemoteControl::sendState(const Endpoint& to) {
             appendState(state, *device, names[n]);
     if (const std::string selected = target().selectedScene(); !selected.empty())
         state.push_back(selectedFeedback(selected));
-    if (!reachable(to))
-        return;
+    const std::int64_t at = now();
+    if (m_stateTold.size() >= m_stateToldPrune) {
+        std::erase_if(m_stateTold, [&](const auto& entry) {
+            return at - entry.second >= StateInterval.count();
+        });
+        m_stateToldPrune = std::max<std::size_t>(64, 2 * m_stateTold.size());
+    }
+    m_stateTold[key(to)] = at;
+    m_stateTold[key(by)] = at;
+    ++m_counts.states;
     // A whole routing at once would overflow a controller's socket: the
     // first step now, the rest a step at a time.
+    const auto box = m_outboxes.find(key(to));
+    const bool waiting = box != m_outboxes.end() && !box->second.waiting.empty();
     for (std::size_t n = 0; n < state.size(); ++n) {
-        if (n < static_cast<std::size_t>(StateStep) && !m_queued.contains(key(to)))
+        if (n < static_cast<std::size_t>(StateStep) && !waiting) {
+            ++m_counts.sent;
             m_socket.sendTo(to, encodeOsc(state[n]));
-        else
+        } else {
             enqueue(to, encodeOsc(state[n]));
+        }
     }
 }
 
@@ -313,8 +367,53 @@ void RemoteControl::refuse(const Endpoint& to, const std::string& address, const
     send(to, errorReply(address, why));
 }
 
+LaterAnswer RemoteControl::laterAnswer(const Endpoint& to, const std::string& address) {
+    const QPointer<RemoteControl> self(this);
+    const std::uint64_t session = m_session;
+    return [self, session, to, address](const std::string& why) {
+        if (self && self->m_session == session && !why.empty())
+            self->refuse(to, address, why);
+    };
+}
+
+SceneAnswer RemoteControl::sceneAnswer(const Endpoint& to, const std::string& address) {
+    const QPointer<RemoteControl> self(this);
+    const std::uint64_t session = m_session;
+    return
+        [self, session, to, address](const std::vector<SceneMiss>& missed, const std::string& why) {
+            if (self && self->m_session == session)
+                self->answerScene(to, address, missed, why);
+        };
+}
+
+void RemoteControl::answerScene(const Endpoint& to, const std::string& address,
+                                const std::vector<SceneMiss>& missed, const std::string& why) {
+    if ((missed.empty() && why.empty()) || !mayAnswer(to))
+        return;
+    for (const SceneMiss& miss : missed) {
+        // "/veskar24/scene/go" of device Stage: "/veskar24/Stage/scene/go".
+        std::string named = address;
+        if (named.starts_with(AddressPrefix))
+            named.insert(AddressPrefix.size(), miss.device + '/');
+        target().refused(to.text(), named, miss.why);
+        send(to, errorReply(named, miss.why));
+    }
+    if (!why.empty()) {
+        target().refused(to.text(), address, why);
+        send(to, errorReply(address, why));
+    }
+}
+
 bool RemoteControl::mayAnswer(const Endpoint& to) {
-    if (m_limit.allow(to, nowMs()))
+    if (m_limit.allow(to, now()))
+        return true;
+    if (QCoreApplication::instance() && !m_countTimer.isActive())
+        m_countTimer.start();
+    return false;
+}
+
+bool RemoteControl::mayLogSubscription(const Endpoint& from) {
+    if (m_subscriptionLines.allow(from, now()))
         return true;
     if (QCoreApplication::instance() && !m_countTimer.isActive())
         m_countTimer.start();
@@ -323,8 +422,13 @@ bool RemoteControl::mayAnswer(const Endpoint& to) {
 
 void RemoteControl::tellCounted() {
     m_countTimer.stop();
+    const auto sender = [](const Endpoint& from) {
+        return from.port == 0 ? std::string("others") : from.text();
+    };
     for (const auto& [from, count] : m_limit.takeCounted())
-        target().refusalsCounted(from.port == 0 ? std::string("others") : from.text(), count);
+        target().refusalsCounted(sender(from), count);
+    for (const auto& [from, count] : m_subscriptionLines.takeCounted())
+        target().subscriptionsCounted(sender(from), count);
 }
 
 bool RemoteControl::reachable(const Endpoint& to) const {
@@ -339,38 +443,53 @@ void RemoteControl::sendBytes(const Endpoint& to, const std::vector<char>& bytes
     if (!reachable(to))
         return;
     // Behind what still waits for it, in order.
-    if (m_queued.contains(key(to)))
+    const auto box = m_outboxes.find(key(to));
+    if (box != m_outboxes.end() && !box->second.waiting.empty()) {
         enqueue(to, bytes);
-    else
-        m_socket.sendTo(to, bytes);
+        return;
+    }
+    ++m_counts.sent;
+    m_socket.sendTo(to, bytes);
 }
 
-void RemoteControl::enqueue(const Endpoint& to, const std::vector<char>& bytes) {
+void RemoteControl::enqueue(const Endpoint& to, std::vector<char> bytes) {
     // Nothing would drain it without an event loop.
     if (!QCoreApplication::instance() || !listening())
         return;
-    m_queue.emplace_back(to, bytes);
-    ++m_queued[key(to)];
+    Outbox& box = m_outboxes[key(to)];
+    box.to = to;
+    box.waiting.push_back(std::move(bytes));
+    ++m_counts.queued;
+    drainSoon();
+}
+
+void RemoteControl::drainSoon() {
     if (!m_queueTimer.isActive())
         m_queueTimer.start();
 }
 
 void RemoteControl::drainQueue() {
-    std::map<std::pair<std::uint32_t, std::uint16_t>, int> sent;
-    std::deque<std::pair<Endpoint, std::vector<char>>> kept;
-    for (auto& waiting : m_queue) {
-        int& n = sent[key(waiting.first)];
-        if (n < StateStep) {
-            ++n;
-            m_socket.sendTo(waiting.first, waiting.second);
-            if (--m_queued[key(waiting.first)] == 0)
-                m_queued.erase(key(waiting.first));
+    const std::int64_t at = now();
+    for (auto box = m_outboxes.begin(); box != m_outboxes.end();) {
+        Outbox& out = box->second;
+        if (out.stateDue && at >= *out.stateDue) {
+            out.stateDue.reset();
+            // Its first step goes now; the rest from the next turn on.
+            if (isSubscriber(out.to))
+                sendState(out.to, out.by);
         } else {
-            kept.push_back(std::move(waiting));
+            for (int n = 0; n < StateStep && !out.waiting.empty(); ++n) {
+                ++m_counts.sent;
+                m_socket.sendTo(out.to, out.waiting.front());
+                out.waiting.pop_front();
+            }
         }
+        if (out.waiting.empty() && !out.stateDue)
+            box = m_outboxes.erase(box);
+        else
+            ++box;
     }
-    m_queue = std::move(kept);
-    if (m_queue.empty())
+    if (m_outboxes.empty())
         m_queueTimer.stop();
 }
 
@@ -390,23 +509,26 @@ void RemoteControl::tellChange(const MatrixSetting& before, const MatrixSetting&
     for (const std::string& name : feedbackNames(key))
         for (const OscMessage& message : changeFeedback(before, after, name))
             broadcast(message);
-    const std::int64_t now = nowMs();
+    const std::int64_t at = now();
     for (int item = 0; item < ControlId::ItemCount; ++item) {
         const ControlId control = *ControlId::fromItem(item);
         if (valueIn(before, control) != valueIn(after, control))
             for (const Subscriber& s : m_subscribers)
-                told(s.to, key, item, now);
+                told(s.to, key, item, at);
     }
 }
 
-void RemoteControl::told(const Endpoint& to, const std::string& key, int item, std::int64_t now) {
-    m_told[{to.address, to.port, key, item}] = now;
+void RemoteControl::told(const Endpoint& to, const std::string& device, int item, std::int64_t at) {
+    m_told[key(to)][{device, item}] = at;
 }
 
-bool RemoteControl::isEcho(const Endpoint& from, const std::string& key, int item,
-                           std::int64_t now) const {
-    const auto at = m_told.find({from.address, from.port, key, item});
-    return at != m_told.end() && now - at->second < 1000;
+bool RemoteControl::isEcho(const Endpoint& from, const std::string& device, int item,
+                           std::int64_t at) const {
+    const auto mine = m_told.find(key(from));
+    if (mine == m_told.end())
+        return false;
+    const auto told = mine->second.find({device, item});
+    return told != mine->second.end() && at - told->second < 1000;
 }
 
 void RemoteControl::tellConnected(bool connected, const std::string& device) {
@@ -419,8 +541,8 @@ void RemoteControl::tellConnected(bool connected, const std::string& device) {
         broadcast(connectedFeedback(connected, name));
 }
 
-void RemoteControl::tellScene(const std::string& name) {
-    broadcast(sceneFeedback(name));
+void RemoteControl::tellScene(const std::string& name, const std::string& device) {
+    broadcast(sceneFeedback(name, device));
 }
 
 void RemoteControl::tellSelected(const std::string& name) {

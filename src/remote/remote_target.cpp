@@ -4,7 +4,8 @@
 
 namespace veskar::remote {
 
-std::string perform(RemoteTarget& target, const RemoteCommand& c, const std::string& sender) {
+std::string perform(RemoteTarget& target, const RemoteCommand& c, const std::string& sender,
+                    const LaterAnswer& later) {
     using Kind = RemoteCommand::Kind;
     if (target.busy())
         return reason::Busy;
@@ -30,12 +31,12 @@ std::string perform(RemoteTarget& target, const RemoteCommand& c, const std::str
         target.refresh(sender);
         return {};
     case Kind::Undo:
-        return target.undo(sender);
+        return target.undo(sender, later);
     case Kind::SceneGo:
     case Kind::SceneNext:
     case Kind::ScenePrevious:
     case Kind::SceneRecall:
-        return target.scene(c, sender);
+        return target.scene(c, sender, later);
     case Kind::Subscribe:
     case Kind::Unsubscribe:
     case Kind::Released:

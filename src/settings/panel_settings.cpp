@@ -3,6 +3,7 @@
 #include "link/event_log.h"
 #include "protocol/follow_schedule.h"
 
+#include <QDir>
 #include <QSet>
 #include <QSettings>
 
@@ -10,12 +11,15 @@ namespace veskar {
 
 namespace {
 
-const QString FollowKey = QStringLiteral("Device/Follow");
 const QString IntervalKey = QStringLiteral("Follow/IntervalSeconds");
-const QString ReconnectKey = QStringLiteral("Device/Reconnect");
 const QString LastHostKey = QStringLiteral("Device/LastHost");
 const QString ScenesOpenKey = QStringLiteral("Scenes/Open");
 const QString ScenesFolderKey = QStringLiteral("Scenes/Folder");
+const QString SelectedSceneKey = QStringLiteral("Scenes/Selected");
+const QString SelectedInKey = QStringLiteral("Scenes/SelectedIn");
+const QString ShownDeviceKey = QStringLiteral("Window/ShownDevice");
+// No file name is longer, on any disk the panel runs on.
+constexpr qsizetype SceneNameLimit = 255;
 const QString RemoteEnabledKey = QStringLiteral("RemoteControl/Enabled");
 const QString RemotePortKey = QStringLiteral("RemoteControl/Port");
 const QString RemoteAllNetworksKey = QStringLiteral("RemoteControl/AllNetworks");
@@ -60,17 +64,6 @@ void PanelSettings::tell(const QString& once, const QString& line) const {
     }
 }
 
-bool PanelSettings::follow() const {
-    return m_run.follow || flag(FollowKey);
-}
-
-void PanelSettings::setFollow(bool on) {
-    if (on == follow())
-        return;
-    m_run.follow = false;
-    QSettings().setValue(FollowKey, on);
-}
-
 int PanelSettings::followSeconds() const {
     if (m_run.followSeconds > 0)
         return FollowSchedule::clampSeconds(m_run.followSeconds);
@@ -84,17 +77,6 @@ void PanelSettings::followForRun(int seconds) {
         m_run.followSeconds = seconds;
 }
 
-bool PanelSettings::reconnect() const {
-    return m_run.reconnect || flag(ReconnectKey);
-}
-
-void PanelSettings::setReconnect(bool on) {
-    if (on == reconnect())
-        return;
-    m_run.reconnect = false;
-    QSettings().setValue(ReconnectKey, on);
-}
-
 QString PanelSettings::lastHost() const {
     return QSettings().value(LastHostKey).toString();
 }
@@ -103,7 +85,32 @@ void PanelSettings::setLastHost(const QString& host) {
     // The devices of a run from the command line leave the kept one alone.
     if (m_run.devices)
         return;
-    QSettings().setValue(LastHostKey, host);
+    keep(LastHostKey, host);
+}
+
+int PanelSettings::shownDevice(int deviceCount) const {
+    const QVariant value = QSettings().value(ShownDeviceKey);
+    if (!value.isValid())
+        return 0;
+    // A number as the file holds it (text), or as this run wrote it.
+    bool isNumber = value.typeId() == QMetaType::Int;
+    const int index =
+        isNumber ? value.toInt()
+                 : (value.typeId() == QMetaType::QString ? value.toString().toInt(&isNumber) : 0);
+    if (isNumber && index >= 0 && index < deviceCount)
+        return index;
+    const QString text =
+        value.typeId() == QMetaType::QString ? value.toString().left(80) : QString::number(index);
+    tell(ShownDeviceKey + QLatin1Char('=') + text + QLatin1Char('/') + QString::number(deviceCount),
+         QStringLiteral("Setting %1 is \u201c%2\u201d, not one of the %3 devices: the first "
+                        "device shown instead")
+             .arg(ShownDeviceKey, text)
+             .arg(deviceCount));
+    return 0;
+}
+
+void PanelSettings::setShownDevice(int index) {
+    QSettings().setValue(ShownDeviceKey, index);
 }
 
 bool PanelSettings::scenesOpen() const {
@@ -126,6 +133,27 @@ void PanelSettings::setScenesFolder(const QString& folder) {
         m_run.scenesFolder = folder;
     else
         QSettings().setValue(ScenesFolderKey, folder);
+}
+
+QString PanelSettings::selectedScene(const QString& folder) const {
+    const QSettings settings;
+    const QVariant in = settings.value(SelectedInKey);
+    const QVariant name = settings.value(SelectedSceneKey);
+    // Plain text each; a list (an unquoted comma) or a number is no scene's.
+    if (in.typeId() != QMetaType::QString || name.typeId() != QMetaType::QString ||
+        folder.isEmpty() || QDir::cleanPath(in.toString()) != QDir::cleanPath(folder))
+        return {};
+    const QString scene = name.toString();
+    if (scene.size() > SceneNameLimit || scene.contains(u'/') || scene.contains(u'\\') ||
+        scene == QLatin1String(".") || scene == QLatin1String(".."))
+        return {};
+    return scene;
+}
+
+void PanelSettings::setSelectedScene(const QString& folder, const QString& name) {
+    QSettings settings;
+    settings.setValue(SelectedInKey, folder);
+    settings.setValue(SelectedSceneKey, name);
 }
 
 RemoteSettings PanelSettings::savedRemote() const {

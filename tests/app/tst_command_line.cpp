@@ -3,6 +3,7 @@
 #include "settings/panel_settings.h"
 #include "support/panel_fixture.h"
 
+#include <QCoro/QCoroTask>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,6 +125,21 @@ private Q_SLOTS:
                                 << "is not an address";
         QTest::newRow("no name before =")
             << QStringList{"--host", "=127.0.0.1"} << QStringList{} << "--host needs a name";
+        QTest::newRow("one address spelt two ways")
+            << QStringList{"--host", "A=127.0.0.1", "--host", "B=127.1"} << QStringList{}
+            << "--host: devices 1 and 2 have one address";
+        QTest::newRow("spellings as reached")
+            << QStringList{"--host", "A=127.0.0.01", "--host", "B=LocalHost"}
+            << QStringList{"A=127.0.0.1", "B=localhost"} << "";
+        QTest::newRow("one, the broadcast address")
+            << QStringList{"--host", "255.255.255.255"} << QStringList{}
+            << "--host: 255.255.255.255 is the broadcast address, no device's";
+        QTest::newRow("one, malformed")
+            << QStringList{"--host", "x..y"} << QStringList{}
+            << "--host: \u201cx..y\u201d is not an address: a host name has no empty part";
+        QTest::newRow("one of two malformed")
+            << QStringList{"--host", "A=127.0.0.1", "--host", "B=999.1.1.1"} << QStringList{}
+            << "--host: device 2: \u201c999.1.1.1\u201d is not an address: 999 is more than 255";
         QTest::newRow("a preset for two")
             << QStringList{"--host", "A=127.0.0.1", "--host", "B=127.0.0.2", "a.vsk"}
             << QStringList{} << "a preset file takes one --host at most";
@@ -201,7 +217,7 @@ private Q_SLOTS:
         CommandLine line;
         line.hosts = {{QStringLiteral("127.0.0.1"), {}}};
         line.connect = true;
-        f.window->startFrom(line);
+        QCoro::waitFor(f.window->startFrom(line));
         QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Connected"));
         QVERIFY(QTest::qWaitFor([&] { return f.window->Open->isEnabled(); }, 3000));
         QCOMPARE(f.sentLines().first(), QStringLiteral("ackon"));
@@ -263,7 +279,7 @@ private Q_SLOTS:
             line.hosts = {{host, {}}};
         line.presetPath = path;
         line.fullLoad = fullLoad;
-        f.window->startFrom(line);
+        QCoro::waitFor(f.window->startFrom(line));
         QCOMPARE(f.window->page().txtHost->text(), QStringLiteral("127.0.0.1"));
         for (int k = 0; k < CrosspointCount; ++k)
             QCOMPARE(f.device.state().crosspoints[static_cast<std::size_t>(k)],
@@ -297,7 +313,7 @@ private Q_SLOTS:
         }());
         CommandLine line;
         line.presetPath = path;
-        f.window->startFrom(line);
+        QCoro::waitFor(f.window->startFrom(line));
         QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Not connected"));
         QCOMPARE(f.prompts.messages.size(), 1);
         QVERIFY(f.prompts.messages[0].startsWith(QStringLiteral("Cannot load ") + path));

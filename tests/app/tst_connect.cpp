@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,7 +43,7 @@ private Q_SLOTS:
         probe.start(50);
         QElapsedTimer clock;
         clock.start();
-        f.window->page().cmdConnect->click();
+        QVERIFY(f.pressConnectAndWait());
         const qint64 took = clock.elapsed();
         probe.stop();
         captions << f.window->page().Label3->text();
@@ -53,7 +54,7 @@ private Q_SLOTS:
         QVERIFY(f.waitForLines(2));
         QCOMPARE(f.sentLines().mid(0, 2), (QStringList{"ackon", "status"}));
         QCOMPARE(f.window->page().sentText(), QStringLiteral("beforestatus\r\n"));
-        QVERIFY(f.window->page().controls().box(0)->isEnabled() &&
+        QVERIFY(test::cell(f.window->page(), 0)->isEnabled() &&
                 f.window->page().controls().gain(0)->isEnabled());
 
         QTRY_VERIFY(f.window->Open->isEnabled());
@@ -86,7 +87,7 @@ private Q_SLOTS:
         QTimer::singleShot(afterMs, f.window.get(), [&] { f.window->page().cmdConnect->click(); });
         QElapsedTimer clock;
         clock.start();
-        f.window->page().cmdConnect->click();
+        QVERIFY(f.pressConnectAndWait());
         QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(f.waitForLines(2));
         f.expectQuiet(timings.answerSilenceMs + 300); // no loss
@@ -143,7 +144,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         for (const QString& step : before.split(QStringLiteral(", "))) {
             if (step == QStringLiteral("tick")) {
-                f.window->page().controls().box(100)->click();
+                test::cell(f.window->page(), 100)->click();
                 QTRY_VERIFY(!f.window->controller().link().pending().owesAnything());
             } else if (step == QStringLiteral("refresh")) {
                 f.window->refreshFromDevice();
@@ -154,7 +155,7 @@ private Q_SLOTS:
                 preset.crosspoints[77] = 1;
                 preset.gains[3] = 4;
                 f.prompts.answers = {test::writePreset(dir, QStringLiteral("a.vsk"), preset)};
-                f.window->loadPresetWithoutAddress();
+                QCoro::waitFor(f.window->loadPresetWithoutAddress());
                 QVERIFY(f.device.state().crosspoints[77]);
             }
         }

@@ -53,12 +53,11 @@ private Q_SLOTS:
         PanelFixture f;
         f.window->page().txtHost->setText(host);
         f.window->page().txtPort->setText(port(f));
-        f.window->page().cmdConnect->click();
+        QVERIFY(f.pressConnectAndWait());
         QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Not connected"));
         QVERIFY(f.window->controller().link().socketState() != SockMain::Connected);
         QVERIFY(f.prompts.messages.isEmpty());
-        QVERIFY(
-            !f.window->page().controls().box(0)->isEnabled()); // a failed attempt does not unlock
+        QVERIFY(!test::cell(f.window->page(), 0)->isEnabled()); // a failed attempt does not unlock
         QVERIFY(f.sentLines().isEmpty());
     }
 
@@ -66,7 +65,7 @@ private Q_SLOTS:
         sim::Faults slow;
         slow.acceptAfterMs = 3000;
         PanelFixture f(slow);
-        f.window->page().cmdConnect->click();
+        QVERIFY(f.pressConnectAndWait());
         QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Not connected"));
         QVERIFY(f.sentLines().isEmpty());
     }
@@ -79,11 +78,11 @@ private Q_SLOTS:
         f.prompts.onMessage = [&](const QString&) {
             captionsAtMessage << f.window->page().Label3->text();
         };
-        f.window->page().cmdConnect->click();
+        QVERIFY(f.pressConnectAndWait());
         QCOMPARE(f.prompts.messages, QStringList{test::LossMessage});
         QCOMPARE(captionsAtMessage, QStringList{QStringLiteral("Not Connected")});
         QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Not connected"));
-        QVERIFY(!f.window->page().controls().box(0)->isEnabled());
+        QVERIFY(!test::cell(f.window->page(), 0)->isEnabled());
         QVERIFY(!f.window->controller().link().Timer1().isActive());
         QCOMPARE(f.sentLines(), QStringList{QStringLiteral("ackon")});
     }

@@ -1,4 +1,5 @@
 #include "app/event_log_window.h"
+#include "app/real_prompts.h"
 #include "presets/preset_file.h"
 #include "presets/protection_store.h"
 #include "presets/save_preset.h"
@@ -7,9 +8,13 @@
 #include "support/preset_files.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
@@ -43,6 +48,12 @@ QString missingInOrder(const QStringList& lines, const QStringList& patterns) {
     return {};
 }
 
+// The procedure a task runs has ended, within a deadline far longer than
+// it needs: a procedure that never ends fails here instead of hanging.
+bool ends(QCoro::Task<> task) {
+    return QTest::qWaitFor([&task] { return task.isReady(); }, 5000);
+}
+
 } // namespace
 
 // One show's worth of events, each a line with who made it, in the window,
@@ -60,15 +71,16 @@ private Q_SLOTS:
     void aScenarioLeavesALinePerEvent() {
         PanelFixture f;
         QVERIFY(f.connectAndLoad());
-        f.window->page().controls().box(443)->click();
+        test::cell(f.window->page(), 443)->click();
         QTRY_VERIFY(!f.window->controller().link().pending().anyPending());
         f.window->toggleProtection(2);
         PresetSetting preset = settingOnPanel(f.window->page());
         preset.crosspoints[crosspointIndex(5, 9)] = 1;
         f.prompts.answers << test::writePreset(m_dir, QStringLiteral("show.vsk"), preset);
-        f.window->recallChangesOnly();
-        QTRY_COMPARE(f.window->UndoAction->text(), QStringLiteral("&Undo Recall Changes Only"));
+        QVERIFY(ends(f.window->recallChangesOnly()));
+        QCOMPARE(f.window->UndoAction->text(), QStringLiteral("&Undo Recall Changes Only"));
         f.window->UndoAction->trigger();
+        QTRY_COMPARE(f.window->controller().running(), 0);
 
         const QStringList expected{
             QStringLiteral("window: Input D12 to Output A3 on$"),
@@ -83,6 +95,12 @@ private Q_SLOTS:
         // The file also holds earlier runs' lines, before these.
         const QStringList inFile = fileLines(f.window->eventLog().filePath());
         QCOMPARE(inFile.mid(inFile.size() - shown.size()), shown);
+        // In the order of their stamps, a command's line (written once it
+        // is answered) among the others.
+        QVERIFY(!shown.filter(QStringLiteral("panel: sent D 12>A 3On, answered in ")).isEmpty());
+        for (qsizetype n = 1; n < shown.size(); ++n)
+            QVERIFY2(shown[n - 1].left(23) <= shown[n].left(23),
+                     qPrintable(shown[n - 1] + "\n" + shown[n]));
         QVERIFY(f.window->eventLog().filePath().startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
 
         // The window shows the lines so far and those that come after it opened.
@@ -101,7 +119,7 @@ private Q_SLOTS:
             window->text().endsWith(QStringLiteral("window: Output D2 is no longer protected.")));
         const QString saved = m_dir.filePath(QStringLiteral("saved.log"));
         f.prompts.answers << saved;
-        QVERIFY(window->saveAs());
+        QVERIFY(QCoro::waitFor(window->saveAs()));
         QCOMPARE(fileLines(saved), f.window->eventLog().lines());
     }
 
@@ -119,11 +137,34 @@ private Q_SLOTS:
         prompts.answers << saved;
         {
             const test::FileSizeLimit limit(64);
-            QVERIFY(!window.saveAs());
+            QVERIFY(!QCoro::waitFor(window.saveAs()));
         }
         QCOMPARE(fileLines(saved), QStringList{QStringLiteral("the old log")});
         QCOMPARE(prompts.messages,
                  QStringList{QStringLiteral("The log could not be saved to ") + saved});
+    }
+
+    // The log's window closed while its file dialog is open: the file chosen
+    // afterwards is not written, and the save ends.
+    void closedUnderItsSaveDialog() {
+        EventLog log;
+        log.write(QStringLiteral("a line of the show"));
+        QWidget panel;
+        RealPrompts prompts;
+        prompts.setParentWindow(&panel);
+        QPointer<EventLogWindow> window = new EventLogWindow(log, prompts, &panel);
+        auto save = window->saveAs();
+        QVERIFY(!save.isReady());
+        QPointer<QFileDialog> dialog =
+            qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        delete window.data();
+        const QString saved = m_dir.filePath(QStringLiteral("late.log"));
+        dialog->selectFile(saved);
+        static_cast<QDialog*>(dialog.data())->accept();
+        QVERIFY(save.isReady());
+        QVERIFY(!QCoro::waitFor(save));
+        QVERIFY(!QFile::exists(saved));
     }
 
     // A preset named on the command line is the command line's step.
@@ -135,8 +176,8 @@ private Q_SLOTS:
         preset.crosspoints[1] = 1;
         CommandLine line;
         line.presetPath = test::writePreset(m_dir, QStringLiteral("start.vsk"), preset);
-        f.window->startFrom(line);
-        QTRY_VERIFY(f.window->UndoAction->isEnabled());
+        QVERIFY(ends(f.window->startFrom(line)));
+        QVERIFY(f.window->UndoAction->isEnabled());
         QVERIFY(missingInOrder(f.window->eventLog().lines(),
                                {QStringLiteral("command line: Recall Changes Only$")})
                     .isEmpty());

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoro/QCoroTask>
 #include <QFile>
 #include <QLabel>
 #include <QSettings>
@@ -122,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(f.window->page().crosspointValue(k), 0);
         // The operator's own change first: confirmed, never "changed on the device".
         const int own = crosspointIndex(1, 1);
-        f.window->page().controls().box(own)->click();
+        test::cell(f.window->page(), own)->click();
         QTRY_VERIFY(!f.window->controller().link().pending().isPending(own));
 
         QVERIFY(sendElsewhere(f.device.port(), CrosspointCommand(k, 1)));
@@ -131,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(f.window->page().gainEntry(g), f.device.state().gains[g]);
         QVERIFY(f.window->page().isShownChangedOnDevice(k));
         QVERIFY(f.window->page().isShownChangedOnDevice(PendingChanges::gainItem(g)));
-        QCOMPARE(f.window->page().controls().box(k)->accessibleDescription(),
+        QCOMPARE(test::cell(f.window->page(), k)->accessibleDescription(),
                  QStringLiteral("changed on the device"));
         QVERIFY(!f.window->page().isShownChangedOnDevice(own));
         QVERIFY(!f.window->page().isShownPending(k));
@@ -144,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(f.window->UndoAction->text(), QStringLiteral("&Undo ") + changeCaption(own, 1));
         // The look goes after its three seconds.
         QTRY_VERIFY_WITH_TIMEOUT(!f.window->page().isShownChangedOnDevice(k), 4500);
-        QCOMPARE(f.window->page().controls().box(k)->accessibleDescription(), QString());
+        QCOMPARE(test::cell(f.window->page(), k)->accessibleDescription(), QString());
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
@@ -164,7 +165,7 @@ private Q_SLOTS:
         f.window->applyRunOptions(line);
         QVERIFY(f.connectAndLoad());
         f.device.clearReceived();
-        f.window->page().controls().box(5)->click();
+        test::cell(f.window->page(), 5)->click();
         QTest::qWait(2600);
         QStringList expected{QString::fromStdString(CrosspointCommand(5, 1)).trimmed()};
         const QStringList received = f.device.received();
@@ -206,7 +207,7 @@ private Q_SLOTS:
         file.close();
         f.device.clearReceived();
         f.prompts.answers = {path};
-        f.window->loadPresetWithoutAddress();
+        QCoro::waitFor(f.window->loadPresetWithoutAddress());
         QTRY_VERIFY_WITH_TIMEOUT(f.device.received().count(QStringLiteral("status")) >= 2, 5000);
         const QStringList received = f.device.received();
         const qsizetype start = received.indexOf(QStringLiteral("All Off"));

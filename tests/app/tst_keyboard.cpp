@@ -62,25 +62,21 @@ private Q_SLOTS:
         QVERIFY(f.connectAndLoad());
         f.window->show();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
-        f.window->page().controls().box(0)->setFocus();
+        test::cell(f.window->page(), 0)->setFocus();
         const auto press = [&](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
         press(Qt::Key_Right);
         press(Qt::Key_Right);
         press(Qt::Key_Down);
-        QCOMPARE(QApplication::focusWidget(),
-                 f.window->page().controls().box(crosspointIndex(3, 2)));
+        QCOMPARE(test::focusedCell(f.window->page()), crosspointIndex(3, 2));
         press(Qt::Key_End);
         press(Qt::Key_PageDown);
-        QCOMPARE(QApplication::focusWidget(),
-                 f.window->page().controls().box(crosspointIndex(24, 24)));
+        QCOMPARE(test::focusedCell(f.window->page()), crosspointIndex(24, 24));
         press(Qt::Key_Right); // the edge holds
-        QCOMPARE(QApplication::focusWidget(),
-                 f.window->page().controls().box(crosspointIndex(24, 24)));
+        QCOMPARE(test::focusedCell(f.window->page()), crosspointIndex(24, 24));
         press(Qt::Key_Home);
         press(Qt::Key_PageUp);
         press(Qt::Key_Right);
-        QCOMPARE(QApplication::focusWidget(),
-                 f.window->page().controls().box(crosspointIndex(2, 1)));
+        QCOMPARE(test::focusedCell(f.window->page()), crosspointIndex(2, 1));
 
         const int before = f.device.commandsReceived();
         const bool wasOn = f.window->page().crosspointValue(crosspointIndex(2, 1)) == 1;
@@ -93,11 +89,9 @@ private Q_SLOTS:
 
         // Shift+Tab out of the grid and Tab back in: the same box again.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        QVERIFY(QApplication::focusWidget() !=
-                f.window->page().controls().box(crosspointIndex(2, 1)));
+        QVERIFY(test::focusedCell(f.window->page()) != crosspointIndex(2, 1));
         press(Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(),
-                 f.window->page().controls().box(crosspointIndex(2, 1)));
+        QCOMPARE(test::focusedCell(f.window->page()), crosspointIndex(2, 1));
     }
 
     void tabVisitsTheVisibleControlsInReadingOrder() {
@@ -127,7 +121,7 @@ private Q_SLOTS:
         test::PanelFixture f;
         VESKAR24form& w = *f.window;
         const int k = crosspointIndex(12, 19);
-        QCOMPARE(accessibleName(w.page().controls().box(k)),
+        QCOMPARE(test::cell(w.page(), k).accessibleName(),
                  QStringLiteral("Input Dante 12 to Output Analogue 3"));
         QCOMPARE(accessibleName(w.page().controls().gain(1)), QStringLiteral("Input Dante 2 gain"));
         QCOMPARE(accessibleName(w.page().controls().gain(ChannelsPerSide + 18)),
@@ -155,7 +149,7 @@ private Q_SLOTS:
 
         w.page().setChannelName(11, QStringLiteral("Vocals"));
         w.page().setChannelName(ChannelsPerSide + 18, QStringLiteral("PA Left"));
-        QCOMPARE(accessibleName(w.page().controls().box(k)),
+        QCOMPARE(test::cell(w.page(), k).accessibleName(),
                  QStringLiteral("Input Vocals to Output PA Left"));
         QCOMPARE(accessibleName(w.page().controls().gain(11)), QStringLiteral("Input Vocals gain"));
         QCOMPARE(accessibleName(w.page().controls().name(11)), QStringLiteral("Input 12 name"));

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/restore_bar.h"
 #include "app/screen_fit.h"
+#include "support/grid_cells.h"
 #include "support/scripted_prompts.h"
 
 #include <QCheckBox>
@@ -94,7 +95,7 @@ private Q_SLOTS:
         QFETCH(QRect, twips);
         const QRect expected(twips.x() / 15, twips.y() / 15, twips.width() / 15,
                              twips.height() / 15);
-        QCOMPARE(widgetNamed(control)->geometry(), expected);
+        QCOMPARE(placeNamed(control), expected);
     }
 
     // The note line lies clear of every control of the client but the
@@ -137,14 +138,20 @@ private Q_SLOTS:
     }
 
 private:
+    // Where a control lies on the page; a crosspoint is a box the grid paints.
+    QRect placeNamed(const QString& name) {
+        if (name.startsWith(QLatin1String("Check1("))) {
+            const int index = name.mid(7, name.indexOf(u')') - 7).toInt();
+            return test::cell(window->page(), index).geometry();
+        }
+        return widgetNamed(name)->geometry();
+    }
     QWidget* widgetNamed(const QString& name) {
         VESKAR24form& w = *window;
         const qsizetype open = name.indexOf(u'(');
         if (open > 0) {
             const QString array = name.left(open);
             const int index = name.mid(open + 1, name.indexOf(u')') - open - 1).toInt();
-            if (array == QLatin1String("Check1"))
-                return w.page().controls().box(index);
             if (array == QLatin1String("Gain"))
                 return w.page().controls().gain(index);
             return w.page().controls().name(index);

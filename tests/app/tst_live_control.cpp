@@ -23,13 +23,13 @@ private Q_SLOTS:
     void cleanup() { f.reset(); }
 
     void tickSendsItsCommandAndTheDeviceAppliesIt() {
-        QTest::mouseClick(f->window->page().controls().box(443), Qt::LeftButton);
+        test::clickCell(f->window->page(), 443);
         QCOMPARE(f->window->page().sentText(), QStringLiteral("D 12>A 3On\r\n"));
         QVERIFY(f->window->controller().link().Timer1().isActive());
         QTRY_VERIFY(!f->window->controller().link().Timer1().isActive());
         QCOMPARE(f->sentLines(), QStringList{QStringLiteral("D 12>A 3On")});
         QVERIFY(f->device.state().crosspoints[443]);
-        f->window->page().controls().box(443)->setChecked(false);
+        test::cell(f->window->page(), 443)->setChecked(false);
         QTRY_VERIFY(!f->device.state().crosspoints[443]);
         QCOMPARE(f->window->page().sentText(), QStringLiteral("D 12>A 3Off\r\n"));
     }
@@ -50,7 +50,7 @@ private Q_SLOTS:
     void noHandlerEmptiesTheBuffer() {
         ReplyAssembler& buffer = f->window->page().variables().ReplyBuffer;
         buffer.append("zz");
-        f->window->page().controls().box(0)->setChecked(true);
+        test::cell(f->window->page(), 0)->setChecked(true);
         f->window->page().controls().gain(0)->setCurrentIndex(0);
         QCOMPARE(buffer.size(), std::size_t{2});
         buffer.clear();
@@ -73,7 +73,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!f->window->controller().link().isConnected());
         QTRY_COMPARE(f->prompts.messages, QStringList{test::LossMessage});
         f->prompts.messages.clear();
-        f->window->page().controls().box(5)->setChecked(true); // by code: the box is locked
+        test::cell(f->window->page(), 5)->setChecked(true); // by code: the box is locked
         QCOMPARE(f->prompts.messages, QStringList{QStringLiteral("Please Connect")});
         QCOMPARE(f->window->page().crosspointValue(5), 1);        // stays as clicked
         f->window->page().controls().gain(5)->setCurrentIndex(3); // silently dropped
@@ -85,8 +85,8 @@ private Q_SLOTS:
     }
 
     void changesAreNotQueued() {
-        f->window->page().controls().box(1)->setChecked(true);
-        f->window->page().controls().box(2)->setChecked(true);
+        test::cell(f->window->page(), 1)->setChecked(true);
+        test::cell(f->window->page(), 2)->setChecked(true);
         f->window->page().controls().gain(3)->setCurrentIndex(3);
         QCOMPARE(f->window->page().sentText(), QStringLiteral("D 3>D 1On\r\nI D 4=+9\r\n"));
         QTRY_COMPARE(f->sentLines().size(), 3);
@@ -107,10 +107,10 @@ private Q_SLOTS:
         sim::Faults noReport;
         noReport.reportText = "a report that never ends";
         PanelFixture f(noReport);
-        f.window->page().cmdConnect->click();
+        QVERIFY(f.pressConnectAndWait());
         QVERIFY(f.window->controller().link().isConnected());
         QVERIFY(!f.window->Open->isEnabled());
-        f.window->page().controls().box(9)->setChecked(true);
+        test::cell(f.window->page(), 9)->setChecked(true);
         f.window->page().controls().gain(9)->setCurrentIndex(0);
         f.expectQuiet(100);
         QCOMPARE(f.sentLines(), (QStringList{"ackon", "status"}));
@@ -149,7 +149,7 @@ private Q_SLOTS:
             QVERIFY(f.connectAndLoad());
             QCOMPARE(list->currentText(), QStringLiteral("-5"));
         } else {
-            f.window->page().cmdConnect->click();
+            QVERIFY(f.pressConnectAndWait());
             QVERIFY(f.window->controller().link().isConnected());
         }
         if (unansweredChoice >= 0) {

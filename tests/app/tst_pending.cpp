@@ -29,15 +29,15 @@ private Q_SLOTS:
         QVERIFY(f.connectAndLoad());
         f.device.setFaults(slow);
         f.window->show();
-        f.window->page().controls().box(Box)->click();
+        test::cell(f.window->page(), Box)->click();
         QVERIFY(f.window->page().isShownPending(Box));
-        QVERIFY(f.window->page().controls().box(Box)->toolTip().contains(PendingTip));
-        QCOMPARE(f.window->page().controls().box(Box)->grab().toImage().pixelColor(1, 8),
+        QVERIFY(test::cell(f.window->page(), Box)->toolTip().contains(PendingTip));
+        QCOMPARE(test::cell(f.window->page(), Box)->grab().toImage().pixelColor(1, 8),
                  PendingColour);
         f.window->page().controls().gain(5)->setCurrentIndex(3);
         QVERIFY(f.window->page().isShownPending(gainItem(5)));
         QTRY_VERIFY(!f.window->page().isShownPending(Box));
-        QVERIFY(!f.window->page().controls().box(Box)->toolTip().contains(PendingTip));
+        QVERIFY(!test::cell(f.window->page(), Box)->toolTip().contains(PendingTip));
         QTRY_VERIFY(!f.window->page().isShownPending(gainItem(5)));
         QVERIFY(f.prompts.messages.isEmpty());
     }

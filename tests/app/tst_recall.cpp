@@ -68,7 +68,7 @@ private Q_SLOTS:
         preset.names[5] = QStringLiteral("Vox");
         preset.host = QStringLiteral("127.0.0.9");
         f->prompts.answers << write(preset);
-        f->window->RecallChanges->trigger();
+        QVERIFY(choose(f->window->RecallChanges));
         QCOMPARE(f->sentLines(), (QStringList{"status", "I D 1=0", "D 2>D 1On", "D 1>D 1Off",
                                               "D 1>D 2On", "O D 7=+10", "status"}));
         QVERIFY(f->prompts.messages.isEmpty());
@@ -90,7 +90,7 @@ private Q_SLOTS:
         const PresetSetting preset = settingOnPanel(f->window->page());
         f->device.state().crosspoints[300] = true; // behind the panel's back
         f->prompts.answers << write(preset);
-        f->window->RecallChanges->trigger();
+        QVERIFY(choose(f->window->RecallChanges));
         QCOMPARE(f->sentLines(), (QStringList{"status", "D 13>D 13Off", "status"}));
         QVERIFY(!f->device.state().crosspoints[300]);
         QCOMPARE(f->window->page().lastNote(),
@@ -102,7 +102,7 @@ private Q_SLOTS:
         PresetSetting preset = settingOnPanel(f->window->page());
         preset.gains[0] = -1; // input D1, at "+3" now
         f->prompts.answers << write(preset);
-        f->window->RecallChanges->trigger();
+        QVERIFY(choose(f->window->RecallChanges));
         QCOMPARE(f->sentLines(), (QStringList{"status", "I D 1=0", "status"}));
         QCOMPARE(f->device.state().gains[0], NeutralGainEntry);
         QVERIFY(f->prompts.messages.isEmpty());
@@ -112,7 +112,7 @@ private Q_SLOTS:
 
     void noDifferenceSendsOnlyStatus() {
         f->prompts.answers << write(settingOnPanel(f->window->page()));
-        f->window->RecallChanges->trigger();
+        QVERIFY(choose(f->window->RecallChanges));
         QCOMPARE(f->sentLines(), QStringList{QStringLiteral("status")});
         QVERIFY(f->prompts.messages.isEmpty());
         QCOMPARE(f->window->page().lastNote(),
@@ -123,7 +123,7 @@ private Q_SLOTS:
         QByteArray bytes = encodePreset(settingOnPanel(f->window->page()));
         bytes.chop(200);
         f->prompts.answers << writeBytes(bytes);
-        f->window->RecallChanges->trigger();
+        QVERIFY(choose(f->window->RecallChanges));
         QCOMPARE(f->prompts.messages.size(), 1);
         QVERIFY(f->prompts.messages.first().startsWith(QStringLiteral("Cannot load ")));
         f->expectQuiet(100);
@@ -142,7 +142,7 @@ private Q_SLOTS:
             }
         });
         f->prompts.answers << write(preset);
-        f->window->RecallChanges->trigger();
+        QVERIFY(choose(f->window->RecallChanges));
         f->device.disconnect(this);
         QCOMPARE(f->prompts.messages, QStringList{test::LossMessage});
         QCOMPARE(f->sentLines(), (QStringList{"status", "D 5>D 5On"}));
@@ -152,6 +152,12 @@ private Q_SLOTS:
     }
 
 private:
+    // Chooses a File item as a click does and waits, within a deadline, until
+    // what it started has ended: no procedure of the device runs any more.
+    bool choose(QAction* item) {
+        item->trigger();
+        return QTest::qWaitFor([this] { return f->window->controller().running() == 0; }, 5000);
+    }
     QString write(const PresetSetting& preset) { return writeBytes(encodePreset(preset)); }
     QString writeBytes(const QByteArray& bytes) {
         const QString path = tmp.filePath(QStringLiteral("p%1.vsk").arg(++files));

@@ -2,12 +2,12 @@
 #include "app/real_prompts.h"
 #include "support/panel_fixture.h"
 
-#include <QElapsedTimer>
-
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -58,7 +58,10 @@ private Q_SLOTS:
         const quint16 port = f.device.port();
         f.device.stop();
         QTRY_COMPARE(f.window->page().Label3->text(), QStringLiteral("Reconnecting\u2026"));
-        QTest::qWait(7000);
+        // Away until a try has failed for sure (about seven seconds): a fixed
+        // wait raced that try on a loaded machine.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            linesContaining(*f.window, QStringLiteral("no connection to 127.0.0.1:")) >= 1, 15000);
         QVERIFY(!f.window->controller().link().isConnected());
         QVERIFY(f.device.listen(QHostAddress(QHostAddress::LocalHost), port));
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -69,11 +72,9 @@ private Q_SLOTS:
         QVERIFY(f.window->controller().link().reconnectTries() >= 1);
         QCOMPARE(linesContaining(*f.window, QStringLiteral("lost the connection")), 1);
         QVERIFY(linesContaining(*f.window, QStringLiteral("reconnect to 127.0.0.1:")) >= 1);
-        // The try while the device was away failed, quietly but in the log.
-        QVERIFY(linesContaining(*f.window, QStringLiteral("no connection to 127.0.0.1:")) >= 1);
         // The grid works again.
         f.device.clearReceived();
-        f.window->page().controls().box(7)->click();
+        test::cell(f.window->page(), 7)->click();
         QVERIFY(f.waitForLines(1));
     }
 
@@ -85,21 +86,18 @@ private Q_SLOTS:
         f.window->show();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         QVERIFY(f.connectAndLoad());
-        QCheckBox* left = f.window->page().controls().box(5);
-        left->setFocus();
+        const test::Cell leftBox = test::cell(f.window->page(), 5);
+        leftBox->setFocus();
+        QWidget* left = leftBox.grid();
         const quint16 port = f.device.port();
         QSignalSpy states(&f.window->controller().link(), &DeviceLink::stateChanged);
-        bool connectedAsItClosed = false;
-        f.prompts.onMessage = [&](const QString& text) {
-            if (text != ReconnectingLossText)
-                return;
-            // The operator leaves the box open; the device comes back.
-            QVERIFY(f.device.listen(QHostAddress(QHostAddress::LocalHost), port));
-            QTRY_VERIFY_WITH_TIMEOUT(f.prompts.withdrawn.contains(text), 8000);
-            connectedAsItClosed = f.window->controller().link().isConnected();
-        };
         f.device.stop();
-        QTRY_VERIFY_WITH_TIMEOUT(connectedAsItClosed, 10000);
+        QTRY_COMPARE(f.prompts.messages, QStringList{ReconnectingLossText});
+        // The operator leaves the box open; the device comes back.
+        QVERIFY(f.device.listen(QHostAddress(QHostAddress::LocalHost), port));
+        QTRY_VERIFY_WITH_TIMEOUT(f.prompts.withdrawn.contains(ReconnectingLossText), 8000);
+        // Withdrawn once connected, not before.
+        QVERIFY(f.window->controller().link().isConnected());
         QCOMPARE(f.prompts.messages, QStringList{ReconnectingLossText});
         QTRY_COMPARE(f.window->page().Label3->text(), QStringLiteral("Connected"));
         // Each failed try waits again; the one that connects ends the series.
@@ -110,15 +108,16 @@ private Q_SLOTS:
                  (QList<LinkState>{LinkState::Trying, LinkState::TryHandshake, LinkState::Up}));
         // The focus is back where the operator left it, not in the address box.
         QTRY_COMPARE(f.window->focusWidget(), left);
+        QVERIFY(leftBox.hasFocus());
         QVERIFY(!f.window->page().txtHost->hasSelectedText());
 
         // The real box goes the same way.
         RealPrompts real;
-        QTimer::singleShot(100, this, [&] { real.withdraw(ReconnectingLossText); });
-        QElapsedTimer shown;
-        shown.start();
         real.message(ReconnectingLossText);
-        QVERIFY(shown.elapsed() < 5000);
+        QPointer<QWidget> box = QApplication::activeModalWidget();
+        QVERIFY(box && box->isVisible());
+        real.withdraw(ReconnectingLossText);
+        QTRY_VERIFY(box.isNull());
     }
 
     // With the option off, a loss is told and nothing more happens, though
@@ -148,7 +147,11 @@ private Q_SLOTS:
     }
     void operatorTakesOver() {
         QFETCH(bool, pressConnect);
-        PanelFixture f;
+        // Tries counted from the start of the one before: a longer interval
+        // than the connect wait leaves a wait between them.
+        LinkTimings timings = test::ShortTimings;
+        timings.reconnectIntervalMs = 3 * timings.connectWaitMs;
+        PanelFixture f({}, timings);
         f.window->setReconnectAutomatically(true);
         QVERIFY(f.connectAndLoad());
         f.device.stop();
@@ -233,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(f.window->controller().link().reconnectTries(), 1);
         if (reached != QLatin1String("none")) {
             sim::DeviceSimulator& device = reached == QLatin1String("other") ? other : f.device;
-            QTRY_VERIFY_WITH_TIMEOUT(f.window->page().controls().box(0)->isEnabled() &&
+            QTRY_VERIFY_WITH_TIMEOUT(test::cell(f.window->page(), 0)->isEnabled() &&
                                          !f.window->controller().link().connecting(),
                                      6000);
             QVERIFY(f.window->controller().link().isConnected());
@@ -243,7 +246,7 @@ private Q_SLOTS:
             QCOMPARE(device.received().count(QStringLiteral("ackon")), 1);
         } else {
             QVERIFY(!f.window->controller().link().isConnected());
-            QVERIFY(!f.window->page().controls().box(0)->isEnabled());
+            QVERIFY(!test::cell(f.window->page(), 0)->isEnabled());
             QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Not Connected"));
         }
         if (reached != QLatin1String("lost"))

@@ -90,6 +90,15 @@ bool logHas(VESKAR24form& window, const QString& part) {
 
 class TestRemote : public QObject {
     Q_OBJECT
+    // The scene list on `folder`, which holds "Act_1": the panel's routing
+    // with one route more.
+    bool sceneFolderWithActOne(const QTemporaryDir& folder) {
+        QSettings().setValue(QStringLiteral("Scenes/Folder"), folder.path());
+        PresetSetting scene = settingOnPanel(f->window->page());
+        scene.crosspoints[7] = 1;
+        return writeFile(folder.filePath("Act_1.vsk"), encodePreset(scene));
+    }
+
 private Q_SLOTS:
     void init() {
         QSettings().remove(QStringLiteral("ProtectedOutputs"));
@@ -167,9 +176,91 @@ private Q_SLOTS:
         controller.send(port, "/veskar24/undo");
         QTRY_VERIFY(!f->device.state().crosspoints[443]);
         QCOMPARE(f->window->page().crosspointValue(443), 0);
-        QVERIFY(!f->window->UndoAction->isEnabled());
+        // The device holds it before its answer has reached the panel.
+        QTRY_VERIFY(!f->window->UndoAction->isEnabled());
         controller.send(port, "/veskar24/undo");
         QTRY_VERIFY(controller.hasHeard(errorReply("/veskar24/undo", reason::NothingToUndo)));
+    }
+
+    // The operator's click answered while a remote procedure waits for that
+    // answer is the window's step, logged in its name; what the procedure
+    // does is the sender's.
+    void clickAnsweredDuringARemoteProcedureIsTheWindows_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("sendersLine"); // after "remote: HOST:PORT "
+        QTest::newRow("undo") << "/veskar24/undo"
+                              << ""
+                              << "Undo Input D12 to Output A3 on";
+        QTest::newRow("scene go") << "/veskar24/scene/go"
+                                  << ""
+                                  << "Recall \u201cAct_1\u201d";
+        QTest::newRow("scene recall") << "/veskar24/scene/recall"
+                                      << "s:Act_1"
+                                      << "Recall \u201cAct_1\u201d";
+    }
+    void clickAnsweredDuringARemoteProcedureIsTheWindows() {
+        QFETCH(QString, address);
+        QFETCH(QString, args);
+        QFETCH(QString, sendersLine);
+        f.reset();
+        sim::Faults slow;
+        slow.acknowledgeDelayMs = 300; // the click's answer is owed a while
+        f = std::make_unique<PanelFixture>(slow);
+        QVERIFY(f->connectAndLoad());
+        QCOMPARE(f->window->remote().apply({true, 0, false}), QString());
+        port = f->window->remote().port();
+        QTemporaryDir folder;
+        QVERIFY(sceneFolderWithActOne(folder));
+        Controller controller;
+        controller.send(port, "/veskar24/scene/next"); // Act_1 selected
+        QTRY_VERIFY(controller.hasHeard(selectedFeedback("Act_1")));
+
+        test::clickCell(f->window->page(), 443);
+        QVERIFY(f->window->controller().link().Timer1().isActive());
+        controller.send(port, address, args);
+        const QString sender = QStringLiteral("remote: ") + controller.address() + u' ';
+        QTRY_VERIFY_WITH_TIMEOUT(logHas(*f->window, sender + sendersLine), 10000);
+        QVERIFY(logHas(*f->window, QStringLiteral("window: Input D12 to Output A3 on")));
+        QVERIFY(!logHas(*f->window, sender + QStringLiteral("Input D12 to Output A3 on")));
+        QVERIFY(controller.heard().size() == 1); // only the selection: nothing refused
+        QSettings().remove(QStringLiteral("Scenes"));
+    }
+
+    // A remote procedure that ends refused after it has waited answers its
+    // sender then: the device falls silent under the click's answer, the
+    // watchdog ends the link, and the procedure waiting for it with it.
+    void refusalFoundAfterTheWaitGoesBackLater_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("undo") << "/veskar24/undo"
+                              << "not connected";
+        QTest::newRow("scene go") << "/veskar24/scene/go"
+                                  << "scene not recalled";
+    }
+    void refusalFoundAfterTheWaitGoesBackLater() {
+        QFETCH(QString, address);
+        QFETCH(QString, why);
+        QTemporaryDir folder;
+        QVERIFY(sceneFolderWithActOne(folder));
+        Controller controller;
+        controller.send(port, "/veskar24/scene/next");
+        QTRY_VERIFY(controller.hasHeard(selectedFeedback("Act_1")));
+        controller.forget();
+
+        sim::Faults silent;
+        silent.silentFromCommand = f->device.commandsReceived() + 1;
+        f->device.setFaults(silent);
+        test::clickCell(f->window->page(), 443);
+        controller.send(port, address);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.heard().empty(), 5000);
+        // Answered as the wait ended, not as the command came.
+        QVERIFY(!f->window->controller().link().isConnected());
+        QCOMPARE(controller.heard(),
+                 std::vector<OscMessage>{errorReply(address.toStdString(), why.toStdString())});
+        QVERIFY(logHas(*f->window, controller.address() + QStringLiteral(" refused ") + address +
+                                       QStringLiteral(": ") + why));
+        QSettings().remove(QStringLiteral("Scenes"));
     }
 
     // Sent at once, shown pending until the device answers, under the watchdog.
@@ -294,7 +385,7 @@ private Q_SLOTS:
         QTRY_VERIFY(subscriber.hasHeard(connectedFeedback(true)));
         subscriber.forget();
 
-        QTest::mouseClick(f->window->page().controls().box(443), Qt::LeftButton); // the operator
+        test::clickCell(f->window->page(), 443); // the operator
         QTRY_VERIFY(subscriber.hasHeard(route("d12", "a3", 1)));
         Controller other;
         other.send(port, "/veskar24/gain/input", "s:d4 i:-5");
@@ -314,7 +405,7 @@ private Q_SLOTS:
         subscriber.send(port, "/veskar24/unsubscribe");
         QTRY_VERIFY(f->window->remote().control().subscribers().empty());
         subscriber.forget();
-        f->window->page().controls().box(0)->setChecked(true);
+        test::cell(f->window->page(), 0)->setChecked(true);
         QTRY_VERIFY(f->device.state().crosspoints[0]);
         QTRY_VERIFY(!f->window->controller().link().Timer1().isActive());
         QVERIFY(subscriber.heard().empty());
@@ -324,16 +415,16 @@ private Q_SLOTS:
     // subscribers' "connected" and the offer of the last known setting.
     void oneLossEndsWhatTheConnectionHeld() {
         const QString host = QStringLiteral("127.0.0.1");
-        const QString devicePort = QString::number(f->device.port());
         const LastKnownStore store;
         // Kept a moment after the first report (an earlier test's file gone
         // first, so that this one is the panel's own); then a setting that
         // differs, which nothing writes over.
-        QFile::remove(store.pathFor(host, devicePort));
-        QTRY_VERIFY(QFile::exists(store.pathFor(host, devicePort)));
+        QFile::remove(store.pathFor(DeviceIdentity(host.toStdString(), f->device.port())));
+        QTRY_VERIFY(
+            QFile::exists(store.pathFor(DeviceIdentity(host.toStdString(), f->device.port()))));
         PresetSetting known;
         known.crosspoints[0] = 1;
-        QVERIFY(store.save(host, devicePort, known));
+        QVERIFY(store.save(DeviceIdentity(host.toStdString(), f->device.port()), known));
         QVERIFY(f->connectAndLoad());
         RestoreBar* bar = f->window->page().restoreBar();
         QVERIFY2(!bar->isHidden(),
@@ -384,10 +475,9 @@ private Q_SLOTS:
     // subscribers hear which scene was recalled.
     void scenesFromTheController() {
         QTemporaryDir folder;
-        QSettings().setValue(QStringLiteral("Scenes/Folder"), folder.path());
+        QVERIFY(sceneFolderWithActOne(folder));
         PresetSetting scene = settingOnPanel(f->window->page());
         scene.crosspoints[7] = 1;
-        QVERIFY(writeFile(folder.filePath("Act_1.vsk"), encodePreset(scene)));
         scene.crosspoints[8] = 1;
         QVERIFY(writeFile(folder.filePath("Act_2.vsk"), encodePreset(scene)));
         Controller controller;
@@ -437,11 +527,12 @@ private Q_SLOTS:
     void damagedProtectionsRefuseRemoteChanges() {
         QFETCH(QByteArray, bytes);
         f.reset();
+        f = std::make_unique<PanelFixture>();
         const ProtectionStore store;
-        const QString path = store.pathFor(QStringLiteral("127.0.0.1"));
+        const DeviceIdentity device("127.0.0.1", f->device.port());
+        const QString path = store.pathFor(device);
         QVERIFY(QDir().mkpath(store.folder()));
         QVERIFY(writeFile(path, bytes));
-        f = std::make_unique<PanelFixture>();
         QVERIFY(f->connectAndLoad());
         QCOMPARE(f->window->remote().apply({true, 0, false}), QString());
         port = f->window->remote().port();
@@ -475,8 +566,8 @@ private Q_SLOTS:
         QVERIFY(f->sentLines().isEmpty());
 
         // Not yet checked, it is still unchecked after a restart.
-        f.reset();
-        f = std::make_unique<PanelFixture>();
+        f->reopenWindow();
+        f->aimAtSimulator();
         QVERIFY(f->connectAndLoad());
         QVERIFY(f->window->page().lastNote().contains(QStringLiteral("have not been checked")));
         QVERIFY(f->window->controller().protectionsUnchecked());
@@ -494,7 +585,7 @@ private Q_SLOTS:
         QFile kept(path + QStringLiteral(".damaged"));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), bytes);
-        QCOMPARE(store.load(QStringLiteral("127.0.0.1"), false).outputs.text(), std::string("3"));
+        QCOMPARE(store.load(device, false).outputs.text(), std::string("3"));
     }
 
     // A flood of refusals is answered and logged a few times a second and

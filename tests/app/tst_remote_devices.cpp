@@ -7,16 +7,24 @@
 #include "support/panel_fixture.h"
 #include "support/preset_files.h"
 #include "support/temporary_settings.h"
+#include "support/timing_allowance.h"
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <thread>
 
 using namespace veskar;
 using namespace veskar::remote;
@@ -177,15 +185,27 @@ private Q_SLOTS:
         QTRY_VERIFY(controller.hasHeard(errorReply("/veskar24/Stage/undo", reason::NothingToUndo)));
     }
 
-    // Feedback names its device: the first's goes out without a name and
-    // under its name, the second's under its name only; the log line of a
-    // remote change names its device and its sender.
+    // Feedback names its device: on subscribing, each device's state once
+    // (the first's without a name); then the first's changes go out without
+    // a name and under its name, the second's under its name only; the log
+    // line of a remote change names its device and its sender.
     void feedbackAndLogNameTheDevice() {
         test::OscController subscriber;
         subscriber.send(port, QStringLiteral("/veskar24/subscribe"));
-        QTRY_VERIFY(subscriber.hasHeard(connectedFeedback(true, "Stage")));
-        QVERIFY(subscriber.hasHeard(connectedFeedback(true)));
-        QVERIFY(subscriber.hasHeard(connectedFeedback(true, "FOH")));
+        const auto count = [&](const std::string& address) {
+            const auto& heard = subscriber.heard();
+            return std::count_if(heard.begin(), heard.end(),
+                                 [&](const OscMessage& m) { return m.address == address; });
+        };
+        // Stage's state goes last: once all its gains are there, all is.
+        QTRY_COMPARE(count("/veskar24/Stage/gain/output"), 24);
+        test::expectQuiet(100);
+        QCOMPARE(count("/veskar24/connected"), 1);
+        QCOMPARE(count("/veskar24/Stage/connected"), 1);
+        QCOMPARE(count("/veskar24/gain/output"), 24);
+        QCOMPARE(count("/veskar24/FOH/connected"), 0);
+        QCOMPARE(count("/veskar24/FOH/gain/output"), 0);
+        QCOMPARE(count("/veskar24/Stage/gain/input"), 24);
         subscriber.forget();
 
         test::OscController sender;
@@ -232,6 +252,105 @@ private Q_SLOTS:
         QVERIFY(!stage->state().crosspoints[5]);
         QVERIFY(window().controller(0).canUndo() && window().controller(1).canUndo());
         QTRY_VERIFY(controller.hasHeard(sceneFeedback("Act 1")));
+    }
+
+    // Whatever a remote Go waits for on one device, remote control reads
+    // every datagram as it comes: a route for the other device gets there at
+    // once, and 16 senders subscribing and unsubscribing as fast as they can
+    // hold up neither device. Stage's commands keep to its answer time and
+    // the Go ends done.
+    void aRemoteGoHoldsNothingUp() {
+        constexpr int AnswerMs = 150;
+        sim::Faults slow;
+        slow.acknowledgeDelayMs = AnswerMs;
+        stage->setFaults(slow);
+        QTemporaryDir scenes;
+        QVERIFY(QDir(scenes.path()).mkdir(QStringLiteral("Act 1")));
+        PresetSetting foh = settingOnPanel(window().page(0)); // as it is: nothing to send
+        foh.host = QStringLiteral("127.0.0.1");
+        PresetSetting onStage = settingOnPanel(window().page(1));
+        onStage.host = QStringLiteral("127.0.0.2");
+        for (int k = 0; k < 8; ++k)
+            onStage.crosspoints[static_cast<std::size_t>(k)] = 1;
+        test::writePreset(scenes, QStringLiteral("Act 1/front.vsk"), foh);
+        test::writePreset(scenes, QStringLiteral("Act 1/stage.vsk"), onStage);
+        window().openScenesForRun(scenes.path());
+        std::optional<SceneGo> ended;
+        connect(&window().devices(), &DeviceSet::goEnded, this,
+                [&ended](const SceneGo& outcome) { ended = outcome; });
+        test::OscController controller;
+        controller.send(port, OscMessage{"/veskar24/scene/recall", {OscArgument::string("Act 1")}});
+        QTRY_VERIFY(!stage->received().isEmpty());
+
+        std::atomic<bool> flooding{true};
+        std::atomic<int> sent{0};
+        std::thread flood([this, &flooding, &sent] {
+            std::vector<std::unique_ptr<test::OscController>> senders;
+            for (std::size_t n = 0; n < RemoteControl::SubscriberLimit; ++n)
+                senders.push_back(std::make_unique<test::OscController>());
+            const OscMessage subscribe{"/veskar24/subscribe", {}};
+            const OscMessage unsubscribe{"/veskar24/unsubscribe", {}};
+            while (flooding) {
+                for (const auto& sender : senders) {
+                    sender->send(port, subscribe);
+                    sender->send(port, unsubscribe);
+                    sent += 2;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_VERIFY(!window().controller(0).busy()); // FOH's part ended at once
+        controller.send(port, namedRoute("FOH", "d1", "d1", 1));
+        const bool routed = QTest::qWaitFor(
+            [&] { return f->device.received().contains(QStringLiteral("D 1>D 1On")); }, 3000);
+        const qint64 routeMs = clock.elapsed();
+        const bool stageStillGoing = window().controller(1).busy();
+        // The longest time Stage waited for its next command.
+        qint64 last = clock.elapsed();
+        qint64 longest = 0;
+        qsizetype seen = stage->received().size();
+        const bool done = QTest::qWaitFor(
+            [&] {
+                if (stage->received().size() != seen) {
+                    seen = stage->received().size();
+                    longest = std::max(longest, clock.elapsed() - last);
+                    last = clock.elapsed();
+                }
+                return ended.has_value();
+            },
+            10000);
+        flooding = false;
+        flood.join();
+        QVERIFY(routed);
+        QVERIFY2(routeMs < 500, qPrintable(QString::number(routeMs)));
+        QVERIFY(stageStillGoing);
+        QVERIFY(done);
+        QVERIFY(ended->succeeded());
+        QVERIFY(controller.heard().empty()); // nothing refused
+        QVERIFY2(longest < AnswerMs + test::PanelAllowanceMs, qPrintable(QString::number(longest)));
+        QVERIFY2(sent > 1000, qPrintable(QString::number(sent)));
+        // The log keeps what happened: the flood's lines are limited as
+        // refusals are, the rest counted.
+        const QStringList lines = window().eventLog().lines();
+        const qsizetype subscriptionLines =
+            lines.filter(QRegularExpression(QStringLiteral(" (un)?subscribed$"))).size();
+        QVERIFY2(subscriptionLines <= AnswerLimit::InAll * (clock.elapsed() / 1000 + 2),
+                 qPrintable(QString::number(subscriptionLines)));
+        QTRY_VERIFY(!window()
+                         .eventLog()
+                         .lines()
+                         .filter(QStringLiteral(" more subscribes and unsubscribes from "))
+                         .isEmpty());
+        QVERIFY(window().controller(1).link().isConnected()); // no false loss
+        for (int k = 0; k < 8; ++k)
+            QVERIFY(stage->state().crosspoints[static_cast<std::size_t>(k)]);
+        // Each sender was given the whole state once a second at most.
+        const std::uint64_t states = window().remote().control().counts().states;
+        QVERIFY2(states <= RemoteControl::SubscriberLimit *
+                               static_cast<std::uint64_t>(clock.elapsed() / 1000 + 2),
+                 qPrintable(QString::number(states)));
     }
 
     // A device removed is no longer reached by its name.

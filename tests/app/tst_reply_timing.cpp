@@ -67,7 +67,7 @@ private Q_SLOTS:
             if (step == QStringLiteral("refresh"))
                 f->window->refreshFromDevice();
             else if (step == QStringLiteral("tick"))
-                f->window->page().controls().box(tick++)->click();
+                test::cell(f->window->page(), tick++)->click();
             else
                 f->window->page().controls().gain(3)->setCurrentIndex(20);
             QTest::qWait(step == QStringLiteral("gain") && fault == QStringLiteral("bytes") ? 0
@@ -75,8 +75,8 @@ private Q_SLOTS:
         }
         if (faults.joinReplies) {
             // A last command pushes out a reply still held.
-            f->window->page().controls().box(250)->click();
-            f->window->page().controls().box(251)->click();
+            test::cell(f->window->page(), 250)->click();
+            test::cell(f->window->page(), 251)->click();
         }
         QTRY_VERIFY_WITH_TIMEOUT(!f->window->controller().link().pending().owesAnything(), 3000);
         f->expectQuiet(1200); // a watchdog would have run out by now
@@ -97,7 +97,7 @@ private Q_SLOTS:
         f->device.setFaults(split);
         f->window->refreshFromDevice();
         QTest::qWait(100);
-        f->window->page().controls().box(100)->click();
+        test::cell(f->window->page(), 100)->click();
         QTRY_VERIFY(!f->window->controller().link().pending().owesAnything());
         QCOMPARE(f->window->page().crosspointValue(100), 1);
         QVERIFY(f->device.state().crosspoints[100]);
@@ -112,8 +112,8 @@ private Q_SLOTS:
         f->device.setFaults(faults);
         QElapsedTimer clock;
         clock.start();
-        f->window->page().controls().box(10)->click();
-        f->window->page().controls().box(11)->click();
+        test::cell(f->window->page(), 10)->click();
+        test::cell(f->window->page(), 11)->click();
         QTRY_COMPARE_WITH_TIMEOUT(f->prompts.messages, QStringList{LossMessage}, 3000);
         QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 2000,
                  qPrintable(QString::number(clock.elapsed())));
@@ -128,7 +128,7 @@ private Q_SLOTS:
         sim::Faults mute;
         mute.neverAcknowledge = true;
         f->device.setFaults(mute);
-        f->window->page().controls().box(20)->click();
+        test::cell(f->window->page(), 20)->click();
         QTest::qWait(300);
         f->device.setFaults({});
         QVERIFY(f->connectAndLoad());

@@ -18,7 +18,7 @@ private Q_SLOTS:
         sim::Faults faults;
         faults.reportText = "xd12>-------a3\r\n= -3\r\nOK\r\n";
         PanelFixture f(faults);
-        f.window->page().cmdConnect->click();
+        QVERIFY(f.pressConnectAndWait());
         QVERIFY(f.window->controller().link().isConnected());
         f.window->page().setCrosspointValue(
             0, 1); // made before the report: not sent, then overwritten

@@ -10,11 +10,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,8 +32,8 @@ constexpr int Gain = 30;
 
 // The operator routes two inputs and turns a gain, and the device confirms it.
 bool makeASetting(PanelFixture& f) {
-    f.window->page().controls().box(RouteA)->click();
-    f.window->page().controls().box(RouteB)->click();
+    test::cell(f.window->page(), RouteA)->click();
+    test::cell(f.window->page(), RouteB)->click();
     f.window->page().controls().gain(Gain)->setCurrentIndex(16);
     return QTest::qWaitFor(
         [&] {
@@ -114,13 +116,9 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(encodePreset(scene)) > 0);
         file.close();
         f.window->openScenesForRun(presets.path());
-        {
-            const DeviceController::OriginScope remote(f.window->controller(), Origin::Remote,
-                                                       QStringLiteral("127.0.0.1:9000"));
-            QString error;
-            QVERIFY2(f.window->sceneRecall(QStringLiteral("scene"), Origin::Remote, &error),
-                     qPrintable(error));
-        }
+        const std::optional<QString> refused = QCoro::waitFor(f.window->sceneRecall(
+            QStringLiteral("scene"), Actor::remote(QStringLiteral("127.0.0.1:9000"))));
+        QVERIFY2(!refused, qPrintable(refused.value_or(QString())));
         QVERIFY(f.prompts.messages.isEmpty());
         if (backToKnown) {
             QVERIFY(bar->isHidden());
@@ -144,6 +142,31 @@ private Q_SLOTS:
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
+    // The offer counts in words, singular for one, on the bar and in the log.
+    void theOfferWordsItsCount_data() {
+        QTest::addColumn<int>("routes");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("one") << 1 << "1 difference";
+        QTest::newRow("two") << 2 << "2 differences";
+    }
+    void theOfferWordsItsCount() {
+        QFETCH(int, routes);
+        QFETCH(QString, words);
+        PanelFixture f;
+        QVERIFY(f.connectAndLoad());
+        for (int n = 0; n < routes; ++n)
+            test::cell(f.window->page(), n == 0 ? RouteA : RouteB)->click();
+        QTRY_VERIFY(!f.window->controller().link().pending().anyPending());
+        QVERIFY(restartEmptyAndConnect(f));
+        RestoreBar* bar = f.window->page().restoreBar();
+        QCOMPARE(bar->differences(), static_cast<std::size_t>(routes));
+        QCOMPARE(bar->text(),
+                 QStringLiteral("The device differs from the last known setting: %1.").arg(words));
+        const QStringList logged = f.window->eventLog().lines().filter(QRegularExpression(
+            QStringLiteral("differs from the last known setting: %1$").arg(words)));
+        QCOMPARE(logged.size(), 1);
+    }
+
     // Restore sends what the bar counted and listed, even when the file
     // behind it has gone or changed while the bar waited.
     void restoreSendsWhatTheBarCounted() {
@@ -153,8 +176,9 @@ private Q_SLOTS:
         QVERIFY(restartEmptyAndConnect(f));
         RestoreBar* bar = f.window->page().restoreBar();
         QCOMPARE(bar->differences(), std::size_t{3});
-        QVERIFY(QFile::remove(LastKnownStore().pathFor(f.window->page().txtHost->text(),
-                                                       f.window->page().txtPort->text())));
+        QVERIFY(QFile::remove(
+            LastKnownStore().pathFor(DeviceIdentity(f.window->page().txtHost->text().toStdString(),
+                                                    f.window->page().txtPort->text().toUShort()))));
         bar->restoreButton()->click();
         QTRY_VERIFY(deviceHoldsTheSetting(f));
         QVERIFY(bar->isHidden());
@@ -200,6 +224,7 @@ private Q_SLOTS:
             file.close();
             f.prompts.answers << path;
             f.window->RecallChanges->trigger();
+            QTRY_COMPARE(f.window->controller().running(), 0);
             QVERIFY(f.device.state().crosspoints[RouteB]);
             f.prompts.messages.clear();
         }
@@ -209,7 +234,8 @@ private Q_SLOTS:
             QVERIFY(!f.device.received().contains(QStringLiteral("All Off")));
             QCOMPARE(f.window->page().channelName(ChannelsPerSide + 4),
                      QStringLiteral("Monitor L"));
-            QVERIFY(f.window->UndoAction->isEnabled());
+            // A step once the restore has ended, a moment after the device holds it.
+            QTRY_VERIFY(f.window->UndoAction->isEnabled());
             QVERIFY(f.window->UndoAction->text().contains(QStringLiteral("Restore")));
             QVERIFY(f.prompts.messages.isEmpty());
         } else if (answer == QLatin1String("keep")) {
@@ -259,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(window->page().txtHost->text(), QStringLiteral("127.0.0.1"));
         CommandLine line;
         line.hosts = {{QStringLiteral("127.0.0.2"), {}}};
-        window->startFrom(line);
+        QCoro::waitFor(window->startFrom(line));
         QCOMPARE(window->page().txtHost->text(), QStringLiteral("127.0.0.2"));
         QVERIFY(!window->controller().link().isConnected());
     }
@@ -281,7 +307,7 @@ private Q_SLOTS:
         file.write(encodePreset(preset));
         file.close();
         f.prompts.answers = {path};
-        f.window->loadPresetWithoutAddress();
+        QCoro::waitFor(f.window->loadPresetWithoutAddress());
         QVERIFY(f.device.received().contains(QStringLiteral("All Off")));
         QVERIFY(f.window->page().restoreBar()->isHidden());
         QTRY_VERIFY(f.device.state().crosspoints[7]);
@@ -309,9 +335,8 @@ private Q_SLOTS:
             known.names[static_cast<std::size_t>(n)] = QStringLiteral("Name %1").arg(n + 1);
         if (!deviceMatches)
             known.crosspoints[RouteA] = 1;
-        const QString port = QString::number(f.device.port());
         const LastKnownStore store;
-        QVERIFY(store.save(QStringLiteral("127.0.0.1"), port, known));
+        QVERIFY(store.save(DeviceIdentity("127.0.0.1", f.device.port()), known));
         QVERIFY(f.connectAndLoad());
         QCOMPARE(f.window->page().channelName(0), QStringLiteral("Name 1"));
         QCOMPARE(f.window->page().channelName(NameCount - 1),
@@ -320,7 +345,7 @@ private Q_SLOTS:
         if (!deviceMatches)
             f.window->page().restoreBar()->keepButton()->click();
         f.window.reset(); // closing writes the last known setting at once
-        const auto kept = store.load(QStringLiteral("127.0.0.1"), port);
+        const auto kept = store.load(DeviceIdentity("127.0.0.1", f.device.port()));
         QVERIFY(kept);
         QCOMPARE(kept->names[0], QStringLiteral("Name 1"));
         QCOMPARE(kept->crosspoints[RouteA], 0);
@@ -345,8 +370,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         PanelFixture f;
         const LastKnownStore store;
-        const QString path =
-            store.pathFor(QStringLiteral("127.0.0.1"), QString::number(f.device.port()));
+        const QString path = store.pathFor(DeviceIdentity("127.0.0.1", f.device.port()));
         QVERIFY(QDir().mkpath(store.folder()));
         {
             QFile file(path);
@@ -360,7 +384,7 @@ private Q_SLOTS:
         QFile aside(path + QStringLiteral(".damaged"));
         QVERIFY(aside.open(QIODevice::ReadOnly));
         QCOMPARE(aside.readAll(), bytes);
-        QVERIFY(store.load(QStringLiteral("127.0.0.1"), QString::number(f.device.port())));
+        QVERIFY(store.load(DeviceIdentity("127.0.0.1", f.device.port())));
     }
 
     // One panel keeps a device's last known setting at a time: a second one
@@ -370,7 +394,7 @@ private Q_SLOTS:
         QVERIFY(first.connectAndLoad());
         QVERIFY(makeASetting(first));
         QTRY_VERIFY(QFile::exists(
-            LastKnownStore().pathFor("127.0.0.1", QString::number(first.device.port()))));
+            LastKnownStore().pathFor(DeviceIdentity("127.0.0.1", first.device.port()))));
         PanelFixture second;
         QVERIFY(second.connectAndLoad(first.device.port(), 3000));
         QVERIFY(second.window->page().lastNote().contains(QStringLiteral("Another panel keeps")));
@@ -378,9 +402,9 @@ private Q_SLOTS:
         // The second panel's change is not written by it; the first one writes
         // what it confirmed.
         const QString path =
-            LastKnownStore().pathFor("127.0.0.1", QString::number(first.device.port()));
+            LastKnownStore().pathFor(DeviceIdentity("127.0.0.1", first.device.port()));
         const QDateTime written = QFileInfo(path).lastModified();
-        second.window->page().controls().box(crosspointIndex(7, 7))->click();
+        test::cell(second.window->page(), crosspointIndex(7, 7))->click();
         QTRY_VERIFY(!second.window->controller().link().pending().anyPending());
         second.window.reset();
         QCOMPARE(QFileInfo(path).lastModified(), written);

@@ -8,15 +8,21 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +31,17 @@ using namespace veskar;
 using test::PanelFixture;
 
 namespace {
+
+// A remote sender, as the remote control names one.
+const Actor RemoteSender = Actor::remote(QStringLiteral("127.0.0.1:9000"));
+
+// A remote recall refused before anything is sent: the reason, known as the
+// call returns.
+std::optional<QString> refusedAtOnce(QCoro::Task<std::optional<QString>> recall) {
+    if (!recall.isReady())
+        return QStringLiteral("still running");
+    return QCoro::waitFor(recall).value_or(QStringLiteral("done"));
+}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -95,6 +112,7 @@ private Q_SLOTS:
         QCOMPARE(list->currentRow(), 1);
         f->device.clearReceived();
         QTest::keyClick(list, Qt::Key_Return);
+        QTRY_COMPARE(f->window->controller().running(), 0); // the cue has ended
 
         const sim::DeviceState& held = f->device.state();
         for (int k = 0; k < CrosspointCount; ++k)
@@ -130,9 +148,9 @@ private Q_SLOTS:
 
         // The remote control's road: by name, Previous and Next.
         f->prompts.messages.clear();
-        QString error;
-        QVERIFY2(f->window->sceneRecall(QStringLiteral("Scene 1"), Origin::Remote, &error),
-                 qPrintable(error));
+        const std::optional<QString> error =
+            QCoro::waitFor(f->window->sceneRecall(QStringLiteral("Scene 1"), RemoteSender));
+        QVERIFY2(!error, qPrintable(error.value_or(QString())));
         QVERIFY(held.crosspoints[1] && held.gains[0] == 9 && held.crosspoints[0]);
         QCOMPARE(list->currentRow(), 1);
         QVERIFY(list->item(0)->text().startsWith(QStringLiteral("\u25b6")));
@@ -142,9 +160,32 @@ private Q_SLOTS:
         f->window->sceneNext();
         f->window->sceneNext();
         QCOMPARE(list->currentRow(), 2);
-        QVERIFY(!f->window->sceneRecall(QStringLiteral("Scene 3"), Origin::Remote, &error));
-        QVERIFY(error.contains(QStringLiteral("Scene 3")));
+        const std::optional<QString> unknown =
+            refusedAtOnce(f->window->sceneRecall(QStringLiteral("Scene 3"), RemoteSender));
+        QVERIFY(unknown && unknown->contains(QStringLiteral("Scene 3")));
         QCOMPARE(recalled, (QStringList{"Scene 2", "Scene 1"}));
+    }
+
+    // A device that answers "OK" but keeps a route as it was has not reached
+    // the scene: the Go says so, and nobody is told the scene was recalled.
+    void aSceneTheDeviceDidNotTakeIsNotDone() {
+        QVERIFY(f->connectAndLoad());
+        PresetSetting scene = settingOnPanel(f->window->page());
+        const int stuck = scene.crosspoints[7] ? 8 : 7;
+        scene.crosspoints[static_cast<std::size_t>(stuck)] = 1;
+        writeFile(folder->filePath("Stuck.vsk"), encodePreset(scene));
+        sim::Faults faults;
+        faults.stuckCrosspoints = {stuck};
+        f->device.setFaults(faults);
+        QStringList recalled;
+        QObject::connect(&f->window->controller(), &DeviceController::sceneRecalled,
+                         f->window.get(), [&](const QString& name) { recalled << name; });
+        const std::optional<QString> why =
+            QCoro::waitFor(f->window->sceneRecall(QStringLiteral("Stuck"), RemoteSender));
+        QVERIFY(why);
+        QVERIFY2(why->contains(QStringLiteral("1 difference")), qPrintable(*why));
+        QVERIFY(recalled.isEmpty());
+        QVERIFY(!f->device.state().crosspoints[static_cast<std::size_t>(stuck)]);
     }
 
     // A file that fails the preset check is shown as such; Go refuses it with
@@ -188,9 +229,8 @@ private Q_SLOTS:
         QVERIFY(list->item(1)->text().startsWith(QStringLiteral("\u25b6")));
 
         // Asked remotely: the reason comes back, no box on the panel.
-        QString error;
-        QVERIFY(!f->window->sceneRecall(QStringLiteral("broken"), Origin::Remote, &error));
-        QCOMPARE(error, list->item(0)->toolTip());
+        QCOMPARE(refusedAtOnce(f->window->sceneRecall(QStringLiteral("broken"), RemoteSender)),
+                 std::optional(list->item(0)->toolTip()));
         QVERIFY(f->prompts.messages.isEmpty());
         QVERIFY(f->window->eventLog().lines().constLast().contains(QStringLiteral("refused")));
     }
@@ -254,10 +294,14 @@ private Q_SLOTS:
             poll.stop();
             progress = f->window->page().NoteLine->text();
             rowDuring = dock->list->currentRow();
-            secondWent = f->window->sceneGo(Origin::Window);
+            const auto why = refusedAtOnce(f->window->sceneGo(Actor::window()));
+            secondWent = why == QStringLiteral("done") || why == QStringLiteral("still running");
         });
         poll.start();
         QTest::keyClick(dock->list, Qt::Key_Space);
+        // The key starts the cue and returns; the cue goes on.
+        QTRY_VERIFY(!poll.isActive());
+        QTRY_COMPARE(dock->progressLabel->text(), QStringLiteral("Cue 1: done"));
 
         QVERIFY(!secondWent);
         QVERIFY(f->prompts.messages.isEmpty());
@@ -309,6 +353,7 @@ private Q_SLOTS:
         f->window->setScenesOpen(true);
         dock->list->setCurrentRow(0);
         QTest::keyClick(dock->list, Qt::Key_Space);
+        QTRY_COMPARE(f->window->controller().running(), 0); // the cue has ended
         QCOMPARE(recalled, QStringList{"a"});
         QCOMPARE(dock->list->currentRow(), 1);
         f->device.clearReceived();
@@ -325,7 +370,10 @@ private Q_SLOTS:
         timings.connectWaitMs = 1000;
         f->window->controller().link().setTimings(timings);
         bool went = true;
-        QTimer::singleShot(500, this, [&] { went = f->window->sceneGo(Origin::Window); });
+        QTimer::singleShot(500, this, [&] {
+            const auto why = refusedAtOnce(f->window->sceneGo(Actor::window()));
+            went = why == QStringLiteral("done") || why == QStringLiteral("still running");
+        });
         f->device.clearReceived();
         QVERIFY(f->connectAndLoad());
         QVERIFY(!went);
@@ -342,9 +390,8 @@ private Q_SLOTS:
         QVERIFY(!dock->goButton->isEnabled());
         QVERIFY(!dock->saveButton->isEnabled());
         QTest::keyClick(dock->list, Qt::Key_Space);
-        QString error;
-        QVERIFY(!f->window->sceneRecall(QStringLiteral("a"), Origin::Remote, &error));
-        QCOMPARE(error, QStringLiteral("Please Connect"));
+        QCOMPARE(refusedAtOnce(f->window->sceneRecall(QStringLiteral("a"), RemoteSender)),
+                 std::optional(QStringLiteral("Please Connect")));
         QVERIFY(f->prompts.messages.isEmpty());
         QVERIFY(f->sentLines().isEmpty());
         QVERIFY(f->connectAndLoad());
@@ -357,11 +404,13 @@ private Q_SLOTS:
         f->window->setScenesOpen(true);
         QStringList names{QStringLiteral("Interval"), QStringLiteral("Interval"),
                           QStringLiteral("bad/name")};
-        dock->askName = [&]() -> std::optional<QString> { return names.takeFirst(); };
+        dock->askName = [&]() -> QCoro::Task<std::optional<QString>> {
+            co_return names.takeFirst();
+        };
         QStringList asked;
-        dock->askReplace = [&](const QString& name) {
+        dock->askReplace = [&](QString name) -> QCoro::Task<bool> {
             asked << name;
-            return false;
+            co_return false;
         };
         dock->saveButton->click();
         QTRY_COMPARE(dock->list->count(), 1);
@@ -373,14 +422,65 @@ private Q_SLOTS:
 
         f->window->page().setCrosspointValue(5, 1 - f->window->page().crosspointValue(5));
         dock->saveButton->click();
-        QCOMPARE(asked, QStringList{"Interval"});
+        QTRY_COMPARE(asked, QStringList{"Interval"});
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.readAll() != encodePreset(settingOnPanel(f->window->page())));
 
         dock->saveButton->click();
-        QCOMPARE(f->prompts.messages.size(), 1);
+        QTRY_COMPARE(f->prompts.messages.size(), 1);
         QVERIFY(f->prompts.messages[0].contains(QStringLiteral("bad/name")));
         QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{"Interval.vsk"});
+    }
+
+    // The dock's own questions open their dialogs and return; each answers
+    // by its signal as the static dialogs did, and a window closed under one
+    // answers nothing.
+    void theQuestionsAnswerBySignal() {
+        f->window->setScenesOpen(true);
+        const auto modal = [] { return QApplication::activeModalWidget(); };
+
+        auto name = dock->askName();
+        QVERIFY(!name.isReady());
+        auto* input = qobject_cast<QInputDialog*>(modal());
+        QVERIFY(input);
+        QCOMPARE(input->windowTitle(), QStringLiteral("Save Current as Scene"));
+        QCOMPARE(input->labelText(), QStringLiteral("Scene name:"));
+        input->setTextValue(QStringLiteral("Interval"));
+        input->accept();
+        QVERIFY(name.isReady());
+        QCOMPARE(QCoro::waitFor(name), std::optional<QString>(QStringLiteral("Interval")));
+
+        for (const auto button : {QMessageBox::Yes, QMessageBox::No}) {
+            auto replace = dock->askReplace(QStringLiteral("Interval"));
+            QVERIFY(!replace.isReady());
+            auto* box = qobject_cast<QMessageBox*>(modal());
+            QVERIFY(box);
+            QCOMPARE(box->windowTitle(), QStringLiteral("VESKAR24"));
+            QCOMPARE(box->text(), QStringLiteral("The scene \"Interval\" exists. Replace it?"));
+            QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+            box->button(button)->click();
+            QVERIFY(replace.isReady());
+            QCOMPARE(QCoro::waitFor(replace), button == QMessageBox::Yes);
+        }
+
+        QSignalSpy chosen(dock, &SceneDock::folderChosen);
+        dock->folderButton->click();
+        auto* files = qobject_cast<QFileDialog*>(modal());
+        QVERIFY(files);
+        QCOMPARE(files->windowTitle(), QStringLiteral("Scene Folder"));
+        QCOMPARE(files->fileMode(), QFileDialog::Directory);
+        QCOMPARE(QDir(files->directory()), QDir(folder->path()));
+        files->reject();
+        QVERIFY(chosen.isEmpty());
+
+        auto late = dock->askName();
+        QPointer<QWidget> open = modal();
+        QVERIFY(open);
+        f.reset();
+        QVERIFY(open.isNull());
+        QVERIFY(late.isReady());
+        QVERIFY(!QCoro::waitFor(late));
     }
 
     // Closed, the window keeps its size; open, it grows to the right where

@@ -80,25 +80,26 @@ private Q_SLOTS:
                      w.height() + FrameAllowance.height() <= available.height(),
                  qPrintable(QStringLiteral("%1 x %2").arg(w.width()).arg(w.height())));
 
-        QCheckBox* first = w.page().controls().box(crosspointIndex(1, 1));
-        QCheckBox* last = w.page().controls().box(crosspointIndex(24, 24));
+        const test::Cell first = test::cell(w.page(), crosspointIndex(1, 1));
+        const test::Cell last = test::cell(w.page(), crosspointIndex(24, 24));
         first->setFocus();
         QVERIFY(seen(first));
-        QTest::keyClick(first, Qt::Key_End);
+        QTest::keyClick(first.grid(), Qt::Key_End);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
-        QCOMPARE(QApplication::focusWidget(), last);
+        QVERIFY(last.hasFocus());
         QVERIFY(seen(last));
         QVERIFY(headersSeen(w, 24, 24));
-        QTest::keyClick(last, Qt::Key_Home);
+        QTest::keyClick(last.grid(), Qt::Key_Home);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
-        QCOMPARE(QApplication::focusWidget(), first);
+        QVERIFY(first.hasFocus());
         QVERIFY(seen(first));
         QVERIFY(headersSeen(w, 1, 1));
         // Far corners reached by a click's focus, as from the mouse.
         for (const auto& [input, output] :
              {std::pair{24, 1}, std::pair{1, 24}, std::pair{13, 17}}) {
-            QCheckBox* box = w.page().controls().box(crosspointIndex(input, output));
-            box->setFocus(Qt::MouseFocusReason);
+            const test::Cell box = test::cell(w.page(), crosspointIndex(input, output));
+            box->setFocus();
+            QVERIFY(box.hasFocus());
             QVERIFY2(seen(box), qPrintable(QStringLiteral("%1 to %2").arg(input).arg(output)));
             QVERIFY(headersSeen(w, input, output));
         }
@@ -182,6 +183,10 @@ private Q_SLOTS:
         const auto place = [&](const QWidget* widget) {
             return QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
         };
+        const auto placeOf = [&](const test::Cell& box) {
+            const QRect cell = box.grid()->cellRect(box.index());
+            return QRect(box.grid()->mapTo(viewport, cell.topLeft()), cell.size());
+        };
         for (const QPoint end : {QPoint(1, 1), QPoint(1, 0), QPoint(0, 1), QPoint(0, 0)}) {
             across->setValue(end.x() ? across->maximum() : across->minimum());
             down->setValue(end.y() ? down->maximum() : down->minimum());
@@ -222,16 +227,66 @@ private Q_SLOTS:
             const QRect clear(QPoint(columnRight, rowsBottom),
                               QPoint(viewport->width() - 1, viewport->height() - 1));
             int boxesSeen = 0;
-            for (QCheckBox* box : w.page().controls().boxes())
-                if (clear.contains(place(box))) {
+            for (int k = 0; k < CrosspointCount; ++k)
+                if (const test::Cell box = test::cell(w.page(), k); clear.contains(placeOf(box))) {
                     QVERIFY2(seen(box), qPrintable(at));
                     ++boxesSeen;
                 }
             QVERIFY2(boxesSeen >= 100, qPrintable(at));
             // The far corner of the grid is reached by scrolling alone.
             if (end == QPoint(1, 1))
-                QVERIFY2(seen(w.page().controls().box(crosspointIndex(24, 24))), qPrintable(at));
+                QVERIFY2(seen(test::cell(w.page(), crosspointIndex(24, 24))), qPrintable(at));
         }
+    }
+
+    // Where the grid scrolls, the first input's name and gain list are seen
+    // whole before anything scrolls (a gain's value is drawn at its left
+    // edge, beside the output column), and the note line and the loading
+    // notice stay where they are, whole in view, wherever the grid is.
+    void theNotesAndTheFirstInputStayInView() {
+        if (!mustScroll())
+            QSKIP("the window fits this screen");
+        test::PanelFixture f;
+        VESKAR24form& w = *f.window;
+        QVERIFY(showLoaded(f));
+        QScrollArea* scroll = w.clientScroll();
+        QWidget* viewport = scroll->viewport();
+        QScrollBar* across = scroll->horizontalScrollBar();
+        QScrollBar* down = scroll->verticalScrollBar();
+        across->setValue(across->minimum());
+        down->setValue(down->minimum());
+        for (QWidget* header : inputHeaders(w, 1))
+            QVERIFY2(seenWhole(header), qPrintable(header->objectName()));
+        w.page().showNote(QStringLiteral("Preset recalled: 1 change"));
+        w.page().setLoadingNoticeVisible(true);
+        const std::array<QWidget*, 2> notices{w.page().NoteLine, w.page().Text4};
+        std::array<QRect, 2> unscrolled{};
+        for (const QPoint end : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+            across->setValue(end.x() ? across->maximum() : across->minimum());
+            down->setValue(end.y() ? down->maximum() : down->minimum());
+            for (std::size_t n = 0; n < notices.size(); ++n) {
+                QWidget* notice = notices[n];
+                const QRect at(notice->mapTo(viewport, QPoint(0, 0)), notice->size());
+                const QString what = QStringLiteral("%1 scrolled to %2, %3")
+                                         .arg(notice->objectName())
+                                         .arg(across->value())
+                                         .arg(down->value());
+                QVERIFY2(viewport->rect().contains(at) && seenWhole(notice), qPrintable(what));
+                if (end == QPoint(0, 0))
+                    unscrolled[n] = at;
+                QVERIFY2(at == unscrolled[n], qPrintable(what));
+            }
+        }
+        // Scrolled across, the corner hides whatever of the rows passes
+        // under it, up to the column's edge: no piece of a gain list.
+        across->setValue(across->maximum());
+        down->setValue(down->minimum());
+        const auto* corner = scroll->findChild<QWidget*>(QStringLiteral("cornerPane"));
+        QWidget* gain = w.page().controls().gain(0);
+        const int y = gain->mapToGlobal(QPoint(0, gain->height() / 2)).y();
+        const QPoint edge = corner->mapToGlobal(QPoint(corner->width() - 3, 0));
+        QWidget* at = QApplication::widgetAt(QPoint(edge.x(), y));
+        QVERIFY2(at == corner || corner->isAncestorOf(at), qPrintable(at ? at->objectName() : ""));
     }
 
     // The help window is seen whole, frame and all, every line of it: where
@@ -304,6 +359,23 @@ private:
         return at && (at == widget || widget->isAncestorOf(at));
     }
 
+    // What the operator sees at the box's middle is the grid.
+    static bool seen(const test::Cell& box) {
+        const QPoint middle = box.grid()->mapToGlobal(box.centre());
+        return QApplication::widgetAt(middle) == box.grid();
+    }
+
+    // What the operator sees at its left end, middle and right end is the widget.
+    static bool seenWhole(QWidget* widget) {
+        const int y = widget->height() / 2;
+        // Short of the right edge, where neighbouring gain lists overlap.
+        for (const int x : {2, widget->width() / 2, widget->width() - 6}) {
+            QWidget* at = QApplication::widgetAt(widget->mapToGlobal(QPoint(x, y)));
+            if (!at || (at != widget && !widget->isAncestorOf(at)))
+                return false;
+        }
+        return true;
+    }
     static std::array<QWidget*, 2> inputHeaders(const VESKAR24form& w, int input) {
         return {w.page().controls().name(input - 1), w.page().controls().gain(input - 1)};
     }

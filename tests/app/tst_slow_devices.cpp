@@ -64,7 +64,7 @@ private Q_SLOTS:
 
         f->device.state().crosspoints[400] = true;
         f->window->refreshFromDevice();
-        f->window->page().controls().box(100)->click(); // answered after the report
+        test::cell(f->window->page(), 100)->click(); // answered after the report
         QVERIFY2(settledAndTrue(), qPrintable(f->prompts.messages.join(u'|')));
         QCOMPARE(f->window->page().crosspointValue(400), 1);
 
@@ -109,7 +109,7 @@ private Q_SLOTS:
             f->window->controller().link().setFollow(true, 1);
             QVERIFY(f->waitForLines(silent.silentFromCommand));
         } else {
-            f->window->page().controls().box(100)->click();
+            test::cell(f->window->page(), 100)->click();
         }
         clock.start();
         QTRY_COMPARE_WITH_TIMEOUT(f->prompts.messages, QStringList{LossMessage}, 8000);

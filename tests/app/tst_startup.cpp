@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "support/grid_cells.h"
 #include "support/scripted_prompts.h"
 
 #include <QAction>
@@ -36,7 +37,7 @@ private Q_SLOTS:
         QCOMPARE(w.page().cmdConnect->text(), QStringLiteral("&Connect"));
         QVERIFY(w.page().cmdConnect->isEnabled());
         for (int k = 0; k < CrosspointCount; ++k) {
-            QVERIFY(!w.page().controls().box(k)->isEnabled());
+            QVERIFY(!test::cell(w.page(), k)->isEnabled());
             QCOMPARE(w.page().crosspointValue(k), 0);
         }
         for (int g = 0; g < GainCount; ++g) {
@@ -51,9 +52,14 @@ private Q_SLOTS:
             QVERIFY(w.page().controls().name(n)->isEnabled() &&
                     !w.page().controls().name(n)->isReadOnly());
         }
-        QVERIFY(!w.File->menuAction()->isEnabled());
-        for (QAction* a : {w.Open, w.Open1, w.Save})
+        // The menu opens for the items that need no device.
+        QVERIFY(w.File->menuAction()->isEnabled());
+        QVERIFY(w.OpenForEditing->isEnabled());
+        for (QAction* a : {w.Open, w.Open1, w.Save, w.Compare, w.ExportSheetAction, w.PrintAction,
+                           w.SendToDevice, w.ClosePreset})
             QVERIFY(!a->isEnabled());
+        // The menu is open for what needs no device: names and files alone.
+        QVERIFY(w.File->menuAction()->isEnabled() && w.CompareTwoAction->isEnabled());
         QVERIFY(w.About->isEnabled() && w.Help->isEnabled());
         QVERIFY(w.page().Text4->isHidden());
         QCOMPARE(w.page().Text4->text(), QStringLiteral("Loading and sending to VESKAR24"));
@@ -84,6 +90,19 @@ private Q_SLOTS:
         QCOMPARE(words(w.About->text()), QStringLiteral("About"));
         QCOMPARE(words(w.Help->text()), QStringLiteral("Help"));
         QCOMPARE(words(w.Edit->title()), QStringLiteral("Edit"));
+        // Alt and a letter picks one item: no letter twice in a menu.
+        for (QMenu* menu : w.menuBar()->findChildren<QMenu*>()) {
+            QSet<QChar> letters;
+            for (QAction* action : menu->actions()) {
+                const QString text = action->text();
+                const qsizetype at = text.indexOf(u'&');
+                if (at < 0 || at + 1 >= text.size())
+                    continue;
+                const QChar letter = text.at(at + 1).toLower();
+                QVERIFY2(!letters.contains(letter), qPrintable(menu->title() + u' ' + text));
+                letters.insert(letter);
+            }
+        }
     }
 
     // The menus from the keyboard: Alt and a letter, F10; Ctrl+Q closes the
@@ -96,8 +115,9 @@ private Q_SLOTS:
         QTest::newRow("Alt+F") << int(Qt::Key_F) << int(Qt::AltModifier) << true << "File";
         QTest::newRow("Alt+E") << int(Qt::Key_E) << int(Qt::AltModifier) << false << "Edit";
         QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << true << "File";
+        // File holds items that need no device: the menu opens.
         QTest::newRow("F10 before a report")
-            << int(Qt::Key_F10) << int(Qt::NoModifier) << false << "Edit";
+            << int(Qt::Key_F10) << int(Qt::NoModifier) << false << "File";
     }
     void menusFromTheKeyboard() {
         QFETCH(int, key);
@@ -190,8 +210,7 @@ private Q_SLOTS:
     void unlockLeavesFileDisabled() {
         VESKAR24form& w = *window;
         w.page().UnlockMatrix();
-        QVERIFY(w.page().controls().box(0)->isEnabled() &&
-                w.page().controls().box(575)->isEnabled());
+        QVERIFY(test::cell(w.page(), 0)->isEnabled() && test::cell(w.page(), 575)->isEnabled());
         QVERIFY(w.page().controls().gain(0)->isEnabled() &&
                 w.page().controls().gain(47)->isEnabled());
         QVERIFY(!w.Open->isEnabled());
@@ -207,19 +226,18 @@ private Q_SLOTS:
         w.page().LockMatrix();
         QCOMPARE(w.page().gainEntry(3), 12);
         QCOMPARE(w.page().crosspointValue(100), 1);
-        QVERIFY(!w.page().controls().box(100)->isEnabled());
+        QVERIFY(!test::cell(w.page(), 100)->isEnabled());
         // The reset is the panel's own doing: nothing to tell the operator.
         QVERIFY(prompts.messages.isEmpty());
     }
 
     void tooltipNamesTheRoute() {
         VESKAR24form& w = *window;
-        QCOMPARE(w.page().controls().box(443)->toolTip(),
+        QCOMPARE(test::cell(w.page(), 443)->toolTip(),
                  QStringLiteral("Dante 12 \u2192 Analogue 3"));
         w.page().controls().name(11)->setText(QStringLiteral("Vocals"));
         w.page().controls().name(42)->setText(QStringLiteral("Stage left"));
-        QCOMPARE(w.page().controls().box(443)->toolTip(),
-                 QStringLiteral("Vocals \u2192 Stage left"));
+        QCOMPARE(test::cell(w.page(), 443)->toolTip(), QStringLiteral("Vocals \u2192 Stage left"));
     }
 
 private:
@@ -228,7 +246,7 @@ private:
         for (int k = 0; k < CrosspointCount; ++k)
             state << QStringLiteral("%1:%2")
                          .arg(w.page().crosspointValue(k))
-                         .arg(w.page().controls().box(k)->isEnabled());
+                         .arg(test::cell(w.page(), k)->isEnabled());
         for (int g = 0; g < GainCount; ++g)
             state << QStringLiteral("%1:%2")
                          .arg(w.page().gainEntry(g))

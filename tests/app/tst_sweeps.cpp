@@ -46,32 +46,56 @@ private Q_SLOTS:
                 continue;
             ++focusable;
             QVERIFY2(!accessibleName(widget).trimmed().isEmpty(), qPrintable(described(widget)));
+            // The grid is one stop; a reader moves through its boxes as cells.
+            if (widget == window->page().controls().grid()) {
+                QAccessibleInterface* table = QAccessible::queryAccessibleInterface(widget);
+                for (int k = 0; k < table->childCount(); ++k, ++focusable)
+                    QVERIFY2(!table->child(k)->text(QAccessible::Name).trimmed().isEmpty(),
+                             qPrintable(QStringLiteral("crosspoint %1").arg(k)));
+            }
         }
         // The address, the port and Connect, the names, the gains and the grid.
         QVERIFY(focusable >= 3 + NameCount + GainCount + CrosspointCount);
     }
 
-    // Until the device's routing has been read there is nothing to save or
-    // compare, and a load would go nowhere: every File item waits for it, and
-    // a loss takes every one away again.
+    // Until the device's routing has been read there is nothing to save,
+    // compare or print, and a load would go nowhere: every File item on the
+    // device waits for it, and a loss takes every one away again. Names,
+    // files alone and opening a preset for editing need no device: the menu
+    // stays open for them; what acts on such a preset waits for its page.
     void everyFileItemWaitsForTheDevice() {
-        const auto fileItems = [this] {
+        const QList<QAction*> noDevice{window->ExportNamesAction, window->ImportNamesAction,
+                                       window->CompareTwoAction};
+        const QList<QAction*> offline{window->OpenForEditing, window->SendToDevice,
+                                      window->ClosePreset};
+        const auto fileItems = [this, &noDevice, &offline] {
             QList<QAction*> items;
             for (QAction* action : window->File->actions())
-                if (!action->isSeparator())
+                if (!action->isSeparator() && !noDevice.contains(action) &&
+                    !offline.contains(action))
                     items << action;
             return items;
         };
+        const auto offlineItemsAsOnADevice = [this] {
+            return window->OpenForEditing->isEnabled() && !window->SendToDevice->isEnabled() &&
+                   !window->ClosePreset->isEnabled();
+        };
         QVERIFY(!fileItems().isEmpty());
-        QVERIFY(!window->File->menuAction()->isEnabled());
+        QVERIFY(window->File->menuAction()->isEnabled());
+        for (QAction* action : noDevice)
+            QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+        QVERIFY(offlineItemsAsOnADevice());
         for (QAction* action : fileItems())
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
 
         window->page().setFileMenuEnabled(true); // as the first report does
         for (QAction* action : fileItems())
             QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+        QVERIFY(offlineItemsAsOnADevice());
         window->page().LockMatrix(); // as a loss does
-        QVERIFY(!window->File->menuAction()->isEnabled());
+        for (QAction* action : noDevice)
+            QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+        QVERIFY(offlineItemsAsOnADevice());
         for (QAction* action : fileItems())
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
     }

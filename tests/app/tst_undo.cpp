@@ -6,12 +6,17 @@
 #include "support/temporary_settings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -30,6 +35,19 @@ QString shown(const QAction* action) {
     QString text = action->text();
     text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&');
     return text.replace(u'\x01', u'&');
+}
+
+// The procedure a task runs has ended, within a deadline far longer than
+// it needs: a procedure that never ends fails here instead of hanging.
+template <typename T> bool ends(QCoro::Task<T>& task) {
+    return QTest::qWaitFor([&task] { return task.isReady(); }, 5000);
+}
+
+// Chooses a menu item as a click does and waits until what it started has
+// ended: no procedure of the device runs any more.
+bool choose(QAction* action, const DeviceController& control) {
+    action->trigger();
+    return QTest::qWaitFor([&control] { return control.running() == 0; }, 5000);
 }
 
 } // namespace
@@ -69,18 +87,18 @@ private Q_SLOTS:
         if (gain)
             f->window->page().controls().gain(1)->setCurrentIndex(15);
         else
-            f->window->page().controls().box(443)->click();
+            test::cell(f->window->page(), 443)->click();
         QTRY_VERIFY(f->window->UndoAction->isEnabled());
         QCOMPARE(shown(f->window->UndoAction), QStringLiteral("Undo ") + caption);
         const auto before = f->device.state();
         f->device.clearReceived();
-        f->window->UndoAction->trigger();
+        QVERIFY(choose(f->window->UndoAction));
         QCOMPARE(f->sentLines(), (QStringList{"status", undone, "status"}));
         QCOMPARE(f->device.state().crosspoints[443], false);
         QCOMPARE(f->device.state().gains[1], NeutralGainEntry);
         QCOMPARE(shown(f->window->RedoAction), QStringLiteral("Redo ") + caption);
         QVERIFY(!f->window->UndoAction->isEnabled());
-        f->window->RedoAction->trigger();
+        QVERIFY(choose(f->window->RedoAction));
         QVERIFY(f->device.state().crosspoints == before.crosspoints);
         QVERIFY(f->device.state().gains == before.gains);
         QVERIFY(f->prompts.messages.isEmpty());
@@ -89,15 +107,15 @@ private Q_SLOTS:
     // A route or a gain someone else set on the device after the step is
     // theirs: undo and redo send only what the step changed.
     void undoLeavesOthersChangesAlone() {
-        f->window->page().controls().box(443)->click();
+        test::cell(f->window->page(), 443)->click();
         QTRY_VERIFY(f->window->UndoAction->isEnabled());
         f->device.state().crosspoints[100] = true; // behind the panel's back
         f->device.state().gains[5] = 3;
         f->device.clearReceived();
-        f->window->UndoAction->trigger();
+        QVERIFY(choose(f->window->UndoAction));
         QCOMPARE(f->sentLines(), (QStringList{"status", "D 12>A 3Off", "status"}));
         f->device.clearReceived();
-        f->window->RedoAction->trigger();
+        QVERIFY(choose(f->window->RedoAction));
         QCOMPARE(f->sentLines(), (QStringList{"status", "D 12>A 3On", "status"}));
         QVERIFY(f->device.state().crosspoints[100]);
         QCOMPARE(f->device.state().gains[5], 3);
@@ -119,13 +137,14 @@ private Q_SLOTS:
         scene.crosspoints[25] = 1;
         f->device.state().crosspoints[100] = true; // behind the panel's back
         f->prompts.answers << test::writePreset(m_dir, QStringLiteral("scene.vsk"), scene);
-        f->window->recallChangesOnly();
-        QTRY_COMPARE(shown(f->window->UndoAction), QStringLiteral("Undo Recall Changes Only"));
+        auto recall = f->window->recallChangesOnly();
+        QVERIFY(ends(recall));
+        QCOMPARE(shown(f->window->UndoAction), QStringLiteral("Undo Recall Changes Only"));
         QCOMPARE(f->device.state().crosspoints[100], sceneRoute == 1);
-        f->window->UndoAction->trigger();
+        QVERIFY(choose(f->window->UndoAction));
         QVERIFY(f->device.state().crosspoints[100]);
         QVERIFY(!f->device.state().crosspoints[25]);
-        f->window->RedoAction->trigger();
+        QVERIFY(choose(f->window->RedoAction));
         QCOMPARE(f->device.state().crosspoints[100], sceneRoute == 1);
         QVERIFY(f->device.state().crosspoints[25]);
     }
@@ -133,7 +152,9 @@ private Q_SLOTS:
     // A recall or a load chosen while a full load lets the device settle is
     // part of the load's step: one undo takes both back, the step's name and
     // the event log say both ran, and nothing is left that would take back
-    // the load under the inner one's name.
+    // the load under the inner one's name. The inner one outlasts the load's
+    // pause (a load has a pause of its own; a recall waits for a late
+    // report), so the step is recorded once, when the last of them ends.
     void aProcedureInsideALoadsPauseIsPartOfTheLoad_data() {
         QTest::addColumn<bool>("innerLoad");
         QTest::addColumn<QString>("innerCaption");
@@ -152,34 +173,41 @@ private Q_SLOTS:
                            << test::writePreset(m_dir, QStringLiteral("scene.vsk"), scene);
         // A pause long enough to choose the inner one in.
         LinkTimings timings = f->timings;
-        timings.loadPauseMs = 1000;
+        timings.loadPauseMs = 500;
         f->window->controller().link().setTimings(timings);
-        bool ran = false;
-        QTimer pausing;
-        pausing.setInterval(20);
-        connect(&pausing, &QTimer::timeout, this, [&] {
-            // The load has sent its closing "status" and lets the device settle.
-            if (ran || !f->device.state().crosspoints[25] ||
-                f->sentLines().value(f->sentLines().size() - 1) != QStringLiteral("status"))
-                return;
-            ran = true;
-            if (innerLoad)
-                f->window->loadPresetWithAddress();
-            else
-                f->window->recallChangesOnly();
-        });
-        pausing.start();
-        f->window->loadPresetWithAddress();
-        pausing.stop();
-        QVERIFY(ran);
+        QStringList recorded;
+        QObject watching; // the connection goes with the test's locals
+        connect(&f->window->controller(), &DeviceController::stepTaken, &watching,
+                [&] { recorded << f->window->controller().undoText(); });
+        auto outer = f->window->loadPresetWithAddress();
+        // The load has sent its closing "status" and lets the device settle.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return f->device.state().crosspoints[25] &&
+                       f->sentLines().value(f->sentLines().size() - 1) == QStringLiteral("status");
+            },
+            5000));
+        QVERIFY(!outer.isReady());
+        if (!innerLoad) {
+            sim::Faults late;
+            late.reportDelayMs = timings.loadPauseMs;
+            f->device.setFaults(late);
+        }
+        auto inner =
+            innerLoad ? f->window->loadPresetWithAddress() : f->window->recallChangesOnly();
+        QVERIFY(ends(outer));
+        // The load's step waited for the inner one.
+        QVERIFY(inner.isReady());
         QVERIFY(f->device.state().crosspoints[30]);
         const QString caption = QStringLiteral("Load Preset load.vsk + ") + innerCaption;
+        QCOMPARE(recorded, QStringList{QStringLiteral("&Undo ") + caption});
         QCOMPARE(shown(f->window->UndoAction), QStringLiteral("Undo ") + caption);
         const QStringList log = f->window->eventLog().lines();
         QVERIFY(std::any_of(log.begin(), log.end(), [&](const QString& line) {
             return line.endsWith(QStringLiteral("window: ") + innerCaption);
         }));
-        f->window->UndoAction->trigger();
+        f->device.setFaults({});
+        QVERIFY(choose(f->window->UndoAction));
         QVERIFY(f->device.state().crosspoints == earlier.crosspoints);
         QVERIFY(!f->window->UndoAction->isEnabled());
         QCOMPARE(shown(f->window->RedoAction), QStringLiteral("Redo ") + caption);
@@ -193,7 +221,7 @@ private Q_SLOTS:
     }
     void undoAFullLoadAndARecall() {
         QFETCH(bool, fullLoad);
-        f->window->page().controls().box(0)->click();
+        test::cell(f->window->page(), 0)->click();
         f->window->page().controls().gain(24)->setCurrentIndex(20);
         QTRY_VERIFY(!f->window->controller().link().pending().anyPending());
         const auto earlier = f->device.state();
@@ -203,16 +231,15 @@ private Q_SLOTS:
         preset.gains[24] = 0; // +12: the undo must turn it down before routing
         preset.gains[0] = 3;
         f->prompts.answers << test::writePreset(m_dir, QStringLiteral("show.vsk"), preset);
-        if (fullLoad)
-            f->window->loadPresetWithAddress();
-        else
-            f->window->recallChangesOnly();
-        QTRY_COMPARE(shown(f->window->UndoAction),
-                     fullLoad ? QStringLiteral("Undo Load Preset show.vsk")
-                              : QStringLiteral("Undo Recall Changes Only"));
+        auto procedure =
+            fullLoad ? f->window->loadPresetWithAddress() : f->window->recallChangesOnly();
+        QVERIFY(ends(procedure));
+        QCOMPARE(shown(f->window->UndoAction), fullLoad
+                                                   ? QStringLiteral("Undo Load Preset show.vsk")
+                                                   : QStringLiteral("Undo Recall Changes Only"));
         f->device.clearReceived();
         f->prompts.messages.clear();
-        f->window->UndoAction->trigger();
+        QVERIFY(choose(f->window->UndoAction));
         QVERIFY(!f->sentLines().contains(QStringLiteral("All Off")));
         QVERIFY(f->device.state().crosspoints == earlier.crosspoints);
         QVERIFY(f->device.state().gains == earlier.gains);
@@ -236,9 +263,10 @@ private Q_SLOTS:
         preset.crosspoints[1] = 1;
         CommandLine line;
         line.presetPath = test::writePreset(m_dir, QStringLiteral("start.vsk"), preset);
-        f->window->startFrom(line);
-        QTRY_COMPARE(shown(f->window->UndoAction), QStringLiteral("Undo Recall Changes Only"));
-        f->window->UndoAction->trigger();
+        auto start = f->window->startFrom(line);
+        QVERIFY(ends(start));
+        QCOMPARE(shown(f->window->UndoAction), QStringLiteral("Undo Recall Changes Only"));
+        QVERIFY(choose(f->window->UndoAction));
         QVERIFY(f->device.state().crosspoints[0]);
         QVERIFY(!f->device.state().crosspoints[1]);
         QCOMPARE(f->device.state().gains[3], 2);
@@ -247,13 +275,13 @@ private Q_SLOTS:
     // Ctrl+Z right after a click, before the device answered it, takes back
     // that click, not the step before it.
     void undoRightAfterAClick() {
-        f->window->page().controls().box(40)->click();
+        test::cell(f->window->page(), 40)->click();
         QTRY_VERIFY(f->window->UndoAction->isEnabled());
         sim::Faults slow;
         slow.acknowledgeDelayMs = 300;
         f->device.setFaults(slow);
-        f->window->page().controls().box(41)->click();
-        f->window->UndoAction->trigger();
+        test::cell(f->window->page(), 41)->click();
+        QVERIFY(choose(f->window->UndoAction));
         QVERIFY(f->device.state().crosspoints[40]);
         QVERIFY(!f->device.state().crosspoints[41]);
         QCOMPARE(shown(f->window->RedoAction), QStringLiteral("Redo Input A2 to Output D2 on"));
@@ -269,11 +297,15 @@ private Q_SLOTS:
         PresetSetting preset = settingOnPanel(f->window->page());
         preset.crosspoints.fill(1);
         f->prompts.answers << test::writePreset(m_dir, QStringLiteral("all.vsk"), preset);
-        QTimer::singleShot(300, f->window.get(), [this] {
-            f->device.setFaults({});
-            f->window->page().cmdConnect->click();
-        });
-        f->window->loadPresetWithAddress();
+        auto load = f->window->loadPresetWithAddress();
+        // Well inside the load: a route at a time, each answered late.
+        QVERIFY(f->waitForLines(10));
+        QVERIFY(!load.isReady());
+        f->device.setFaults({});
+        f->window->page().cmdConnect->click();
+        QVERIFY(ends(load));
+        QTRY_VERIFY(!f->window->controller().link().connecting());
+        QVERIFY(f->window->controller().link().isConnected());
         f->expectQuiet(300);
         const QStringList sent = f->sentLines();
         const auto again = sent.lastIndexOf(QStringLiteral("ackon"));
@@ -286,7 +318,7 @@ private Q_SLOTS:
         f->window->toggleProtection(2);
         {
             DeviceLink::ProcedureScope procedure(f->window->controller().link());
-            f->window->page().controls().box(crosspointIndex(1, 2))->click();
+            test::cell(f->window->page(), crosspointIndex(1, 2))->click();
         }
         QCOMPARE(f->window->page().crosspointValue(crosspointIndex(1, 2)), 0);
         QTest::qWait(50);
@@ -323,14 +355,15 @@ private Q_SLOTS:
         QTRY_VERIFY(!f->device.state().crosspoints[50]);
         QVERIFY(f->device.state().crosspoints == before.crosspoints);
         QCOMPARE(host->text(), QStringLiteral("127.0.0.1"));
-        QVERIFY(f->window->RedoAction->isEnabled());
+        // The step is taken back once the device has been read again.
+        QTRY_VERIFY(f->window->RedoAction->isEnabled());
         QTest::keyClick(host, Qt::Key_Y, Qt::ControlModifier);
         QTRY_VERIFY(f->device.state().crosspoints[50]);
         QVERIFY(f->prompts.messages.isEmpty());
     }
 
     void aLossClearsTheHistory() {
-        f->window->page().controls().box(5)->click();
+        test::cell(f->window->page(), 5)->click();
         QTRY_VERIFY(f->window->UndoAction->isEnabled());
         f->device.dropConnections();
         QTRY_COMPARE(f->prompts.messages.size(), 1);
@@ -342,7 +375,7 @@ private Q_SLOTS:
         sim::Faults mute;
         mute.neverAcknowledge = true;
         f->device.setFaults(mute);
-        f->window->page().controls().box(5)->click();
+        test::cell(f->window->page(), 5)->click();
         QTest::qWait(300);
         QVERIFY(!f->window->UndoAction->isEnabled());
     }
@@ -358,7 +391,7 @@ private Q_SLOTS:
     }
     void protectedOutputIsLeftAlone() {
         QFETCH(QString, gesture);
-        f->window->page().controls().box(crosspointIndex(1, 2))->click(); // D1 to D2
+        test::cell(f->window->page(), crosspointIndex(1, 2))->click(); // D1 to D2
         QTRY_VERIFY(!f->window->controller().link().pending().anyPending());
         f->window->toggleProtection(2);
         QCOMPARE(f->window->page().controls().name(25)->accessibleDescription(),
@@ -374,14 +407,14 @@ private Q_SLOTS:
               static_cast<const QWidget*>(f->window->page().controls().gain(25))})
             QVERIFY(!place(locks[0]).intersects(place(header)));
         QVERIFY(!place(locks[0]).intersects(
-            place(f->window->page().controls().box(crosspointIndex(1, 2)))));
+            test::cell(f->window->page(), crosspointIndex(1, 2)).placeIn(f->window.get())));
         const auto held = f->device.state();
         f->device.clearReceived();
         PresetSetting preset = settingOnPanel(f->window->page());
         preset.crosspoints.fill(0);
         preset.gains[25] = 0;
         if (gesture == QStringLiteral("click")) {
-            f->window->page().controls().box(crosspointIndex(1, 2))->click();
+            test::cell(f->window->page(), crosspointIndex(1, 2))->click();
             QCOMPARE(f->window->page().crosspointValue(crosspointIndex(1, 2)), 1);
             QVERIFY(f->window->page().lastNote().contains(QStringLiteral("protected")));
         } else if (gesture == QStringLiteral("gain")) {
@@ -393,7 +426,7 @@ private Q_SLOTS:
             QTRY_COMPARE(shown(f->window->UndoAction), QStringLiteral("Undo Output D2 gain +8"));
             f->window->toggleProtection(2);
             f->device.clearReceived();
-            f->window->UndoAction->trigger();
+            QVERIFY(choose(f->window->UndoAction));
             QVERIFY(f->prompts.messages.isEmpty());
             QVERIFY2(
                 f->window->page().lastNote().contains(QStringLiteral("1 difference on protected")),
@@ -402,10 +435,10 @@ private Q_SLOTS:
             return;
         } else {
             f->prompts.answers << test::writePreset(m_dir, QStringLiteral("p.vsk"), preset);
-            if (gesture == QStringLiteral("recall"))
-                f->window->recallChangesOnly();
-            else
-                f->window->loadPresetWithAddress();
+            auto procedure = gesture == QStringLiteral("recall")
+                                 ? f->window->recallChangesOnly()
+                                 : f->window->loadPresetWithAddress();
+            QVERIFY(ends(procedure));
             QVERIFY(f->prompts.messages.isEmpty());
             QVERIFY2(
                 f->window->page().lastNote().contains(QStringLiteral("2 differences on protected")),
@@ -422,16 +455,40 @@ private Q_SLOTS:
             QVERIFY(f->sentLines().isEmpty());
     }
 
+    // An output's name has its own menu to protect it: the menu pops up and
+    // returns, its item acts once chosen, and the menu goes once closed.
+    void theNameMenuProtectsItsOutput() {
+        f->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f->window.get()));
+        QLineEdit* name = f->window->page().controls().name(ChannelsPerSide + 3 - 1);
+        QContextMenuEvent asked(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                name->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(name, &asked);
+        QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        const auto actions = menu->actions();
+        const auto found = std::find_if(actions.begin(), actions.end(), [](QAction* action) {
+            return action->text() == QStringLiteral("Protect Output");
+        });
+        QVERIFY(found != actions.end());
+        QVERIFY(!(*found)->isChecked());
+        QVERIFY(!f->window->controller().protectedOutputs().any());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(*found).center());
+        QVERIFY(f->window->controller().protectedOutputs().contains(3));
+        QTRY_VERIFY(menu.isNull());
+    }
+
     // Kept per device address: back after a restart, not for another device.
     void protectionsSurviveARestart() {
+        // The panel restarts; the device, at its port, stays.
         f->window->toggleProtection(7);
-        f.reset();
-        f = std::make_unique<PanelFixture>();
+        f->reopenWindow();
+        f->aimAtSimulator();
         QVERIFY(f->connectAndLoad());
         QVERIFY(f->window->controller().protectedOutputs().contains(7));
         f->window->toggleProtection(7);
-        f.reset();
-        f = std::make_unique<PanelFixture>();
+        f->reopenWindow();
+        f->aimAtSimulator();
         QVERIFY(f->connectAndLoad());
         QVERIFY(!f->window->controller().protectedOutputs().any());
     }
@@ -447,11 +504,15 @@ private Q_SLOTS:
         QVERIFY(f->window->controller().protectedOutputs().contains(9));
         QCOMPARE(f->window->controller().protectedOutputs().count(), std::size_t{2});
         QVERIFY(!QSettings().contains(QStringLiteral("ProtectedOutputs/127.0.0.1")));
-        QCOMPARE(ProtectionStore().load(QStringLiteral("127.0.0.1"), false).outputs.text(),
+        QCOMPARE(ProtectionStore()
+                     .load(DeviceIdentity("127.0.0.1", f->device.port()), false)
+                     .outputs.text(),
                  std::string("5 9"));
     }
 
 private:
+    bool choose(QAction* item) { return ::choose(item, f->window->controller()); }
+
     std::unique_ptr<PanelFixture> f;
 };
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +30,7 @@ private Q_SLOTS:
         f.device.setFaults(mute);
         QElapsedTimer clock;
         clock.start();
-        f.window->page().controls().box(31)->setChecked(true);
+        test::cell(f.window->page(), 31)->setChecked(true);
         QVERIFY(QTest::qWaitFor([&] { return !f.prompts.messages.isEmpty(); }, 3000));
         const qint64 took = clock.elapsed();
         QVERIFY2(took >= 900 && took <= 2000, qPrintable(QString::number(took)));
@@ -40,7 +41,7 @@ private Q_SLOTS:
         QVERIFY(!f.window->controller().link().Timer1().isActive());
         // Locked: ticks and gains stay, greyed; File off.
         QCOMPARE(f.window->page().crosspointValue(30), 1);
-        QVERIFY(!f.window->page().controls().box(30)->isEnabled());
+        QVERIFY(!test::cell(f.window->page(), 30)->isEnabled());
         QCOMPARE(f.window->page().controls().gain(2)->currentText(), QStringLiteral("+8"));
         QVERIFY(!f.window->page().controls().gain(2)->isEnabled());
         QVERIFY(!f.window->Open->isEnabled());
@@ -52,9 +53,9 @@ private Q_SLOTS:
         sim::Faults mute;
         mute.neverAcknowledge = true;
         f.device.setFaults(mute);
-        // The real box runs an event loop; so does this one, for 2.5 s.
-        f.prompts.onMessage = [](const QString&) { QTest::qWait(2500); };
-        f.window->page().controls().box(1)->setChecked(true);
+        // Nobody presses OK: the box stays open while the link is looked at
+        // again and again.
+        test::cell(f.window->page(), 1)->setChecked(true);
         f.expectQuiet(4500);
         QCOMPARE(f.prompts.messages, QStringList{LossMessage});
     }
@@ -83,7 +84,7 @@ private Q_SLOTS:
             link.startWatchdog();
             QVERIFY(link.send("All Off\r\n"));
             if (waiting) {
-                QVERIFY(link.AckWait());
+                QVERIFY(QCoro::waitFor(link.AckWait()));
                 QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
             }
         } else {
@@ -93,7 +94,7 @@ private Q_SLOTS:
         QVERIFY2(clock.elapsed() < 800, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Not Connected"));
         QVERIFY(!link.Timer1().isActive());
-        QVERIFY(!f.window->page().controls().box(0)->isEnabled());
+        QVERIFY(!test::cell(f.window->page(), 0)->isEnabled());
         QVERIFY(!f.window->Open->isEnabled());
         f.expectQuiet(1200); // the watchdog would have run out by now
         QCOMPARE(f.prompts.messages, QStringList{LossMessage});
@@ -131,8 +132,8 @@ private Q_SLOTS:
         QVERIFY(f.connectAndLoad());
         faults.pairedAcknowledgements = paired;
         f.device.setFaults(faults);
-        f.window->page().controls().box(1)->setChecked(true);
-        f.window->page().controls().box(2)->setChecked(true);
+        test::cell(f.window->page(), 1)->setChecked(true);
+        test::cell(f.window->page(), 2)->setChecked(true);
         QTRY_VERIFY(!f.window->controller().link().Timer1().isActive());
         f.expectQuiet(1200);
         QVERIFY(f.prompts.messages.isEmpty());
@@ -147,7 +148,7 @@ private Q_SLOTS:
         sim::Faults mute;
         mute.neverAcknowledge = true;
         f.device.setFaults(mute);
-        f.window->page().controls().box(1)->setChecked(true);
+        test::cell(f.window->page(), 1)->setChecked(true);
         QTRY_COMPARE(f.prompts.messages.size(), 1);
         // Half an answer from the lost link is still in the buffer.
         f.window->page().variables().ReplyBuffer.append("O");
@@ -156,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(f.connectAndLoad());
         QCOMPARE(f.window->page().Label3->text(), QStringLiteral("Connected"));
         QCOMPARE(f.window->page().crosspointValue(200), 1);
-        QVERIFY(f.window->page().controls().box(1)->isEnabled());
+        QVERIFY(test::cell(f.window->page(), 1)->isEnabled());
         QCOMPARE(f.prompts.messages.size(), 1);
     }
 
@@ -166,18 +167,19 @@ private Q_SLOTS:
         f.window->controller().link().sockMain().close();
         f.window->controller().link().startWatchdog();
         QTRY_COMPARE(f.prompts.messages, QStringList{LossMessage});
-        QVERIFY(!f.window->page().controls().box(0)->isEnabled());
+        QVERIFY(!test::cell(f.window->page(), 0)->isEnabled());
     }
 
     void pauseLastsItsLengthAndZeroReturnsAtOnce() {
         PanelFixture f;
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(f.window->controller().link().Pause(0.3));
+        DeviceLink& link = f.window->controller().link();
+        QVERIFY(QCoro::waitFor(link.Pause(0.3)));
         QVERIFY(clock.elapsed() >= 300);
         clock.restart();
-        QVERIFY(f.window->controller().link().Pause(0));
-        QVERIFY(f.window->controller().link().Pause(-1));
+        QVERIFY(QCoro::waitFor(link.Pause(0)));
+        QVERIFY(QCoro::waitFor(link.Pause(-1)));
         QVERIFY(clock.elapsed() < 50);
     }
 };

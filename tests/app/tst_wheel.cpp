@@ -79,11 +79,18 @@ private Q_SLOTS:
         QFETCH(QStringList, sent);
         VESKAR24form& w = *f->window;
         const bool isGain = item >= CrosspointCount;
+        // A crosspoint's wheel goes to the grid, at the box's middle.
         QWidget* control =
             isGain ? static_cast<QWidget*>(w.page().controls().gain(item - CrosspointCount))
-                   : w.page().controls().box(item);
+                   : w.page().controls().grid();
+        if (!isGain)
+            w.page().controls().grid()->setCurrent(item);
         QWidget* focus = focused ? control : w.page().txtHost;
         focus->setFocus(Qt::TabFocusReason);
+        const auto pointer = [&] {
+            return isGain ? centreOf(control)
+                          : control->mapToGlobal(test::cell(w.page(), item).centre());
+        };
         QCOMPARE(QApplication::focusWidget(), focus);
         const auto values = [&] {
             QList<int> all;
@@ -96,7 +103,7 @@ private Q_SLOTS:
         const QList<int> before = values();
 
         for (const QPoint notch : {Down, Down, Up})
-            QCOMPARE(wheelAt(centreOf(control), notch), control);
+            QCOMPARE(wheelAt(pointer(), notch), control);
 
         // The wheel gives the focus to nothing.
         QCOMPARE(QApplication::focusWidget(), focus);

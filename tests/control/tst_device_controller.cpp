@@ -24,6 +24,16 @@ struct Told {
     std::string osc;
 };
 
+// A step's procedure that looks at the answer to "busy?" as it starts, then
+// sends a preset.
+QCoro::Task<std::optional<QString>> sendInside(DeviceController& control, const QSignalSpy& busy,
+                                               bool& busyInside, qsizetype& toldAtStart) {
+    busyInside = control.busy();
+    toldAtStart = busy.size();
+    const SlotLease sending(control.presetSlot());
+    co_return std::nullopt;
+}
+
 } // namespace
 
 class TestDeviceController : public QObject {
@@ -127,12 +137,10 @@ private Q_SLOTS:
         QCOMPARE(busy.last(), QVariantList{false});
         bool busyInside = false;
         qsizetype toldAtStart = 0;
-        control->runAsStep([&]() -> std::optional<QString> {
-            busyInside = control->busy();
-            toldAtStart = busy.size();
-            const SlotLease sending(control->presetSlot());
-            return std::nullopt;
-        });
+        QVERIFY(control
+                    ->runAsStep([&] { return sendInside(*control, busy, busyInside, toldAtStart); },
+                                Actor::window())
+                    .isReady());
         QVERIFY(busyInside);
         QCOMPARE(toldAtStart, 3);
         QCOMPARE(busy.size(), 6);
@@ -157,27 +165,27 @@ private Q_SLOTS:
         QVERIFY(write(QStringLiteral("good.vsk"), encodePreset(PresetSetting{})));
         QVERIFY(write(QStringLiteral("bad.vsk"), QByteArrayLiteral("not a preset")));
         control->scenes().setFolder(folder.path());
-        const auto kind = [](const Refused& refused) {
+        // Each is refused before anything is sent: the task has ended.
+        const auto kind = [](QCoro::Task<Refused> task) {
+            const Refused refused = readyResult(std::move(task));
             return refused ? refused->kind() : std::optional<Refusal::Kind>();
         };
+        const Actor remote = Actor::remote(QStringLiteral("127.0.0.1:9000"));
         using K = Refusal::Kind;
-        QCOMPARE(kind(control->sceneGo(Origin::Remote)), K::NoSceneSelected);
-        QCOMPARE(kind(control->sceneRecall(QStringLiteral("nope"), Origin::Remote)),
-                 K::UnknownScene);
-        QCOMPARE(kind(control->sceneRecall(QStringLiteral("good"), Origin::Remote)),
-                 K::NotConnected);
+        QCOMPARE(kind(control->sceneGo(remote)), K::NoSceneSelected);
+        QCOMPARE(kind(control->sceneRecall(QStringLiteral("nope"), remote)), K::UnknownScene);
+        QCOMPARE(kind(control->sceneRecall(QStringLiteral("good"), remote)), K::NotConnected);
         Q_EMIT control->link().reported(true);
-        QCOMPARE(kind(control->sceneRecall(QStringLiteral("bad"), Origin::Remote)),
-                 K::UnreadableScene);
+        QCOMPARE(kind(control->sceneRecall(QStringLiteral("bad"), remote)), K::UnreadableScene);
         // Passed over: the next Go plays the scene after it.
         QCOMPARE(control->scenes().list().selectedScene()->name, QStringLiteral("good"));
         {
             DeviceLink::ProcedureScope running(control->link());
-            QCOMPARE(kind(control->sceneGo(Origin::Remote)), K::Busy);
+            QCOMPARE(kind(control->sceneGo(remote)), K::Busy);
         }
         QVERIFY(panel.notes.isEmpty());
         control->scenes().select(-1);
-        QCOMPARE(kind(control->sceneGo(Origin::Window)), K::NoSceneSelected);
+        QCOMPARE(kind(control->sceneGo(Actor::window())), K::NoSceneSelected);
         QCOMPARE(panel.notes, QStringList{QStringLiteral("Choose a scene first.")});
     }
 

@@ -20,8 +20,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <ctime>
 #include <memory>
 #include <random>
+#include <tuple>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -274,13 +276,13 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QStringList, wire);
         QFETCH(QString, said);
+        const auto device = startDevice();
         const ProtectionStore store;
-        const QString path = store.pathFor(QStringLiteral("127.0.0.1"));
+        const QString path = store.pathFor(DeviceIdentity("127.0.0.1", device->port()));
         QVERIFY(QDir().mkpath(store.folder()));
         QFile kept(path);
         QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write(protections) == protections.size());
         kept.close();
-        const auto device = startDevice();
         device->state().crosspoints[crosspointIndex(1, 19)] = true; // D1 to A3
         const sim::DeviceState before = device->state();
         const Run run = ctl(at(*device, arguments));
@@ -565,6 +567,82 @@ private Q_SLOTS:
         };
         QVERIFY(!routes(reports[0]).contains(QJsonObject{{"input", 1}, {"output", 19}}));
         QVERIFY(routes(reports[1]).contains(QJsonObject{{"input", 1}, {"output", 19}}));
+    }
+
+    // Another panel protects an output while a batch runs: the next line
+    // obeys it, however the change reached the file (a whole write beside
+    // it, in place with the same size, a first file, the damage marker),
+    // each made within a clock tick of the line before.
+    void protectionAddedBetweenLinesIsObeyed_data() {
+        QTest::addColumn<QByteArray>("before"); // empty: no file
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        const QByteArray a3 = "VESKAR24 protected outputs\n19\n";
+        QTest::newRow("written whole") << a3 << "whole" << 5 << "line 2: Output A4 is protected";
+        QTest::newRow("written in place, same size")
+            << a3 << "in place" << 5 << "line 2: Output A4 is protected";
+        QTest::newRow("a first protection")
+            << QByteArray() << "whole" << 5 << "line 2: Output A4 is protected";
+        QTest::newRow("found damaged meanwhile")
+            << a3 << "marker" << 4 << "line 2: the protected outputs of";
+    }
+
+    void protectionAddedBetweenLinesIsObeyed() {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, how);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        const auto device = startDevice();
+        const DeviceIdentity identity("127.0.0.1", device->port());
+        const ProtectionStore store;
+        const QString path = store.pathFor(identity);
+        QVERIFY(QDir().mkpath(store.folder()));
+        if (!before.isEmpty()) {
+            QFile kept(path);
+            QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write(before) == before.size());
+        }
+        // Older than the file clock when the client starts, as a file kept
+        // since the show began is: a stamp as new as its read is never
+        // trusted, and would hide a client that never looks again.
+        for (const QString& made : {store.folder(), path}) {
+            struct stat info {};
+            if (stat(QFile::encodeName(made).constData(), &info) != 0)
+                continue;
+            timespec now{};
+            for (int waited = 0; waited < 1000; ++waited) {
+                clock_gettime(CLOCK_REALTIME_COARSE, &now);
+                if (std::tie(info.st_ctim.tv_sec, info.st_ctim.tv_nsec) <
+                    std::tie(now.tv_sec, now.tv_nsec))
+                    break;
+                QTest::qSleep(1);
+            }
+        }
+        ProtectedOutputs a4;
+        a4.set(20, true);
+        bool changed = false;
+        connect(device.get(), &DeviceSimulator::lineReceived, this, [&](const QString& line) {
+            if (line != QStringLiteral("D 2>A 2On"))
+                return;
+            if (how == QStringLiteral("whole")) {
+                changed = store.save(identity, a4);
+            } else if (how == QStringLiteral("in place")) {
+                const QByteArray text = ProtectionStore::encode(a4); // as long as A3's
+                QFile kept(path);
+                changed = text.size() == before.size() && kept.open(QIODevice::WriteOnly) &&
+                          kept.write(text) == text.size();
+            } else {
+                QFile marker(store.uncheckedPathFor(identity));
+                changed = marker.open(QIODevice::WriteOnly) && marker.write("x\n") == 2;
+            }
+        });
+        const Run run = ctl(at(*device, {"batch"}), "route d2 a2 on\nroute d2 a4 on\n");
+        QFile::remove(path);
+        QFile::remove(store.uncheckedPathFor(identity));
+        QVERIFY(changed);
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.out + run.err));
+        QCOMPARE(device->received(), (QStringList{"ackon", "D 2>A 2On"}));
+        QVERIFY2(run.err.contains(said), qPrintable(run.err));
     }
 
     // A pipe's lines are all checked before the first is sent: a bad line

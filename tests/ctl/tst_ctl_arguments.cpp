@@ -20,11 +20,18 @@ QString summary(const CtlOptions& o) {
     case CtlOptions::Command::Recall:
         return text + QStringLiteral("recall %1%2").arg(o.preset, o.fullLoad ? " full" : "");
     case CtlOptions::Command::Diff:
-        return text + QStringLiteral("diff %1").arg(o.preset);
+        return text + QStringLiteral("diff %1%2")
+                          .arg(o.preset, o.against.isEmpty() ? QString() : " against " + o.against);
     case CtlOptions::Command::Save:
         return text + QStringLiteral("save %1 names=%2").arg(o.preset, o.namesPreset);
     case CtlOptions::Command::Batch:
         return text + QStringLiteral("batch %1%2").arg(o.batchFile, o.keepGoing ? " keep" : "");
+    case CtlOptions::Command::Names:
+        return text +
+               QStringLiteral("names %1 set=%2 output=%3").arg(o.preset, o.namesCsv, o.outputFile);
+    case CtlOptions::Command::Sheet:
+        return text + QStringLiteral("sheet %1 output=%2%3")
+                          .arg(o.preset, o.outputFile, o.letter ? " letter" : "");
     }
     return text;
 }
@@ -98,6 +105,21 @@ private Q_SLOTS:
             "not an input channel: 25");
         row("route 0", {"--host", h, "route", "1", "0", "on"}, {}, Outcome::Error,
             "not an output channel: 0");
+        // A channel is an optional D or A and one or two ASCII digits, nothing more.
+        row("route leading zero", {"--host", h, "route", "d05", "A08", "on"}, {}, Outcome::Run,
+            "127.0.0.1:10001 route 5>24 1");
+        row("route letter alone", {"--host", h, "route", "d", "a3", "on"}, {}, Outcome::Error,
+            "not an input channel: d");
+        row("route three digits", {"--host", h, "route", "d1", "a003", "on"}, {}, Outcome::Error,
+            "not an output channel: a003");
+        row("route other letter", {"--host", h, "route", "x1", "a3", "on"}, {}, Outcome::Error,
+            "not an input channel: x1");
+        row("route sign", {"--host", h, "route", "+1", "a3", "on"}, {}, Outcome::Error,
+            "not an input channel: +1");
+        row("route letter after", {"--host", h, "route", "1d", "a3", "on"}, {}, Outcome::Error,
+            "not an input channel: 1d");
+        row("route other digits", {"--host", h, "route", "d\u0663", "a3", "on"}, {}, Outcome::Error,
+            "not an input channel: d\u0663");
         row("route yes", {"--host", h, "route", "1", "1", "yes"}, {}, Outcome::Error, "on or off");
         row("gain side", {"--host", h, "gain", "mid", "1", "0"}, {}, Outcome::Error, "in or out");
         row("gain 13", {"--host", h, "gain", "in", "1", "13"}, {}, Outcome::Error,
@@ -129,6 +151,45 @@ private Q_SLOTS:
             Outcome::Error, "route does not take --keep-going");
         row("- only for a batch", {"--host", h, "recall", "-"}, {}, Outcome::Error,
             "unknown option -");
+        // An address no device can have is refused before anything is read.
+        row("broadcast", {"--host", "255.255.255.255", "status"}, {}, Outcome::Error,
+            "--host: 255.255.255.255 is the broadcast address, no device's");
+        row("every address", {"--host", "0.0.0.0", "status"}, {}, Outcome::Error,
+            "--host: 0.0.0.0 is the unspecified address");
+        row("five numbers", {"--host", "1.2.3.4.5", "status"}, {}, Outcome::Error,
+            "an IPv4 address has 4 numbers at most");
+        row("too large", {"--host", "999.1.1.1", "status"}, {}, Outcome::Error,
+            "999 is more than 255");
+        row("empty part", {"--host", "x..y", "status"}, {}, Outcome::Error,
+            "a host name has no empty part");
+        row("from the environment", {"status"}, "224.0.0.1", Outcome::Error,
+            "VESKAR24_HOST: 224.0.0.1 is a multicast address, no device's");
+        row("a short form is taken", {"--host", "127.1", "status"}, {}, Outcome::Run,
+            "127.1:10001 status names=");
+
+        // Files alone: no address needed, none taken from the environment's absence.
+        row("diff two files", {"diff", "a.vsk", "--against", "b.vsk"}, {}, Outcome::Run,
+            ":10001 diff a.vsk against b.vsk");
+        row("names printed", {"names", "show.vsk"}, {}, Outcome::Run,
+            ":10001 names show.vsk set= output=");
+        row("names set", {"names", "show.vsk", "--set", "n.csv", "--output", "new.vsk"}, {},
+            Outcome::Run, ":10001 names show.vsk set=n.csv output=new.vsk");
+        row("names set without output", {"names", "show.vsk", "--set", "n.csv"}, {}, Outcome::Error,
+            "--set FILE.csv and --output NEW.vsk together");
+        row("names output without set", {"names", "show.vsk", "--output", "new.vsk"}, {},
+            Outcome::Error, "together");
+        row("sheet", {"sheet", "show.vsk", "--output", "s.pdf"}, {}, Outcome::Run,
+            ":10001 sheet show.vsk output=s.pdf");
+        row("sheet on letter", {"sheet", "show.vsk", "--paper", "letter", "--output", "s.pdf"}, {},
+            Outcome::Run, ":10001 sheet show.vsk output=s.pdf letter");
+        row("sheet without output", {"sheet", "show.vsk"}, {}, Outcome::Error,
+            "sheet needs --output FILE.pdf");
+        row("sheet on A3", {"sheet", "show.vsk", "--paper", "a3", "--output", "s.pdf"}, {},
+            Outcome::Error, "--paper takes a4 or letter");
+        row("--against on recall", {"--host", h, "recall", "a.vsk", "--against", "b.vsk"}, {},
+            Outcome::Error, "recall does not take --against");
+        row("--output without a file", {"sheet", "show.vsk", "--output"}, {}, Outcome::Error,
+            "--output needs a file");
     }
 
     void parses() {
@@ -198,6 +259,7 @@ private Q_SLOTS:
         row("help", {"--help"}, false, "not commands for a batch");
         row("bad channel", {"route", "d17", "a3", "on"}, false, "not an input channel: d17");
         row("unknown command", {"reboot"}, false, "unknown command reboot");
+        row("a file command", {"names", "show.vsk"}, false, "need no device");
     }
 
     void parsesBatchLines() {

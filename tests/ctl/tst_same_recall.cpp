@@ -81,15 +81,16 @@ private Q_SLOTS:
             test::ScriptedPanel panel(channel);
             panel.protection = protect;
             hold(channel.device, start);
-            channel.ReportWait();
+            QVERIFY(readyResult(channel.ReportWait()));
             channel.received.clear();
             PresetSlot slot;
-            QVERIFY(fullLoad ? LoadPresetFile(panel, channel, slot, path, PresetAddress::Keep)
-                             : recallPreset(panel, channel, preset));
+            QVERIFY(fullLoad ? readyResult(
+                                   LoadPresetFile(panel, channel, slot, path, PresetAddress::Keep))
+                             : readyResult(recallPreset(panel, channel, preset)));
 
-            QVERIFY(QDir().mkpath(store.folder()));
-            QVERIFY(store.save(Host, protect));
             const auto device = test::startDevice();
+            QVERIFY(QDir().mkpath(store.folder()));
+            QVERIFY(store.save(DeviceIdentity(Host.toStdString(), device->port()), protect));
             hold(device->state(), start);
             const test::Run run =
                 test::ctl(test::at(*device, fullLoad ? QStringList{"recall", path, "--full-load"}

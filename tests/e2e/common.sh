@@ -35,22 +35,50 @@ wait_for() { # seconds, command...
   until "$@"; do ((SECONDS < until)) || return 1; sleep 0.1; done
 }
 sim_saw() { grep -qF -- "<- $1" "$work/sim.log"; }
-free_display() { # first -> a display number from first up that no X server holds
-  local n=$1
-  while [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]]; do n=$((n + 1)); done
-  echo ":$n"
+start_xvfb() { # size -> xvfb_display, xvfb_pid: an Xvfb of that size, on a display of its own
+  # Runs beside each other sit in network namespaces of their own, where one
+  # server's abstract socket is hidden from the next: a server left to pick
+  # its display (-displayfd) then takes one another run's server holds,
+  # takes no lock, and replaces that server's socket file, and one run's
+  # windows or death reach the other. So the display is picked here, one run
+  # at a time, and taken only once the server holds its lock file.
+  local n lock_fd
+  exec {lock_fd}>/tmp/veskar24-e2e-displays.lock
+  flock -w 60 "$lock_fd" || { exec {lock_fd}>&-; return 1; }
+  xvfb_display="" xvfb_pid=""
+  for ((n = 20; n < 300; n++)); do
+    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+    # The server must not inherit the pick's lock, or it holds it while it runs.
+    Xvfb ":$n" -screen 0 "${1}x24" -nolisten tcp >/dev/null 2>&1 {lock_fd}>&- &
+    xvfb_pid=$!
+    pids+=("$xvfb_pid")
+    wait_for 10 server_settled "$n" "$xvfb_pid" || true
+    if server_holds "$n" "$xvfb_pid"; then
+      xvfb_display=":$n"
+      break
+    fi
+    kill "$xvfb_pid" 2>/dev/null || true
+  done
+  exec {lock_fd}>&-
+  [[ -n $xvfb_display ]] || return 1
+  wait_for 10 env DISPLAY="$xvfb_display" xdpyinfo >/dev/null 2>&1
 }
-start_desktop() { # first-display size -> desktop_display: Xvfb of that size with openbox on it
+server_holds() { # display pid -> that server holds the display's lock
+  [[ -e /tmp/.X$1-lock && $(tr -dc '0-9' <"/tmp/.X$1-lock" 2>/dev/null) == "$2" ]] \
+    && kill -0 "$2" 2>/dev/null
+}
+server_settled() { # display pid -> the server holds the display or has given up
+  server_holds "$1" "$2" || ! kill -0 "$2" 2>/dev/null
+}
+start_desktop() { # size -> desktop_display: Xvfb of that size with openbox on it
   # Once in a while openbox cannot open a display that has just answered;
   # a fresh display then does.
   local tries d xvfb step
   for tries in 1 2 3; do
     step="Xvfb did not start"
-    d="$(free_display $(($1 + RANDOM % 100)))"
-    Xvfb "$d" -screen 0 "${2}x24" -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    pids+=("$xvfb")
-    if wait_for 10 env DISPLAY="$d" xdpyinfo >/dev/null 2>&1; then
+    start_xvfb "$1" && d="$xvfb_display" || d=""
+    xvfb=$xvfb_pid
+    if [[ -n $d ]] && wait_for 10 env DISPLAY="$d" xdpyinfo >/dev/null 2>&1; then
       step="openbox did not start"
       DISPLAY="$d" openbox >"$work/openbox-$tries.log" 2>&1 &
       pids+=($!)
@@ -60,10 +88,10 @@ start_desktop() { # first-display size -> desktop_display: Xvfb of that size wit
       fi
       kill "${pids[-1]}" 2>/dev/null || true
     fi
-    kill "$xvfb" 2>/dev/null || true
+    [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null || true
   done
   cat "$work"/openbox-*.log >&2 2>/dev/null || true
-  fail "no desktop of $2: $step"
+  fail "no desktop of $1: $step"
 }
 window_named() { # seconds title [any] -> the first shown (or, with any, existing) window of that title
   # xdotool fails with BadWindow when a window closes while it walks the

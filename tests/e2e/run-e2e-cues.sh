@@ -33,7 +33,7 @@ address_box() { # window -> clicks into the address box
 
 run_on() { # screen size
   local size=$1 wid panel sim gap
-  start_desktop 400 "$size"
+  start_desktop "$size"
   export DISPLAY="$desktop_display"
   rm -rf "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
   mkdir -p "$XDG_CONFIG_HOME/veskar24"
@@ -78,7 +78,8 @@ run_on() { # screen size
   (($(logged 'Go “Cue 1”') == 1)) || fail "Cue 1 did not go once"
   (($(logged 'Go again when it has finished') == 1)) || fail "the second Go was not refused"
   (($(logged 'Go “Cue 2”') == 0)) || fail "the second Go played Cue 2"
-  # The commands of the cue, each stamped as sent: none waits for anything.
+  # The commands of the cue, each logged (and stamped) within a moment of
+  # its answer: none waits for anything.
   gap=$(events | awk '/Go “Cue 1”/ { on = 1 } on && /sent / { split($2, t, ":")
       now = (t[1] * 3600 + t[2] * 60 + t[3]) * 1000; if (last) { d = now - last; if (d > max) max = d }
       last = now } /Preset recalled/ { on = 0 } END { printf "%d", max }')

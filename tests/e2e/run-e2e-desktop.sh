@@ -46,7 +46,7 @@ file_menu_opens() { # window, panel's process, screen size -> Alt+F shows the Fi
   [[ $(xdotool getactivewindow) == "$wid" ]] || fail "the window lost the keyboard on $size"
 }
 
-start_desktop 200 1024x768
+start_desktop 1024x768
 export DISPLAY="$desktop_display"
 step "openbox runs on a 1024 x 768 screen"
 
@@ -149,14 +149,15 @@ help_hex="$(printf '0x%x' "$help")"
 
 step "closing the main window closes the help window and ends the program"
 /usr/bin/python3 "$here/close_window.py" "$wid"
-wait_for 5 bash -c "! kill -0 $panel 2>/dev/null" || fail "panel still running after close"
+# Closing syncs the last known setting to disk first, slow on a busy disk.
+wait_for 20 bash -c "! kill -0 $panel 2>/dev/null" || fail "panel still running after close"
 wait "$panel" && status=0 || status=$?
 [[ $status -eq 0 ]] || fail "panel exited with $status"
 # Where the whole window fits, too, the frame (title bar included) must start
 # at the top-left corner, not the client area.
 for size in 1280x1024 1920x1080; do
   step "the frame starts at the top-left corner of a $size screen"
-  start_desktop 300 "$size"
+  start_desktop "$size"
   other="$desktop_display"
   DISPLAY="$other" QT_QPA_PLATFORM=xcb "$build/bin/veskar24" &
   sized=$!

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Two devices in one panel under a real window manager (openbox), on a
-# 1024 x 768 screen: FOH on 127.0.0.1 and Stage on 127.0.0.2, each a
-# simulator on port 10001. A second device is added from the keyboard,
-# Ctrl+2 shows it, Space ticks a box there that reaches Stage alone, the
-# strip shows both; Stage's simulator killed while FOH is shown, the strip
-# shows it lost (in red) with no box, and FOH's page still works. Usage: run-e2e-devices.sh BUILD_DIR
+# Three devices in one panel under a real window manager (openbox), on a
+# 1024 x 768 screen: FOH on 127.0.0.1, Stage on 127.0.0.2 and Monitors on
+# 127.0.0.3, each a simulator on port 10001. A second device is added from
+# the keyboard, Ctrl+2 shows it, Space ticks a box there that reaches Stage
+# alone; a third is added and connected, and the strip shows all three;
+# Stage's simulator killed while FOH is shown, the strip shows it lost (in
+# red) between the other two with no box, and FOH's and Monitors' pages
+# still work. Usage: run-e2e-devices.sh BUILD_DIR
 # E2E_SHOTS=dir keeps the screenshots.
 set -euo pipefail
 e2e_name=e2e-devices
@@ -45,7 +47,7 @@ strip() {
 }
 strip_says() { [[ $(strip) == "$1" ]]; }
 
-start_desktop 600 1024x768
+start_desktop 1024x768
 export DISPLAY="$desktop_display"
 step "openbox runs on a 1024 x 768 screen"
 
@@ -58,6 +60,7 @@ start_sim() { # address log -> sim_pid: a simulator on that address, port 10001
 start_sim 127.0.0.1 sim.log
 start_sim 127.0.0.2 stage.log
 stage_sim=$sim_pid
+start_sim 127.0.0.3 monitors.log
 
 QT_QPA_PLATFORM=xcb "$build/bin/veskar24" &
 panel=$!
@@ -112,6 +115,28 @@ import -window "$wid" "$shots/stage-ticked.png"
 step "the strip shows both devices, neither lost"
 wait_for 5 strip_says "d d" || fail "the strip shows \"$(strip)\", not two devices"
 
+step "a third device, Monitors at 127.0.0.3, added and connected from the keyboard"
+xdotool key --clearmodifiers alt+d
+sleep 0.5
+xdotool key e # Add D&evice...
+dialog "Add Device"
+sleep 0.3
+xdotool type --delay 20 "127.0.0.3"
+xdotool key Tab
+xdotool type --delay 20 "Monitors"
+xdotool key Return
+wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Add Device$' >/dev/null 2>&1" \
+  || fail "the Add Device dialog stayed open for Monitors"
+wait_for 10 bash -c "grep -qF 'Device Monitors added at 127.0.0.3' <(find '$XDG_DATA_HOME' -name events.log -exec cat {} +)" \
+  || fail "Monitors was not added"
+focus_window "$wid"
+xdotool key --clearmodifiers alt+c
+wait_for 10 saw monitors.log status || fail "Monitors was not asked for its status"
+sleep 0.8
+no_box || fail "a box opened while Monitors connected"
+wait_for 5 strip_says "d d d" || fail "the strip shows \"$(strip)\", not three devices"
+import -window "$wid" "$shots/three-devices.png"
+
 step "Stage's simulator killed while FOH is shown: the strip shows it lost, no box"
 xdotool key --clearmodifiers ctrl+1
 sleep 0.5
@@ -121,7 +146,7 @@ wait_for 10 bash -c "grep -qE 'Stage: panel: lost the connection' <(find '$XDG_D
   || fail "the loss of Stage is not in the log"
 sleep 1
 no_box || fail "the loss of a device not shown opened a box"
-wait_for 5 strip_says "d r" || fail "the strip shows \"$(strip)\", not Stage lost beside FOH"
+wait_for 5 strip_says "d r d" || fail "the strip shows \"$(strip)\", not Stage lost between FOH and Monitors"
 import -window "$wid" "$shots/stage-lost.png"
 
 step "FOH's page still works"
@@ -131,6 +156,15 @@ xdotool key space
 wait_for 5 saw sim.log "D 1>D 1On" || fail "Space on FOH's grid sent nothing after Stage was lost"
 no_box || fail "a box is open after the tick on FOH"
 import -window "$wid" "$shots/foh-after-loss.png"
+
+step "Monitors' page still works"
+xdotool key --clearmodifiers ctrl+3
+sleep 0.5
+xdotool key shift+Tab # back from the address box to the grid
+sleep 0.2
+xdotool key space
+wait_for 5 saw monitors.log "D 1>D 1On" || fail "Space on Monitors' grid sent nothing"
+no_box || fail "a box is open after the tick on Monitors"
 
 kill "$panel" 2>/dev/null || true
 echo "e2e-devices: all steps passed; screenshots in $shots"

@@ -7,11 +7,9 @@ e2e_name=e2e
 # shellcheck source=tests/e2e/common.sh
 source "$(dirname "$0")/common.sh" "$@"
 
-display="$(free_display $((90 + RANDOM % 100)))"
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY="$display"
-wait_for 10 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+start_xvfb 1280x800 || fail "Xvfb did not start"
+export DISPLAY="$xvfb_display"
+wait_for 10 xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not answer"
 
 "$build/bin/veskar24-sim" --bind 127.0.0.1 --port 10001 --demo --verbose 2>"$work/sim.log" &
 sim=$!
@@ -166,7 +164,8 @@ focus_window "$wid"
 xdotool key --clearmodifiers alt+h
 window_named 30 '^VESKAR24 Switcher Help$' >/dev/null || fail "no help window"
 /usr/bin/python3 "$here/close_window.py" "$wid"
-wait_for 5 bash -c "! kill -0 $panel 2>/dev/null" || fail "panel still running after close"
+# Closing syncs the last known setting to disk first, slow on a busy disk.
+wait_for 20 bash -c "! kill -0 $panel 2>/dev/null" || fail "panel still running after close"
 wait "$panel" && status=0 || status=$?
 [[ $status -eq 0 ]] || fail "panel exited with $status"
 
@@ -185,7 +184,7 @@ start_with() { # arguments... -> the panel's pid in $started, its window in $sta
 }
 close_started() {
   /usr/bin/python3 "$here/close_window.py" "$started_wid"
-  wait_for 5 bash -c "! kill -0 $started 2>/dev/null" || fail "panel still running after close"
+  wait_for 20 bash -c "! kill -0 $started 2>/dev/null" || fail "panel still running after close"
   wait "$started" && status=0 || status=$?
   [[ $status -eq 0 ]] || fail "panel exited with $status"
 }

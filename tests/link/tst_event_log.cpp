@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <utility>
+
 using namespace veskar;
 
 namespace {
@@ -40,14 +43,16 @@ private Q_SLOTS:
             QStringLiteral(" refused /\\x1B[2J\\x07x\\x09z\\x7F\\x9B\u00e9")));
     }
 
-    // The stamp's date and time are kept for a second; a line from a moment
-    // ago, or across a second's or a day's turn, still reads right.
+    // The stamp's date and time are kept for a second; across a second's or
+    // a day's turn, or a clock set back, it still reads right.
     void stampsAcrossTurns() {
         EventLog log;
         const QDateTime base(QDate(2026, 12, 31), QTime(23, 59, 59, 998));
         log.write(QStringLiteral("a"));
-        for (const int offset : {0, 1, 2, 1003, -5, -1000})
-            log.write(Origin::Panel, QString::number(offset), base.addMSecs(offset));
+        for (const int offset : {0, 1, 2, 1003, -5, -1000}) {
+            log.now = [&base, offset] { return base.addMSecs(offset); };
+            log.write(Origin::Panel, QString::number(offset));
+        }
         QStringList stamps;
         for (qsizetype i = 1; i < log.lines().size(); ++i)
             stamps << log.lines()[i].left(23);
@@ -90,6 +95,26 @@ private Q_SLOTS:
         QVERIFY(!oldest.contains(" 0 " + filler.left(10).toUtf8()));
     }
 
+    // Two panels appending to one log: each counts its own lines and reads
+    // the file's size again every SizeReadEvery lines, so neither lets the
+    // file grow much past the limit the other filled it to.
+    void twoPanelsShareTheLimit() {
+        QTemporaryDir dir;
+        EventLog first(dir.path());
+        EventLog second(dir.path());
+        const QString filler(1000, QLatin1Char('x'));
+        const int total = int(EventLog::FileLimit / 1025) * 3;
+        for (int i = 0; i < total; ++i)
+            (i % 2 == 0 ? first : second).write(QString::number(i) + QLatin1Char(' ') + filler);
+        const QStringList files =
+            QDir(dir.path()).entryList(QStringList{QStringLiteral("events.log*")}, QDir::Files);
+        QVERIFY(files.size() > 2);
+        for (const QString& name : files)
+            QVERIFY2(QFileInfo(dir.filePath(name)).size() <=
+                         EventLog::FileLimit + EventLog::SizeReadEvery * 1025,
+                     qPrintable(name));
+    }
+
     // A device's lines go into the panel's log, in its memory, file and
     // signal, on the panel's clock; an unnamed device's read as they always
     // have, a named one's carry its name after the stamp.
@@ -110,14 +135,50 @@ private Q_SLOTS:
         panel.now = [] { return QDateTime(QDate(2026, 12, 13), QTime(14, 3, 27, 45)); };
         QSignalSpy added(&panel, &EventLog::lineAdded);
         device.write(Origin::Window, QStringLiteral("Undo"));
-        device.write(Origin::Device, QStringLiteral("x"), device.now().addSecs(-1));
+        panel.now = [] { return QDateTime(QDate(2026, 12, 13), QTime(14, 3, 28, 45)); };
+        device.write(Origin::Device, QStringLiteral("x"));
         QCOMPARE(panel.lines().size(), 2);
         QCOMPARE(panel.lines().front(), line);
-        QVERIFY(panel.lines().back().startsWith(QStringLiteral("2026-12-13 14:03:26.045 ")));
+        QVERIFY(panel.lines().back().startsWith(QStringLiteral("2026-12-13 14:03:28.045 ")));
         QCOMPARE(&device.lines(), &panel.lines());
         QCOMPARE(added.count(), 2);
         QCOMPARE(device.filePath(), panel.filePath());
         QCOMPARE(readAll(panel.filePath()).split('\n').front(), line.toUtf8());
+    }
+
+    // What a writer holds back (the link's commands, until their answers)
+    // goes out before any later line of its log, stamped as it is written:
+    // the lines read in the order of their stamps, a device's among the
+    // panel's.
+    void linesAreWrittenInTheOrderOfTheirStamps() {
+        EventLog panel;
+        EventLog device(panel, QStringLiteral("Stage"));
+        int ms = 0;
+        panel.now = [&ms] {
+            return QDateTime(QDate(2026, 12, 13), QTime(14, 3, 27, 0)).addMSecs(ms);
+        };
+        QStringList heldBack;
+        device.beforeLine = [&] {
+            for (const QString& line : std::exchange(heldBack, {}))
+                device.write(Origin::Panel, line);
+        };
+        heldBack << QStringLiteral("sent D 1>D 1On, answered in 2.0 ms");
+        ms = 10;
+        panel.write(Origin::Window, QStringLiteral("a line of the panel's"));
+        ms = 20;
+        device.write(Origin::Window, QStringLiteral("Go done"));
+        QCOMPARE(panel.lines().size(), 3);
+        QVERIFY(panel.lines()[0].endsWith(QStringLiteral("window: a line of the panel's")));
+        QVERIFY(panel.lines()[1].endsWith(
+            QStringLiteral("Stage: panel: sent D 1>D 1On, answered in 2.0 ms")));
+        QVERIFY(panel.lines()[2].endsWith(QStringLiteral("Stage: window: Go done")));
+        QStringList stamps;
+        for (const QString& line : panel.lines())
+            stamps << line.left(23);
+        QStringList sorted = stamps;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(stamps, sorted);
+        QCOMPARE(stamps.back(), QStringLiteral("2026-12-13 14:03:27.020"));
     }
 
     void aRenamedDeviceIsNamedFromThen() {

@@ -1,4 +1,4 @@
-// The last known setting of a device address: kept whole, read back, and
+// The last known setting of a device: kept whole, read back, and
 // counted against what the device reports.
 #include "presets/last_known_store.h"
 #include "presets/preset_diff.h"
@@ -17,20 +17,20 @@ private Q_SLOTS:
     void keptPerAddress() {
         QTemporaryDir dir;
         const LastKnownStore store(dir.path() + QStringLiteral("/devices"));
-        QVERIFY(!store.load(QStringLiteral("127.0.0.1"), QStringLiteral("10001")));
+        QVERIFY(!store.load(DeviceIdentity{"127.0.0.1", 10001}));
         PresetSetting setting;
         setting.crosspoints[5] = 1;
         setting.gains.fill(12);
         setting.gains[3] = 20;
         setting.names[0] = QStringLiteral("Vocal");
-        QVERIFY(store.save(QStringLiteral("127.0.0.1"), QStringLiteral("10001"), setting));
-        const auto read = store.load(QStringLiteral("127.0.0.1"), QStringLiteral("10001"));
+        QVERIFY(store.save(DeviceIdentity{"127.0.0.1", 10001}, setting));
+        const auto read = store.load(DeviceIdentity{"127.0.0.1", 10001});
         QVERIFY(read);
         QCOMPARE(matrixOf(*read), matrixOf(setting));
         QCOMPARE(read->names[0], QStringLiteral("Vocal"));
         QCOMPARE(read->host, QStringLiteral("127.0.0.1"));
-        QVERIFY(!store.load(QStringLiteral("127.0.0.1"), QStringLiteral("10002")));
-        QVERIFY(!store.load(QStringLiteral("127.0.0.2"), QStringLiteral("10001")));
+        QVERIFY(!store.load(DeviceIdentity{"127.0.0.1", 10002}));
+        QVERIFY(!store.load(DeviceIdentity{"127.0.0.2", 10001}));
     }
 
     // A disk that fills up part way leaves the old setting, never a cut one.
@@ -39,8 +39,8 @@ private Q_SLOTS:
         const LastKnownStore store(dir.path());
         PresetSetting before;
         before.crosspoints[5] = 1;
-        QVERIFY(store.save(QStringLiteral("h"), QStringLiteral("1"), before));
-        QFile file(store.pathFor(QStringLiteral("h"), QStringLiteral("1")));
+        QVERIFY(store.save(DeviceIdentity{"h", 1}, before));
+        QFile file(store.pathFor(DeviceIdentity{"h", 1}));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray old = file.readAll();
         file.close();
@@ -48,7 +48,7 @@ private Q_SLOTS:
         after.names.fill(QStringLiteral("a longer name than before"));
         {
             const test::FileSizeLimit limit(old.size() + 8);
-            QVERIFY(!store.save(QStringLiteral("h"), QStringLiteral("1"), after));
+            QVERIFY(!store.save(DeviceIdentity{"h", 1}, after));
         }
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), old);
@@ -69,21 +69,21 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString folder = dir.path() + QStringLiteral("/devices");
         const LastKnownStore store(folder);
-        const QString path = store.pathFor(host, QStringLiteral("10001"));
+        const QString path = store.pathFor(DeviceIdentity{host.toStdString(), 10001});
         QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
-        QVERIFY(store.save(host, QStringLiteral("10001"), {}));
-        QVERIFY(store.load(host, QStringLiteral("10001")));
+        QVERIFY(store.save(DeviceIdentity{host.toStdString(), 10001}, {}));
+        QVERIFY(store.load(DeviceIdentity{host.toStdString(), 10001}));
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
     }
 
     void aDamagedFileIsNoSetting() {
         QTemporaryDir dir;
         const LastKnownStore store(dir.path());
-        QFile file(store.pathFor(QStringLiteral("h"), QStringLiteral("1")));
+        QFile file(store.pathFor(DeviceIdentity{"h", 1}));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("127.0.0.1\r\nname\r\n");
         file.close();
-        QVERIFY(!store.load(QStringLiteral("h"), QStringLiteral("1")));
+        QVERIFY(!store.load(DeviceIdentity{"h", 1}));
     }
 
     // A damaged file that could not be moved aside stays as it is: the
@@ -91,7 +91,7 @@ private Q_SLOTS:
     void aDamagedFileStaysWhenItCannotBeSetAside() {
         QTemporaryDir dir;
         const LastKnownStore store(dir.path());
-        const QString path = store.pathFor(QStringLiteral("h"), QStringLiteral("1"));
+        const QString path = store.pathFor(DeviceIdentity{"h", 1});
         const QByteArray damaged = "127.0.0.1\r\nname\r\n";
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -102,10 +102,10 @@ private Q_SLOTS:
                                        : QStringLiteral(".damaged-%1").arg(n)));
             QVERIFY(taken.open(QIODevice::WriteOnly));
         }
-        const LastKnownStore::Kept kept = store.take(QStringLiteral("h"), QStringLiteral("1"));
+        const LastKnownStore::Kept kept = store.take(DeviceIdentity{"h", 1});
         QVERIFY(kept.damaged);
         QVERIFY(kept.setAside.isEmpty());
-        QVERIFY(!store.save(QStringLiteral("h"), QStringLiteral("1"), {}));
+        QVERIFY(!store.save(DeviceIdentity{"h", 1}, {}));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), damaged);
     }

@@ -63,7 +63,7 @@ private Q_SLOTS:
     void onlyCrosspointZero() {
         QByteArrayList lines = presetLines();
         lines[FirstCrosspointLine] = " 1";
-        load(join(lines));
+        QVERIFY(load(join(lines)));
         QCOMPARE(f->sentLines(), (QStringList{"All Off", "All Zero", "D 1>D 1On", "status"}));
         QCOMPARE(f->window->page().crosspointValue(0), 1);
         QCOMPARE(f->window->page().txtHost->text(), QStringLiteral("127.0.0.9"));
@@ -80,7 +80,7 @@ private Q_SLOTS:
         lines[FirstGainLine + 2] = "12 "; // the neutral entry: nothing to send or wait for
         lines[FirstGainLine + 3] = "-1";  // selects nothing: list stays "0", the load goes on
         lines[FirstGainLine + 47] = " 24";
-        load(join(lines));
+        QVERIFY(load(join(lines)));
         QCOMPARE(f->sentLines(), (QStringList{"All Off", "All Zero", "I D 1=+5", "I D 2=+12",
                                               "O A 8=-12", "status"}));
         QCOMPARE(f->window->page().controls().gain(0)->currentText(), QStringLiteral("+5"));
@@ -95,14 +95,14 @@ private Q_SLOTS:
         lines[1] = "Kick";
         const QString path = write(join(lines));
         f->prompts.answers << path;
-        f->window->Open1->trigger();
+        QVERIFY(run(f->window->Open1));
         QCOMPARE(f->window->page().txtHost->text(), QStringLiteral("127.0.0.1"));
         QCOMPARE(f->window->page().controls().name(0)->text(), QStringLiteral("Kick"));
         QCOMPARE(f->sentLines().last(), QStringLiteral("status"));
     }
 
     void dialogSettings() {
-        f->window->Open->trigger(); // cancelled
+        QVERIFY(run(f->window->Open)); // cancelled
         const FileDialogRequest& r = f->prompts.requests.last();
         QCOMPARE(r.filterDescription, QStringLiteral("VESKAR24 switcher files (*.vsk)"));
         QVERIFY(r.defaultSuffix.isEmpty());
@@ -171,7 +171,7 @@ private Q_SLOTS:
         f->window->page().txtHost->setText(QStringLiteral("127.0.0.1"));
         const QString path = write(file);
         f->prompts.answers << path;
-        f->window->Open->trigger();
+        QVERIFY(run(f->window->Open));
         if (badLine != 0) {
             QCOMPARE(f->prompts.messages.size(), 1);
             const QString message = f->prompts.messages.first();
@@ -189,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(f->window->page().controls().gain(4)->currentText(), QStringLiteral("-8"));
         const QString savedPath = tmp->filePath(QStringLiteral("saved.vsk"));
         f->prompts.answers << savedPath;
-        f->window->Save->trigger();
+        QVERIFY(run(f->window->Save));
         QCOMPARE(f->prompts.messages, messages);
         QCOMPARE(readAll(savedPath), saved);
     }
@@ -257,7 +257,7 @@ private Q_SLOTS:
         }
         if (!answer.isEmpty())
             f->prompts.answers << tmp->filePath(answer);
-        f->window->Open->trigger();
+        QVERIFY(run(f->window->Open));
         f->device.disconnect(this);
         QTRY_COMPARE(f->prompts.messages, messages); // a loss comes with the watchdog
         f->expectQuiet(100);
@@ -367,7 +367,7 @@ private Q_SLOTS:
         f->window->page().txtHost->setText(QStringLiteral("127.0.0.1"));
         const QString path = write(file);
         f->prompts.answers << path;
-        f->window->Open->trigger();
+        QVERIFY(run(f->window->Open));
         if (badLine == 0) {
             QVERIFY(f->prompts.messages.isEmpty());
             QCOMPARE(f->window->page().txtHost->text(), QStringLiteral("127.0.0.9"));
@@ -398,10 +398,10 @@ private Q_SLOTS:
         lines[FirstGainLine + 4] = " 3";
         lines[FirstGainLine + 40] = " 20";
         const QByteArray original = join(lines);
-        load(original);
+        QVERIFY(load(original));
         const QString saved = tmp->filePath(QStringLiteral("saved.vsk"));
         f->prompts.answers << saved;
-        f->window->Save->trigger();
+        QVERIFY(run(f->window->Save));
         QCOMPARE(readAll(saved), original);
     }
 
@@ -421,7 +421,7 @@ private Q_SLOTS:
         QFETCH(QString, firstName);
         QFETCH(QString, gain0);
         f->prompts.answers << QDir(QStringLiteral(VESKAR_FIXTURES)).filePath(file);
-        f->window->Open1->trigger();
+        QVERIFY(run(f->window->Open1));
         QVERIFY(f->prompts.messages.isEmpty());
         QCOMPARE(f->window->page().crosspointValue(onCrosspoint), 1);
         QCOMPARE(f->window->page().controls().name(0)->text(), firstName);
@@ -469,7 +469,7 @@ private Q_SLOTS:
             action->trigger();
         });
         f->prompts.answers << path;
-        f->window->Open->trigger();
+        QVERIFY(run(f->window->Open));
         f->device.disconnect(this);
         QVERIFY(triedSecond);
         // Refused with a note before its dialog: nothing waits in the load's wait.
@@ -496,7 +496,7 @@ private Q_SLOTS:
         f->window->show();
         QTimer::singleShot(300, f->window.get(), [this] { f->window->close(); });
         f->prompts.answers << path;
-        f->window->Open->trigger();
+        QVERIFY(run(f->window->Open));
         QVERIFY(f->prompts.messages.isEmpty());
         QVERIFY(f->window->page().Text4->isHidden());
         QCOMPARE(f->sentLines(), QStringList{QStringLiteral("All Off")});
@@ -518,9 +518,15 @@ private:
     }
     // No load or save still holds the preset file.
     bool slotIsFree() { return bool(SlotLease(f->window->controller().presetSlot())); }
-    void load(const QByteArray& bytes) {
+    [[nodiscard]] bool load(const QByteArray& bytes) {
         f->prompts.answers << write(bytes);
-        f->window->Open->trigger();
+        return run(f->window->Open);
+    }
+    // Chooses a File item as the operator does, and waits until the
+    // procedure it started has ended.
+    [[nodiscard]] bool run(QAction* action) {
+        action->trigger();
+        return QTest::qWaitFor([this] { return f->window->controller().running() == 0; }, 10000);
     }
 
     std::unique_ptr<PanelFixture> f;

@@ -81,7 +81,7 @@ private Q_SLOTS:
             ScriptedPanel panel(channel);
             panel.protection = protect;
             setDevice(channel.device, start);
-            channel.ReportWait();
+            QVERIFY(readyResult(channel.ReportWait()));
             channel.received.clear();
             LoudnessWatch watch(start, target, protect);
             channel.onCommand = [&](const QString& line) {
@@ -91,21 +91,24 @@ private Q_SLOTS:
             const UndoStep step{QStringLiteral("step"), target, start};
             const auto touches = [&step](int item) { return step.touches(item); };
             if (procedure == QStringLiteral("full load")) {
-                LoadPresetFile(panel, channel, slot, write(preset));
+                QVERIFY(readyResult(LoadPresetFile(panel, channel, slot, write(preset))));
             } else if (procedure == QStringLiteral("recall")) {
-                QVERIFY(recallPreset(panel, channel, preset));
+                QVERIFY(readyResult(recallPreset(panel, channel, preset)));
             } else if (procedure == QStringLiteral("undo")) {
                 // The device holds the step's result; undo goes back to `before`.
-                QVERIFY(sendDifference(panel, channel, step.before, {}, protect, touches).finished);
+                QVERIFY(
+                    readyResult(sendDifference(panel, channel, step.before, {}, protect, touches))
+                        .finished);
             } else if (procedure == QStringLiteral("redo")) {
                 const UndoStep back{QStringLiteral("step"), start, target};
-                QVERIFY(sendDifference(panel, channel, back.after, {}, protect, [&back](int item) {
-                            return back.touches(item);
-                        }).finished);
+                const auto backTouches = [&back](int item) { return back.touches(item); };
+                QVERIFY(readyResult(
+                            sendDifference(panel, channel, back.after, {}, protect, backTouches))
+                            .finished);
             } else if (procedure == QStringLiteral("restore")) {
-                QVERIFY(sendDifference(panel, channel, target, {}, protect).finished);
+                QVERIFY(readyResult(sendDifference(panel, channel, target, {}, protect)).finished);
             } else {
-                QVERIFY(RecallPresetFile(panel, channel, slot, write(preset)));
+                QVERIFY(readyResult(RecallPresetFile(panel, channel, slot, write(preset))));
             }
             QVERIFY2(watch.breaks().isEmpty(),
                      qPrintable(QStringLiteral("pair %1: ").arg(pair) +
@@ -138,13 +141,13 @@ private Q_SLOTS:
         ScriptedChannel channel;
         ScriptedPanel panel(channel);
         setDevice(channel.device, quiet);
-        channel.ReportWait();
+        QVERIFY(readyResult(channel.ReportWait()));
         LoudnessWatch watch(quiet, quiet);
         channel.onCommand = [&](const QString& line) {
             watch.look(channel.device.crosspoints, channel.device.gains, line);
         };
         PresetSlot slot;
-        QVERIFY(LoadPresetFile(panel, channel, slot, write(presetOf(quiet))));
+        QVERIFY(readyResult(LoadPresetFile(panel, channel, slot, write(presetOf(quiet)))));
         QVERIFY2(watch.breaks().isEmpty(), qPrintable(watch.breaks().join(u';')));
         QCOMPARE(watch.looks(), 2 + GainCount + ChannelsPerSide + 1);
     }

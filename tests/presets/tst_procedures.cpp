@@ -70,13 +70,29 @@ QString deviceAgainst(const sim::DeviceState& device, const PresetSetting& prese
     return differences.join(u' ');
 }
 
+// Connect on the scripted device: the handshake and its first report, when
+// the device is up.
+QCoro::Task<> pressConnect(ScriptedChannel& channel, bool deviceUp, int& presses) {
+    ++presses;
+    channel.connected = deviceUp;
+    if (!deviceUp)
+        co_return;
+    channel.send("ackon\r\n");
+    co_await channel.ReportWait();
+}
+
+QCoro::Task<bool> connectedNow(const ScriptedChannel& channel) {
+    co_return channel.isConnected();
+}
+
 // A panel that has read its device's report, as after Connect.
 struct Scene {
     ScriptedChannel channel;
     ScriptedPanel panel{channel};
     PresetSlot slot;
     Scene() {
-        channel.ReportWait();
+        if (!readyResult(channel.ReportWait()))
+            qFatal("the scripted device did not report");
         channel.received.clear();
     }
 };
@@ -124,8 +140,9 @@ private Q_SLOTS:
         Scene s;
         setDevice(s.channel.device, {5, 6, 7}, {{2, 0}, {1, 3}});
         s.panel.host = QStringLiteral("127.0.0.9");
-        LoadPresetFile(s.panel, s.channel, s.slot, path,
-                       keepAddress ? PresetAddress::Keep : PresetAddress::Use);
+        QVERIFY(
+            readyResult(LoadPresetFile(s.panel, s.channel, s.slot, path,
+                                       keepAddress ? PresetAddress::Keep : PresetAddress::Use)));
         QCOMPARE(s.channel.received, lines(fullLoadCommands(*preset)));
         QCOMPARE(s.channel.received.mid(0, 2), (QStringList{"All Off", "All Zero"}));
         QCOMPARE(deviceAgainst(s.channel.device, *preset), QString());
@@ -167,7 +184,7 @@ private Q_SLOTS:
         Scene s;
         setDevice(s.channel.device, deviceRoutes, deviceGains);
         const PresetSetting preset = setting(presetRoutes, presetGains);
-        recallPreset(s.panel, s.channel, preset);
+        QVERIFY(readyResult(recallPreset(s.panel, s.channel, preset)));
         const QStringList expected = changes.isEmpty()
                                          ? QStringList{"status"}
                                          : QStringList{"status"} + changes + QStringList{"status"};
@@ -209,7 +226,7 @@ private Q_SLOTS:
         setDevice(s.channel.device, afterRoutes, afterGains);
 
         const DifferenceOutcome undone =
-            sendDifference(s.panel, s.channel, history.nextUndo()->before);
+            readyResult(sendDifference(s.panel, s.channel, history.nextUndo()->before));
         QVERIFY(undone.finished);
         QVERIFY(undone.left.empty());
         history.undone();
@@ -219,7 +236,7 @@ private Q_SLOTS:
 
         s.channel.received.clear();
         const DifferenceOutcome redone =
-            sendDifference(s.panel, s.channel, history.nextRedo()->after);
+            readyResult(sendDifference(s.panel, s.channel, history.nextRedo()->after));
         QVERIFY(redone.finished);
         history.redone();
         QCOMPARE(redone.sent, static_cast<std::size_t>(undoCommands.size()));
@@ -248,12 +265,13 @@ private Q_SLOTS:
         setDevice(s.channel.device, deviceRoutes, deviceGains);
         const sim::DeviceState before = s.channel.device;
         if (procedure == QStringLiteral("recall")) {
-            QVERIFY(recallPreset(s.panel, s.channel, target));
+            QVERIFY(readyResult(recallPreset(s.panel, s.channel, target)));
         } else if (procedure == QStringLiteral("load")) {
-            LoadPresetFile(s.panel, s.channel, s.slot, write(QStringLiteral("p.vsk"), target));
+            QVERIFY(readyResult(LoadPresetFile(s.panel, s.channel, s.slot,
+                                               write(QStringLiteral("p.vsk"), target))));
         } else {
-            const auto outcome =
-                sendDifference(s.panel, s.channel, matrixOf(target), {}, s.panel.protection);
+            const auto outcome = readyResult(
+                sendDifference(s.panel, s.channel, matrixOf(target), {}, s.panel.protection));
             QVERIFY(outcome.finished);
             QCOMPARE(outcome.skipped, std::size_t{2});
         }
@@ -297,12 +315,13 @@ private Q_SLOTS:
         s.panel.protection.set(1, true);
         setDevice(s.channel.device, routes, {});
         if (procedure == QStringLiteral("recall")) {
-            QVERIFY(recallPreset(s.panel, s.channel, target));
+            QVERIFY(readyResult(recallPreset(s.panel, s.channel, target)));
         } else if (procedure == QStringLiteral("load")) {
-            LoadPresetFile(s.panel, s.channel, s.slot, write(QStringLiteral("p.vsk"), target));
+            QVERIFY(readyResult(LoadPresetFile(s.panel, s.channel, s.slot,
+                                               write(QStringLiteral("p.vsk"), target))));
         } else {
-            const auto outcome =
-                sendDifference(s.panel, s.channel, matrixOf(target), {}, s.panel.protection);
+            const auto outcome = readyResult(
+                sendDifference(s.panel, s.channel, matrixOf(target), {}, s.panel.protection));
             QVERIFY(outcome.finished);
             QCOMPARE(outcome.skipped, std::size_t{2});
             QVERIFY(outcome.left.empty());
@@ -356,17 +375,10 @@ private Q_SLOTS:
         setDevice(channel.device, {0, 1}, {{40, 3}});
         PresetSlot slot;
         int presses = 0;
-        const StartHooks hooks{[&] {
-                                   ++presses;
-                                   channel.connected = deviceUp;
-                                   if (deviceUp) {
-                                       channel.send("ackon\r\n");
-                                       channel.ReportWait();
-                                   }
-                               },
-                               [&] { return channel.isConnected(); }, [] { return false; }};
-        StartFromCommandLine(panel, channel, slot,
-                             {host, true, withPreset ? path : QString(), fullLoad}, hooks);
+        const StartHooks hooks{[&] { return pressConnect(channel, deviceUp, presses); },
+                               [&] { return connectedNow(channel); }, [] { return false; }};
+        readyResult(StartFromCommandLine(
+            panel, channel, slot, {host, true, withPreset ? path : QString(), fullLoad}, hooks));
         QCOMPARE(presses, 1);
         QCOMPARE(panel.host, host.isEmpty() ? preset.host : host);
         const QStringList handshake{"ackon", "status"};

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,17 +79,17 @@ private Q_SLOTS:
     void keptPerAddress() {
         QTemporaryDir dir;
         const ProtectionStore store(dir.path() + QStringLiteral("/protections"));
-        QCOMPARE(store.load(QStringLiteral("127.0.0.5"), true).state,
+        QCOMPARE(store.load(DeviceIdentity{"127.0.0.5"}, true).state,
                  ProtectionStore::Read::State::None);
         ProtectedOutputs outputs;
         outputs.set(7, true);
-        QVERIFY(store.save(QStringLiteral("127.0.0.5"), outputs));
-        const auto read = store.load(QStringLiteral("127.0.0.5"), true);
+        QVERIFY(store.save(DeviceIdentity{"127.0.0.5"}, outputs));
+        const auto read = store.load(DeviceIdentity{"127.0.0.5"}, true);
         QCOMPARE(read.state, ProtectionStore::Read::State::Read);
         QCOMPARE(read.outputs, outputs);
-        QCOMPARE(store.load(QStringLiteral("127.0.0.6"), true).outputs, ProtectedOutputs{});
-        QVERIFY(store.pathFor(QStringLiteral("../../x")).startsWith(store.folder() + u'/'));
-        QVERIFY(!store.pathFor(QStringLiteral("../../x")).contains(QStringLiteral("/../")));
+        QCOMPARE(store.load(DeviceIdentity{"127.0.0.6"}, true).outputs, ProtectedOutputs{});
+        QVERIFY(store.pathFor(DeviceIdentity{"../../x"}).startsWith(store.folder() + u'/'));
+        QVERIFY(!store.pathFor(DeviceIdentity{"../../x"}).contains(QStringLiteral("/../")));
     }
 
     // A disk that fills up part way leaves the old list, never a cut one.
@@ -96,18 +98,18 @@ private Q_SLOTS:
         const ProtectionStore store(dir.path());
         ProtectedOutputs few;
         few.set(3, true);
-        QVERIFY(store.save(QStringLiteral("h"), few));
-        const QByteArray old = readFile(store.pathFor(QStringLiteral("h")));
+        QVERIFY(store.save(DeviceIdentity{"h"}, few));
+        const QByteArray old = readFile(store.pathFor(DeviceIdentity{"h"}));
         ProtectedOutputs all;
         for (int output = 1; output <= 24; ++output)
             all.set(output, true);
         {
             const test::FileSizeLimit limit(old.size() + 4);
-            QVERIFY(!store.save(QStringLiteral("h"), all));
+            QVERIFY(!store.save(DeviceIdentity{"h"}, all));
         }
-        QCOMPARE(readFile(store.pathFor(QStringLiteral("h"))), old);
+        QCOMPARE(readFile(store.pathFor(DeviceIdentity{"h"})), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
-        QCOMPARE(store.load(QStringLiteral("h"), false).outputs, few);
+        QCOMPARE(store.load(DeviceIdentity{"h"}, false).outputs, few);
     }
 
     // Set aside under a name not yet taken; never written over, not even
@@ -115,30 +117,80 @@ private Q_SLOTS:
     void damagedFileIsSetAside() {
         QTemporaryDir dir;
         const ProtectionStore store(dir.path());
-        const QString path = store.pathFor(QStringLiteral("h"));
+        const QString path = store.pathFor(DeviceIdentity{"h"});
         QVERIFY(writeFile(path, "first damage"));
-        QVERIFY(!store.save(QStringLiteral("h"), ProtectedOutputs{}));
+        QVERIFY(!store.save(DeviceIdentity{"h"}, ProtectedOutputs{}));
         QCOMPARE(readFile(path), QByteArray("first damage"));
-        auto read = store.load(QStringLiteral("h"), false); // as veskar24ctl reads
+        auto read = store.load(DeviceIdentity{"h"}, false); // as veskar24ctl reads
         QCOMPARE(read.state, ProtectionStore::Read::State::Damaged);
         QVERIFY(read.setAside.isEmpty());
         QCOMPARE(readFile(path), QByteArray("first damage"));
-        read = store.load(QStringLiteral("h"), true);
+        read = store.load(DeviceIdentity{"h"}, true);
         QCOMPARE(read.setAside, path + QStringLiteral(".damaged"));
         QVERIFY(read.unchecked);
         QVERIFY(!QFile::exists(path));
         // Until the operator has seen it, even across a restart.
-        QVERIFY(store.save(QStringLiteral("h"), ProtectedOutputs{}));
-        QVERIFY(store.load(QStringLiteral("h"), true).unchecked);
-        store.setChecked(QStringLiteral("h"));
-        QVERIFY(!store.load(QStringLiteral("h"), true).unchecked);
+        QVERIFY(store.save(DeviceIdentity{"h"}, ProtectedOutputs{}));
+        QVERIFY(store.load(DeviceIdentity{"h"}, true).unchecked);
+        store.setChecked(DeviceIdentity{"h"});
+        QVERIFY(!store.load(DeviceIdentity{"h"}, true).unchecked);
         QVERIFY(QFile::remove(path));
         QVERIFY(writeFile(path, "second damage"));
-        read = store.load(QStringLiteral("h"), true);
+        read = store.load(DeviceIdentity{"h"}, true);
         QCOMPARE(read.setAside, path + QStringLiteral(".damaged-2"));
         QCOMPARE(readFile(path + QStringLiteral(".damaged")), QByteArray("first damage"));
         QCOMPARE(readFile(path + QStringLiteral(".damaged-2")), QByteArray("second damage"));
-        QVERIFY(store.save(QStringLiteral("h"), ProtectedOutputs{}));
+        QVERIFY(store.save(DeviceIdentity{"h"}, ProtectedOutputs{}));
+    }
+
+    // Each change is made to what is kept now, under the device's lock: two
+    // panels on one home keep each other's protections; one that cannot have
+    // the lock writes nothing.
+    void changesKeepEachOthers() {
+        QTemporaryDir dir;
+        const ProtectionStore first(dir.path());
+        const ProtectionStore second(dir.path());
+        const DeviceIdentity foh{"127.0.0.1"};
+        const auto one = first.change(foh, 1, true);
+        QVERIFY(one.ok);
+        const auto two = second.change(foh, 2, true);
+        QVERIFY(two.ok);
+        QCOMPARE(QString::fromStdString(two.outputs.text()), QStringLiteral("1 2"));
+        QVERIFY(first.change(foh, 1, false).ok);
+        QCOMPARE(QString::fromStdString(second.load(foh, false).outputs.text()),
+                 QStringLiteral("2"));
+        {
+            QLockFile held(first.pathFor(foh) + QStringLiteral(".lock"));
+            QVERIFY(held.tryLock(0));
+            const auto refused = second.change(foh, 5, true);
+            QVERIFY(!refused.ok);
+            QCOMPARE(refused.problem, QStringLiteral("another panel holds it"));
+        }
+        QCOMPARE(QString::fromStdString(first.load(foh, false).outputs.text()),
+                 QStringLiteral("2"));
+        // A file that cannot be read is never changed.
+        QVERIFY(writeFile(first.pathFor(foh), "damage"));
+        QVERIFY(!second.change(foh, 5, true).ok);
+        QCOMPARE(readFile(first.pathFor(foh)), QByteArray("damage"));
+    }
+
+    // Kept by address and port; what earlier versions kept under the name
+    // the device was typed as is read until the device has its own file.
+    void keptByIdentity() {
+        QTemporaryDir dir;
+        const ProtectionStore store(dir.path());
+        const DeviceIdentity device{"127.0.0.1", DevicePort, "localhost"};
+        QCOMPARE(QFileInfo(store.pathFor(device)).fileName(),
+                 QStringLiteral("127.0.0.1.protected"));
+        QCOMPARE(QFileInfo(store.pathFor(DeviceIdentity{"127.0.0.1", 4000})).fileName(),
+                 QStringLiteral("127.0.0.1_4000.protected"));
+        QVERIFY(writeFile(dir.path() + QStringLiteral("/localhost.protected"),
+                          "VESKAR24 protected outputs\n3\n"));
+        QCOMPARE(store.load(device, true).state, ProtectionStore::Read::State::None);
+        QCOMPARE(store.load(device, true, QStringLiteral("localhost")).outputs.text(),
+                 std::string("3"));
+        QVERIFY(store.change(device, 4, true, QStringLiteral("localhost")).ok);
+        QCOMPARE(store.load(device, true).outputs.text(), std::string("3 4"));
     }
 };
 

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QCoro/QCoroTask>
+
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -64,7 +66,7 @@ private Q_SLOTS:
     void cleanup() { window.reset(); }
 
     void dialogSettings() {
-        window->savePreset();
+        QCoro::waitFor(window->savePreset());
         QCOMPARE(prompts.requests.size(), 1);
         const FileDialogRequest& r = prompts.requests.first();
         QCOMPARE(r.filterDescription, QStringLiteral("Data files (*.vsk)"));
@@ -97,7 +99,7 @@ private Q_SLOTS:
         window->page().controls().name(30)->setText(QStringLiteral("Mon\u2192itor"));
         const QString path = tmp->filePath(QStringLiteral("names.vsk"));
         prompts.answers << path;
-        window->savePreset();
+        QCoro::waitFor(window->savePreset());
         QCOMPARE(prompts.messages,
                  QStringList{QStringLiteral(
                      "A preset file cannot hold these characters; they will be saved as \"?\":\r\n"
@@ -114,7 +116,7 @@ private Q_SLOTS:
         window->page().setCrosspointValue(0, 1);
         const QString path = tmp->filePath(QStringLiteral("example.vsk"));
         prompts.answers << path;
-        window->savePreset();
+        QCoro::waitFor(window->savePreset());
         QCOMPARE(readAll(path), examplePreset());
     }
 
@@ -127,7 +129,7 @@ private Q_SLOTS:
         window->page().setGainEntry(6, -1);
         const QString path = tmp->filePath(QStringLiteral("names.vsk"));
         prompts.answers << path;
-        window->savePreset();
+        QCoro::waitFor(window->savePreset());
         const QList<QByteArray> lines = readAll(path).split('\n');
         QCOMPARE(lines[0], QByteArray("\r"));
         QCOMPARE(lines[1], QByteArray(" a, \"b\" \r"));
@@ -138,7 +140,7 @@ private Q_SLOTS:
     }
 
     void cancelWritesNothing() {
-        window->savePreset();
+        QCoro::waitFor(window->savePreset());
         QVERIFY(QDir(tmp->path()).isEmpty());
     }
 
@@ -147,7 +149,7 @@ private Q_SLOTS:
         writeAll(path, "old");
         SlotLease load(window->controller().presetSlot());
         prompts.answers << path;
-        window->savePreset();
+        QCoro::waitFor(window->savePreset());
         QCOMPARE(readAll(path), QByteArray("old"));
         QVERIFY(prompts.messages.isEmpty());
         QCOMPARE(window->page().lastNote(),
@@ -159,7 +161,7 @@ private Q_SLOTS:
         const QString path = tmp->filePath(QStringLiteral("folder.vsk"));
         QVERIFY(QDir(tmp->path()).mkdir(QStringLiteral("folder.vsk")));
         prompts.answers << path;
-        window->savePreset();
+        QCoro::waitFor(window->savePreset());
         QVERIFY(QFileInfo(path).isDir());
         QCOMPARE(prompts.messages.size(), 1);
         QVERIFY(prompts.messages[0].startsWith(QStringLiteral("Cannot save ") + path));
@@ -213,7 +215,7 @@ private Q_SLOTS:
             std::optional<OrdinaryUser> user;
             if (lockTheFolder)
                 user.emplace();
-            window->savePreset();
+            QCoro::waitFor(window->savePreset());
         }
         const QByteArray after = readAll(path);
         QProcess::execute(QStringLiteral("umount"), {mountPoint});
@@ -251,7 +253,7 @@ private Q_SLOTS:
         {
             const OrdinaryUser user;
             const test::FileSizeLimit limit(old.size() + sizeLimit);
-            window->savePreset();
+            QCoro::waitFor(window->savePreset());
         }
         QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteOwner);
         QCOMPARE(readAll(path), old);
@@ -291,7 +293,7 @@ private Q_SLOTS:
         prompts.answers << path;
         {
             const OrdinaryUser user;
-            window->savePreset();
+            QCoro::waitFor(window->savePreset());
         }
         QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteOwner);
         QCOMPARE(prompts.messages.size(), saved ? 0 : 1);

@@ -1,5 +1,6 @@
 #include "presets/preset_file.h"
 #include "presets/preset_reader.h"
+#include "presets/recall_pipeline.h"
 #include "presets/scene_list.h"
 #include "presets/scene_save.h"
 #include "support/scripted_panel.h"
@@ -27,6 +28,12 @@ PresetSetting setting(int routed) {
         s.names[static_cast<std::size_t>(n)] = QStringLiteral("Ch %1").arg(n + 1);
     s.crosspoints[static_cast<std::size_t>(routed)] = 1;
     return s;
+}
+
+// The operator's answer to "replace the scene?", noted as asked.
+QCoro::Task<bool> answerReplace(QStringList& asked, const bool& replace, QString name) {
+    asked << name;
+    co_return replace;
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -295,12 +302,10 @@ private Q_SLOTS:
         list.setFolder(dir->path());
         QStringList asked;
         bool replace = false;
-        const auto confirm = [&](const QString& name) {
-            asked << name;
-            return replace;
-        };
+        const auto confirm = [&](QString name) { return answerReplace(asked, replace, name); };
 
-        QVERIFY(SaveScene(panel, slot, list, QStringLiteral(" Verse 1.vsk "), confirm));
+        QVERIFY(
+            readyResult(SaveScene(panel, slot, list, QStringLiteral(" Verse 1.vsk "), confirm)));
         const QString path = dir->filePath("Verse 1.vsk");
         QString problem;
         const auto saved = readPresetFile(path, problem);
@@ -312,15 +317,15 @@ private Q_SLOTS:
         QCOMPARE(names(list), QStringList{"Verse 1"});
 
         panel.crosspoints[5] = 0;
-        QVERIFY(!SaveScene(panel, slot, list, QStringLiteral("Verse 1"), confirm));
+        QVERIFY(!readyResult(SaveScene(panel, slot, list, QStringLiteral("Verse 1"), confirm)));
         QCOMPARE(asked, QStringList{"Verse 1"});
         QCOMPARE(readPresetFile(path, problem)->crosspoints[5], 1); // kept
         replace = true;
-        QVERIFY(SaveScene(panel, slot, list, QStringLiteral("Verse 1"), confirm));
+        QVERIFY(readyResult(SaveScene(panel, slot, list, QStringLiteral("Verse 1"), confirm)));
         QCOMPARE(readPresetFile(path, problem)->crosspoints[5], 0);
 
         QVERIFY(panel.scriptedPrompts.messages.isEmpty());
-        QVERIFY(!SaveScene(panel, slot, list, QStringLiteral("../escape"), confirm));
+        QVERIFY(!readyResult(SaveScene(panel, slot, list, QStringLiteral("../escape"), confirm)));
         QCOMPARE(panel.scriptedPrompts.messages.size(), 1);
         QVERIFY(panel.scriptedPrompts.messages[0].startsWith(QStringLiteral("Cannot save")));
         QVERIFY(!QFile::exists(QDir(dir->path()).absoluteFilePath("../escape.vsk")));
@@ -341,15 +346,12 @@ private Q_SLOTS:
         PresetSlot slot;
         QStringList asked;
         bool replace = false;
-        const auto confirm = [&](const QString& name) {
-            asked << name;
-            return replace;
-        };
+        const auto confirm = [&](QString name) { return answerReplace(asked, replace, name); };
 
-        QVERIFY(!SaveScene(panel, slot, list, QStringLiteral("Intro"), confirm));
+        QVERIFY(!readyResult(SaveScene(panel, slot, list, QStringLiteral("Intro"), confirm)));
         QCOMPARE(asked, QStringList{"Intro"});
         replace = true;
-        QVERIFY(SaveScene(panel, slot, list, QStringLiteral("Intro"), confirm));
+        QVERIFY(readyResult(SaveScene(panel, slot, list, QStringLiteral("Intro"), confirm)));
         QString problem;
         QCOMPARE(readPresetFile(path, problem)->crosspoints[5], 0);
         list.rescan();

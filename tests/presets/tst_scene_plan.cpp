@@ -36,7 +36,8 @@ void writeFiles(const QTemporaryDir& dir, const QString& files) {
 }
 
 // "Stage<a.vsk | FOH: no preset for it | bad.vsk: fails the check", with a
-// check's own words left out.
+// check's own words left out; a device a preset was meant for but cannot
+// be used is "FOH: meant, ...".
 QString describe(const std::vector<SceneDevice>& devices, const ScenePlan& plan) {
     const auto name = [&](int d) { return devices[static_cast<std::size_t>(d)].name; };
     const auto shortly = [](QString why) {
@@ -47,7 +48,8 @@ QString describe(const std::vector<SceneDevice>& devices, const ScenePlan& plan)
     for (const ScenePlan::Recall& r : plan.recalls)
         out << name(r.device) + u'<' + QFileInfo(r.path).fileName() + u'@' + r.setting.host;
     for (const ScenePlan::Skipped& s : plan.skipped)
-        out << name(s.device) + QStringLiteral(": ") + shortly(s.why);
+        out << name(s.device) + (s.claimed ? QStringLiteral(": meant, ") : QStringLiteral(": ")) +
+                   shortly(s.why);
     for (const ScenePlan::SetAside& a : plan.setAside)
         out << QFileInfo(a.path).fileName() + QStringLiteral(": ") + shortly(a.why);
     return out.join(QStringLiteral(" | "));
@@ -78,10 +80,12 @@ private Q_SLOTS:
             "Stage<Stage.vsk@127.0.0.5 | FOH: no preset for it");
         row("address ignoring case", "Stage=Rack.local,FOH=127.0.0.6", "s.vsk@rack.LOCAL", "",
             "Stage<s.vsk@rack.LOCAL | FOH: no preset for it");
+        row("address spelt otherwise", Two, "a.vsk@127.0.0.06;b.vsk@127.5", "",
+            "Stage<b.vsk@127.5 | FOH<a.vsk@127.0.0.06");
         row("name inside a word", Two, "Backstage.vsk@127.0.0.9", "",
             "Stage: no preset for it | FOH: no preset for it | Backstage.vsk: matches no device");
         row("two claim one", Two, "Stage.vsk@127.0.0.9;a.vsk@127.0.0.5;b.vsk@127.0.0.6", "",
-            "FOH<b.vsk@127.0.0.6 | Stage: 2 presets claim it: Stage.vsk, a.vsk");
+            "FOH<b.vsk@127.0.0.6 | Stage: meant, 2 presets claim it: Stage.vsk, a.vsk");
         row("address of one, name of the other", Two, "FOH.vsk@127.0.0.5", "",
             "Stage: no preset for it | FOH: no preset for it | "
             "FOH.vsk: matches more than one device: Stage, FOH");
@@ -89,7 +93,7 @@ private Q_SLOTS:
             "Stage: no preset for it | FOH: no preset for it | "
             "Stage and FOH.vsk: matches more than one device: Stage, FOH");
         row("named but no preset", Two, "FOH.vsk!;b.vsk@127.0.0.5", "",
-            "Stage<b.vsk@127.0.0.5 | FOH: its preset FOH.vsk fails the check | "
+            "Stage<b.vsk@127.0.0.5 | FOH: meant, its preset FOH.vsk fails the check | "
             "FOH.vsk: fails the check");
         row("unnamed and no preset", Two, "x.vsk!", "",
             "Stage: no preset for it | FOH: no preset for it | x.vsk: fails the check");
@@ -134,8 +138,9 @@ private Q_SLOTS:
                               PresetSetting{});
         const auto list = devicesOf(Two);
         const QString plan = describe(list, planScene(list, dir.path()));
-        QVERIFY2(plan.contains(QLatin1String("Stage: its preset Stage.vsk cannot be read: ")),
-                 qPrintable(plan));
+        QVERIFY2(
+            plan.contains(QLatin1String("Stage: meant, its preset Stage.vsk cannot be read: ")),
+            qPrintable(plan));
         QVERIFY(plan.contains(QLatin1String("Stage.vsk: cannot be read: ")));
         QVERIFY(plan.contains(QLatin1String("FOH: no preset for it")));
         QCOMPARE(plan.count(QLatin1String(": matches no device")), ScenePresetLimit - 1);

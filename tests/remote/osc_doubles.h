@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace veskar::test {
 
 using namespace veskar::remote;
@@ -76,6 +78,8 @@ public:
     QStringList refusals;
     QStringList ended;
     int counted = 0;
+    int subscriptionLines = 0;        // subscribed, unsubscribed or ended, one line each
+    int subscriptionLinesCounted = 0; // and those only counted
 
     bool acceptsChanges() const override { return accepts; }
     bool busy() const override { return isBusy; }
@@ -87,20 +91,29 @@ public:
         done << QStringLiteral("gain %1 entry %2").arg(selector).arg(entry);
     }
     void refresh(const std::string&) override { done << QStringLiteral("refresh"); }
-    std::string undo(const std::string&) override {
-        if (undoAnswer.empty())
+    std::string undo(const std::string&, LaterAnswer later) override {
+        if (undoAnswer.empty()) {
             done << QStringLiteral("undo");
+            later_ = std::move(later);
+        }
         return undoAnswer;
     }
-    std::string scene(const RemoteCommand& c, const std::string&) override {
-        if (sceneAnswer.empty())
+    std::string scene(const RemoteCommand& c, const std::string&, LaterAnswer later) override {
+        if (sceneAnswer.empty()) {
             done << describeKind(c);
+            later_ = std::move(later);
+        }
         return sceneAnswer;
+    }
+    // The procedure last started ends, refused with `why`.
+    void endsRefused(const std::string& why) {
+        if (later_)
+            std::exchange(later_, {})(why);
     }
     void refused(const std::string&, const std::string& address, const std::string& why) override {
         refusals << QString::fromStdString(address + " " + why);
     }
-    void subscribed(const std::string&, bool) override {}
+    void subscribed(const std::string&, bool) override { ++subscriptionLines; }
     std::optional<MatrixSetting> state() const override { return setting; }
     std::string selectedScene() const override { return selected; }
     bool holds(const RemoteCommand& c) const override {
@@ -111,7 +124,14 @@ public:
     void refusalsCounted(const std::string&, int count) override { counted += count; }
     void subscriptionEnded(const std::string& sender, const std::string& why) override {
         ended << QString::fromStdString(sender + " " + why);
+        ++subscriptionLines;
     }
+    void subscriptionsCounted(const std::string&, int count) override {
+        subscriptionLinesCounted += count;
+    }
+
+private:
+    LaterAnswer later_;
 };
 
 using Controller = OscController;

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <memory>
+
 using namespace veskar;
 using namespace veskar::remote;
 using namespace veskar::test;
@@ -254,6 +256,190 @@ private Q_SLOTS:
         QVERIFY(changeFeedback(after, after).empty());
     }
 
+    // An undo or a scene starts its procedure and returns; a refusal found
+    // once it has waited goes back to the sender then, logged as any refusal.
+    // One done, or one that ends after remote control stopped, answers nothing.
+    void laterAnswersGoBackToTheSender_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("ending"); // the refusal it ends with, or empty
+        QTest::addColumn<bool>("stopped");   // remote control stopped and started meanwhile
+        QTest::newRow("nothing to undo after the wait") << "/veskar24/undo"
+                                                        << ""
+                                                        << "nothing to undo" << false;
+        QTest::newRow("go did not finish") << "/veskar24/scene/go"
+                                           << ""
+                                           << "scene not recalled" << false;
+        QTest::newRow("recall did not finish") << "/veskar24/scene/recall"
+                                               << "s:Act_2"
+                                               << "scene not recalled" << false;
+        QTest::newRow("undo done") << "/veskar24/undo"
+                                   << ""
+                                   << "" << false;
+        QTest::newRow("remote control stopped meanwhile") << "/veskar24/undo"
+                                                          << ""
+                                                          << "nothing to undo" << true;
+    }
+    void laterAnswersGoBackToTheSender() {
+        QFETCH(QString, address);
+        QFETCH(QString, args);
+        QFETCH(QString, ending);
+        QFETCH(bool, stopped);
+        RecordingTarget target;
+        RemoteControl control(target);
+        QCOMPARE(control.start(RemoteControl::ThisComputer, 0), std::string());
+        Controller sender;
+        deliver(control, {address.toStdString(), arguments(args)}, sender.endpoint());
+        QCOMPARE(target.done.size(), 1);
+        // Loopback delivers within the send: nothing was answered yet.
+        QVERIFY(sender.received().empty());
+        QVERIFY(target.refusals.isEmpty());
+        if (stopped) {
+            control.stop();
+            QCOMPARE(control.start(RemoteControl::ThisComputer, 0), std::string());
+        }
+        target.endsRefused(ending.toStdString());
+        const bool told = !ending.isEmpty() && !stopped;
+        QCOMPARE(sender.received(), told ? std::vector<OscMessage>{errorReply(address.toStdString(),
+                                                                              ending.toStdString())}
+                                         : std::vector<OscMessage>{});
+        QCOMPARE(target.refusals, told ? QStringList{address + u' ' + ending} : QStringList{});
+    }
+
+    // Senders that subscribe and unsubscribe as fast as they can cost work
+    // in proportion to what they send, not to what they sent before: each
+    // is given the whole state once a second at most, and one that comes
+    // back within the second hears it when the second is over.
+    void subscribeFloodIsBounded_data() {
+        QTest::addColumn<int>("pairs");
+        QTest::newRow("1 pair each") << 1;
+        QTest::newRow("30 pairs each") << 30;
+        QTest::newRow("300 pairs each") << 300;
+    }
+    void subscribeFloodIsBounded() {
+        QFETCH(int, pairs);
+        RecordingTarget target;
+        target.setting = MatrixSetting{};
+        target.setting->gains.fill(NeutralGainEntry);
+        for (int output = 1; output <= ChannelsPerSide; ++output)
+            target.setting->crosspoints[static_cast<std::size_t>(crosspointIndex(1, output))] = 1;
+        target.selected = "Act 2";
+        const std::size_t stateSize = 1 + ChannelsPerSide + GainCount + 1;
+        RemoteControl control(target);
+        std::int64_t clock = 0;
+        control.setClock([&clock] { return clock; });
+        QCOMPARE(control.start(RemoteControl::ThisComputer, 0), std::string());
+        std::vector<std::unique_ptr<Controller>> senders;
+        for (std::size_t n = 0; n < RemoteControl::SubscriberLimit; ++n)
+            senders.push_back(std::make_unique<Controller>());
+        const OscMessage subscribe{"/veskar24/subscribe", {}};
+        const OscMessage unsubscribe{"/veskar24/unsubscribe", {}};
+        // A pair from every sender each 10 ms.
+        for (int m = 0; m < pairs; ++m) {
+            if (m > 0)
+                clock += 10;
+            for (const auto& sender : senders) {
+                deliver(control, subscribe, sender->endpoint());
+                deliver(control, unsubscribe, sender->endpoint());
+            }
+        }
+        const RemoteControl::Counts& counts = control.counts();
+        const std::uint64_t perSecond = senders.size();
+        QVERIFY2(counts.states <= perSecond * static_cast<std::uint64_t>(clock / 1000 + 1),
+                 qPrintable(QString::number(counts.states)));
+        // Nothing but those states, and nothing waits for an endpoint gone.
+        QCOMPARE(counts.sent + counts.queued, counts.states * stateSize);
+        QVERIFY(control.subscribers().empty());
+
+        // Subscribing again within a second of its state, each is told it
+        // once that second is over, as it is then, and once only.
+        for (const auto& sender : senders) {
+            sender->forget();
+            deliver(control, subscribe, sender->endpoint());
+        }
+        QCOMPARE(control.subscribers().size(), senders.size());
+        const std::uint64_t told = counts.states;
+        QTest::qWait(60);
+        QCOMPARE(counts.states, told);
+        for (const auto& sender : senders)
+            QVERIFY(sender->heard().empty());
+        clock += RemoteControl::StateInterval.count();
+        for (const auto& sender : senders) {
+            QTRY_COMPARE(sender->heard().size(), stateSize);
+            QCOMPARE(sender->heard().front(), connectedFeedback(true));
+            QCOMPARE(sender->heard().back(), selectedFeedback("Act 2"));
+        }
+        QCOMPARE(counts.states, told + senders.size());
+        QTest::qWait(60);
+        for (const auto& sender : senders)
+            QCOMPARE(sender->heard().size(), stateSize);
+    }
+
+    // A sender that subscribes, unsubscribes and subscribes again, for its
+    // own port or another of its computer's, is given the whole state once a
+    // second at most; what it asked for sooner comes when the second is over.
+    void theStateGoesToASenderOnceASecond() {
+        RecordingTarget target;
+        target.setting = MatrixSetting{};
+        target.setting->gains.fill(NeutralGainEntry);
+        const std::size_t stateSize = 1 + GainCount;
+        RemoteControl control(target);
+        std::int64_t clock = 0;
+        control.setClock([&clock] { return clock; });
+        QCOMPARE(control.start(RemoteControl::ThisComputer, 0), std::string());
+        Controller sender;
+        Controller elsewhere; // another port of the sender's computer
+        const OscMessage forElsewhere{"/veskar24/subscribe",
+                                      {OscArgument::integer(elsewhere.endpoint().port)}};
+        deliver(control, {"/veskar24/subscribe", {}}, sender.endpoint());
+        QTRY_COMPARE(sender.heard().size(), stateSize);
+        deliver(control, {"/veskar24/unsubscribe", {}}, sender.endpoint());
+        deliver(control, forElsewhere, sender.endpoint());
+        deliver(control,
+                {"/veskar24/unsubscribe", {OscArgument::integer(elsewhere.endpoint().port)}},
+                sender.endpoint());
+        deliver(control, forElsewhere, sender.endpoint());
+        QTest::qWait(60);
+        QVERIFY(elsewhere.heard().empty());
+        QCOMPARE(control.counts().states, std::uint64_t{1});
+        clock += RemoteControl::StateInterval.count();
+        QTRY_COMPARE(elsewhere.heard().size(), stateSize);
+        QCOMPARE(control.counts().states, std::uint64_t{2});
+        QCOMPARE(sender.heard().size(), stateSize);
+    }
+
+    // Senders subscribing and unsubscribing as fast as they can write no
+    // more lines to the log than refusals do: a few a second each, 50 in all;
+    // the rest are counted, and refusals keep a budget of their own.
+    void subscriptionLinesAreLimited() {
+        RecordingTarget target;
+        RemoteControl control(target);
+        std::int64_t clock = 0;
+        control.setClock([&clock] { return clock; });
+        QCOMPARE(control.start(RemoteControl::ThisComputer, 0), std::string());
+        std::vector<std::unique_ptr<Controller>> senders;
+        for (std::size_t n = 0; n < RemoteControl::SubscriberLimit; ++n)
+            senders.push_back(std::make_unique<Controller>());
+        constexpr int Seconds = 3;
+        constexpr int PairsPerSecond = 100;
+        for (int m = 0; m < Seconds * PairsPerSecond; ++m) {
+            if (m > 0)
+                clock += 1000 / PairsPerSecond;
+            for (const auto& sender : senders) {
+                deliver(control, {"/veskar24/subscribe", {}}, sender->endpoint());
+                deliver(control, {"/veskar24/unsubscribe", {}}, sender->endpoint());
+            }
+        }
+        const int sent = 2 * Seconds * PairsPerSecond * static_cast<int>(senders.size());
+        QVERIFY2(target.subscriptionLines <= AnswerLimit::InAll * (Seconds + 1),
+                 qPrintable(QString::number(target.subscriptionLines)));
+        QVERIFY(target.subscriptionLines >= AnswerLimit::InAll);
+        deliver(control, {"/veskar24/mute", {}}, senders.front()->endpoint());
+        QCOMPARE(target.refusals, QStringList{"/veskar24/mute unknown address"});
+        control.stop(); // tells what it counted
+        QCOMPARE(target.subscriptionLines + target.subscriptionLinesCounted, sent);
+    }
+
     // Subscribers hear the feedback, up to the limit; one subscription each,
     // however often it is asked for.
     void subscribersAreBounded() {
@@ -317,7 +503,7 @@ private Q_SLOTS:
         QCOMPARE(targetA.refusals.size(), 1);
         for (const char* reply : {"/veskar24/error", "/veskar24/connected", "/veskar24/scene",
                                   "/veskar24/scene/selected", "/veskar24/Stage/connected",
-                                  "/veskar24/Front House/connected"}) {
+                                  "/veskar24/Front House/connected", "/veskar24/Stage/scene"}) {
             Controller controller;
             controller.send(a.port(), {reply, {OscArgument::string("x")}});
             controller.send(a.port(), {reply, {}});

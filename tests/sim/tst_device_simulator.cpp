@@ -76,6 +76,24 @@ private Q_SLOTS:
         QCOMPARE(device->received(), (QStringList{"ackon", "D 1>D 1On", "status"}));
     }
 
+    // A stuck crosspoint is answered "OK" like any other and stays as it was,
+    // whatever the command ("All Off" too); its neighbours switch.
+    void aStuckCrosspointIsAnsweredAndStays() {
+        Faults stuck;
+        stuck.stuckCrosspoints = {24, 25}; // D1 and D2 to output D2
+        const auto device = startDevice(stuck);
+        device->state().crosspoints[25] = true;
+        Client client(device->port());
+        QVERIFY(client.connected());
+        client.send("D 1>D 2On\r\nD 3>D 2On\r\nAll Off\r\n");
+        QTRY_COMPARE(client.all(), QByteArray("OK\r\nOK\r\nOK\r\n"));
+        QVERIFY(!device->state().crosspoints[24]);
+        QVERIFY(device->state().crosspoints[25]);
+        QVERIFY(!device->state().crosspoints[26]);
+        client.send("D 3>D 2On\r\n");
+        QTRY_VERIFY(device->state().crosspoints[26]);
+    }
+
     void malformedAndOverlongLinesAreNotAnswered() {
         const auto device = startDevice();
         Client client(device->port());
@@ -103,6 +121,9 @@ private Q_SLOTS:
         QTest::newRow("single bytes")
             << bytes << QByteArrayList{"O", "K", "\r", "\n", "O", "K", "\r", "\n"} << 6;
         QTest::newRow("paired") << paired << QByteArrayList{"OK\r\nOK\r\n"} << 1;
+        Faults silent;
+        silent.silentFromCommand = 2;
+        QTest::newRow("silent from the second") << silent << QByteArrayList{"OK\r\n"} << 1;
     }
     void faults() {
         QFETCH(Faults, faults);
@@ -190,6 +211,87 @@ private Q_SLOTS:
         QVERIFY(client.connected());
         client.send("status\r\n");
         QTRY_COMPARE(client.all(), QByteArray("junk>OK\r\n"));
+    }
+
+    // A restart closes every link itself, the idle one and the one owed a
+    // report, refuses connections while away and comes back on the same
+    // port as it starts: fresh state, nothing owed from before.
+    void restartClosesEveryLinkAndComesBackFresh() {
+        Faults faults;
+        faults.reportDelayMs = 150;
+        const auto device = startDevice(faults);
+        const quint16 port = device->port();
+        QSignalSpy restarted(device.get(), &DeviceSimulator::restarted);
+        Client idle(port);
+        Client busy(port);
+        QVERIFY(idle.connected() && busy.connected());
+        idle.send("D 1>D 2On\r\n");
+        QTRY_COMPARE(idle.all(), QByteArray("OK\r\n"));
+        const QByteArray fresh = QByteArray::fromStdString(DeviceState().statusReport());
+        QVERIFY(QByteArray::fromStdString(device->state().statusReport()) != fresh);
+        busy.send("status\r\n");
+        QTRY_COMPARE(device->received().size(), 2);
+        QList<QAbstractSocket::SocketError> errors;
+        for (Client* client : {&idle, &busy})
+            QObject::connect(&client->socket, &QTcpSocket::errorOccurred, &client->socket,
+                             [&errors](QAbstractSocket::SocketError error) { errors << error; });
+
+        device->restart(400);
+        QVERIFY(device->restarting());
+        QTRY_COMPARE(idle.socket.state(), QAbstractSocket::UnconnectedState);
+        QTRY_COMPARE(busy.socket.state(), QAbstractSocket::UnconnectedState);
+        // The device's own close, read as the end of the stream.
+        QCOMPARE(errors,
+                 (QList<QAbstractSocket::SocketError>{QAbstractSocket::RemoteHostClosedError,
+                                                      QAbstractSocket::RemoteHostClosedError}));
+        Client early(port);
+        QTRY_COMPARE(early.socket.error(), QAbstractSocket::ConnectionRefusedError);
+        QCOMPARE(restarted.size(), 0);
+
+        QTRY_COMPARE(restarted.size(), 1);
+        QVERIFY(!device->restarting());
+        QCOMPARE(device->port(), port);
+        QCOMPARE(busy.all(), QByteArray()); // the report owed went with the link
+        Client after(port);
+        QVERIFY(after.connected());
+        after.send("status\r\n");
+        QTRY_COMPARE(after.all(), fresh);
+        QCOMPARE(device->received(), (QStringList{"D 1>D 2On", "status", "status"}));
+        QCOMPARE(device->openConnections(), 1);
+    }
+
+    // Its own close of an idle link: the panel reads the end of the stream,
+    // and the device, still up, takes the next connection at once.
+    void closesItsLinksAndStaysUp() {
+        const auto device = startDevice();
+        Client idle(device->port());
+        QVERIFY(idle.connected());
+        device->closeConnections();
+        QTRY_COMPARE(idle.socket.state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(idle.socket.error(), QAbstractSocket::RemoteHostClosedError);
+        Client next(device->port());
+        QVERIFY(next.connected());
+        next.send("ackon\r\n");
+        QTRY_COMPARE(next.all(), QByteArray("OK\r\n"));
+    }
+
+    // With its fault set it restarts by itself, again and again.
+    void restartsByItselfAfterItsFault() {
+        Faults faults;
+        faults.restartAfterMs = 150;
+        faults.restartDownMs = 100;
+        const auto device = startDevice(faults);
+        QSignalSpy restarted(device.get(), &DeviceSimulator::restarted);
+        Client client(device->port());
+        QVERIFY(client.connected());
+        QTRY_COMPARE(client.socket.state(), QAbstractSocket::UnconnectedState);
+        QTRY_COMPARE(restarted.size(), 2);
+        Client again(device->port());
+        QVERIFY(again.connected());
+        device->stop(); // no restart after a switch-off
+        veskar::test::expectQuiet(400);
+        QCOMPARE(restarted.size(), 2);
+        QVERIFY(!device->restarting());
     }
 
     void acceptsOnlyAfterItsDelay() {

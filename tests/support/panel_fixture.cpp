@@ -15,7 +15,7 @@ QList<QWidget*> expectedTabOrder(VESKAR24form& w) {
         expected << w.page().controls().gain(c);
     for (int r = ChannelsPerSide; r < NameCount; ++r)
         expected << w.page().controls().name(r) << w.page().controls().gain(r);
-    expected << w.page().controls().box(0);
+    expected << w.page().controls().grid();
     return expected;
 }
 
@@ -31,12 +31,20 @@ PanelFixture::PanelFixture(const sim::Faults& faults, const LinkTimings& timings
 void PanelFixture::reopenWindow() {
     window.reset();
     window = std::make_unique<VESKAR24form>(prompts);
-    window->controller().link().setTimings(timings);
+    // Every device's: a restart may show another page than the first.
+    for (int n = 0; n < window->deviceCount(); ++n)
+        window->controller(n).link().setTimings(timings);
 }
 
 void PanelFixture::aimAtSimulator() {
     window->page().txtHost->setText(QStringLiteral("127.0.0.1"));
     window->page().txtPort->setText(QString::number(device.port()));
+}
+
+bool PanelFixture::pressConnectAndWait(int timeoutMs) {
+    window->page().cmdConnect->click();
+    const DeviceLink& link = window->controller().link();
+    return QTest::qWaitFor([&link] { return !link.connecting(); }, timeoutMs);
 }
 
 bool PanelFixture::connectAndLoad() {

@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "sim/device_simulator.h"
+#include "support/grid_cells.h"
 #include "support/quiet.h"
 #include "support/scripted_prompts.h"
 
@@ -33,12 +34,15 @@ public:
     explicit PanelFixture(const sim::Faults& faults = {},
                           const LinkTimings& timings = ShortTimings);
 
-    // A new window in place of the old one (a restart), on the same waits,
-    // with the address it starts with.
+    // A new window in place of the old one (a restart), every device on the
+    // same waits, each page with the address it starts with.
     void reopenWindow();
 
     // Points the window at the simulator, never at the default address.
     void aimAtSimulator();
+    // Presses Connect on the page shown and waits until its connect sequence
+    // has ended, connected or not (Connect returns at once).
+    bool pressConnectAndWait(int timeoutMs = 5000);
     // Presses Connect and waits until the first report is on the window.
     bool connectAndLoad();
     // The same with a device of the caller's own on 127.0.0.1 (a benchmark's

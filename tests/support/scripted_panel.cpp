@@ -65,12 +65,12 @@ bool ScriptedChannel::send(std::string_view command) {
     return true;
 }
 
-bool ScriptedChannel::ReportWait() {
+QCoro::Task<bool> ScriptedChannel::ReportWait() {
     if (!send(StatusCommand))
-        return true;
+        co_return true;
     if (m_panel)
         applyStatusReport(*m_panel, ParseStatusReport(device.statusReport()));
-    return true;
+    co_return true;
 }
 
 } // namespace veskar::test

@@ -62,19 +62,21 @@ private:
 };
 
 // The link to a device held in memory that answers every command at once,
-// records what it received (without line ends) and reports its state.
+// records what it received (without line ends) and reports its state. Its
+// waits are over when they begin, so a procedure on it has ended when the
+// call returns (readyResult() takes what it returned).
 class ScriptedChannel : public DeviceChannel {
 public:
     bool isConnected() const override { return connected; }
     bool send(std::string_view command) override;
     void startWatchdog() override {}
-    bool AckWait() override { return true; }
-    bool Pause(double seconds) override {
+    QCoro::Task<bool> AckWait() override { co_return true; }
+    QCoro::Task<bool> Pause(double seconds) override {
         paused += seconds;
-        return true;
+        co_return true;
     }
     // Asks the device and puts its report on the panel, as the link does.
-    bool ReportWait() override;
+    QCoro::Task<bool> ReportWait() override;
 
     void attach(Panel& panel) { m_panel = &panel; }
 

@@ -8,14 +8,14 @@ void ScriptedPrompts::message(const QString& text) {
         onMessage(text);
 }
 
-std::optional<QString> ScriptedPrompts::openFile(const FileDialogRequest& request) {
+QCoro::Task<std::optional<QString>> ScriptedPrompts::openFile(FileDialogRequest request) {
     requests.append(request);
-    return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+    co_return answers.isEmpty() ? std::nullopt : answers.takeFirst();
 }
 
-std::optional<QString> ScriptedPrompts::saveFile(const FileDialogRequest& request) {
+QCoro::Task<std::optional<QString>> ScriptedPrompts::saveFile(FileDialogRequest request) {
     requests.append(request);
-    return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+    co_return answers.isEmpty() ? std::nullopt : answers.takeFirst();
 }
 
 } // namespace veskar::test

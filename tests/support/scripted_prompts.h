@@ -15,8 +15,10 @@ class ScriptedPrompts : public Prompts {
 public:
     void message(const QString& text) override;
     void withdraw(const QString& text) override { withdrawn << text; }
-    std::optional<QString> openFile(const FileDialogRequest& request) override;
-    std::optional<QString> saveFile(const FileDialogRequest& request) override;
+    // Answer at once, as a ready task: the procedure goes on without a turn
+    // of the event loop.
+    QCoro::Task<std::optional<QString>> openFile(FileDialogRequest request) override;
+    QCoro::Task<std::optional<QString>> saveFile(FileDialogRequest request) override;
 
     QStringList messages;
     // The texts withdrawn, in order, whether or not a box was open.
@@ -24,7 +26,8 @@ public:
     QList<FileDialogRequest> requests;
     // Answers in order; an empty queue means the operator cancels.
     QList<std::optional<QString>> answers;
-    // Runs inside a message, where the real box would run its own event loop.
+    // Runs as a message is told, before the call returns: where a test acts
+    // while the real box would be open.
     std::function<void(const QString&)> onMessage;
 };
 
