@@ -27,6 +27,22 @@ if(VESKAR_FUZZ)
   target_link_options(veskar_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Every test program links the libraries it drives. Linked statically, each
+# carries its own copy of them: about 50 MB a program in the sanitizer build,
+# gigabytes in all. Shared, they are on disk once. The plain build, which the
+# package is made from, keeps them static.
+option(VESKAR_SHARED_LIBS "Build the project's own libraries shared" OFF)
+function(veskar_add_library name)
+  if(VESKAR_SHARED_LIBS)
+    add_library(${name} SHARED ${ARGN})
+    # No export define: the objects compile as they would for a static
+    # library, so a compiler cache serves both.
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
+  else()
+    add_library(${name} STATIC ${ARGN})
+  endif()
+endfunction()
+
 # lld links the tests' many executables in a fraction of the time the default
 # linker takes; where it is not installed, the default linker does.
 include(CheckLinkerFlag)
