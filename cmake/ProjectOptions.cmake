@@ -51,6 +51,14 @@ if(VESKAR_HAVE_LLD)
   target_link_options(veskar_options INTERFACE -fuse-ld=lld)
 endif()
 
+# Debug information is most of a test program's size: compressed, the plain
+# build takes half the disk. Debuggers and the sanitizers' symbolizer read it.
+check_linker_flag(CXX -Wl,--compress-debug-sections=zlib VESKAR_HAVE_ZLIB_DEBUG)
+if(VESKAR_HAVE_ZLIB_DEBUG)
+  target_compile_options(veskar_options INTERFACE -gz)
+  target_link_options(veskar_options INTERFACE -Wl,--compress-debug-sections=zlib)
+endif()
+
 # The tests' own files: the libraries they drive keep the build's flags, but
 # test code needs no optimiser (so no fortify either) and only line tables
 # for a backtrace, which halves its compile. The benchmarks' Release build
