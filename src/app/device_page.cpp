@@ -91,8 +91,21 @@ void DevicePage::setReceivedText(const QString& text) {
     queueTextSync();
 }
 
+void DevicePage::setShown(bool shown) {
+    m_shown = shown;
+    if (!Text1)
+        return; // not built yet
+    if (shown) {
+        syncTextBoxes();
+    } else {
+        m_textSync.stop();
+        Text1->clear();
+        Text2->clear();
+    }
+}
+
 void DevicePage::queueTextSync() {
-    if (!m_textSync.isActive())
+    if (m_shown && !m_textSync.isActive())
         m_textSync.start();
 }
 

@@ -82,7 +82,9 @@ public:
     // A remote command's boxes are notes: nobody sits at the panel for it,
     // nor at a page the window does not show.
     Prompts& prompts() override;
-    void setShown(bool shown) { m_shown = shown; }
+    // A page out of view keeps its texts but not the boxes' layouts of them,
+    // tens of kilobytes a device.
+    void setShown(bool shown);
     ProgramVariables& variables() override { return m_vars; }
     QString programFolder() const override;
     const ProtectedOutputs& protectedOutputs() const override;

@@ -137,6 +137,13 @@ private Q_SLOTS:
         QVERIFY(w.controller(1).canUndo()); // Stage's step is still there
         QCOMPARE(stage->received(), QStringList{"D 12>A 3On"});
 
+        // A page out of view keeps what it last sent, and its box shows it
+        // again when the page is back.
+        QVERIFY(!w.page(1).sentText().isEmpty());
+        QCOMPARE(w.page(1).Text1->text(), QString());
+        w.showDevice(1);
+        QCOMPARE(w.page(1).Text1->text(), w.page(1).sentText().right(1024));
+
         const auto kept = PanelSettings().devices().devices;
         QCOMPARE(kept.size(), std::size_t{2});
         QCOMPARE(kept[0].name, QStringLiteral("FOH"));
