@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 namespace veskar {
 
@@ -60,6 +61,11 @@ QIcon programIcon() {
 }
 
 QPixmap logoPicture() {
+    // Every page shows it: one copy, shared.
+    const QString key = QStringLiteral("veskar24-logo");
+    QPixmap kept;
+    if (QPixmapCache::find(key, &kept))
+        return kept;
     QImage image(90, 42, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -75,7 +81,10 @@ QPixmap logoPicture() {
     p.setBrush(QColor(220, 60, 40));
     for (const auto& [x, y] : {std::pair{0, 0}, {2, 1}, {4, 2}, {5, 0}, {1, 2}})
         p.drawEllipse(QPointF(8 + 14 * x, 10 + 11 * y), 3.5, 3.5);
-    return QPixmap::fromImage(image);
+    p.end();
+    kept = QPixmap::fromImage(image);
+    QPixmapCache::insert(key, kept);
+    return kept;
 }
 
 } // namespace veskar
