@@ -5,6 +5,7 @@
 #include "app/crosspoint_grid.h"
 #include "app/gain_list.h"
 #include "app/layout_geometry.h"
+#include "app/leader_lines.h"
 #include "app/pending_look.h"
 #include "app/program_art.h"
 #include "control/device_controller.h"
@@ -75,8 +76,10 @@ void DevicePage::buildMatrix() {
     Label8 = makeLabel(this, "Label8", QStringLiteral("Outputs"), twipRect(150, 2100, 945, 375),
                        13.5, Qt::AlignHCenter);
 
+    std::vector<QRect> leaders;
     for (int c = 0; c < ChannelsPerSide; ++c)
-        makeLine(this, "LeaderLine", layout::leaderLineRect(c));
+        leaders.push_back(layout::leaderLineRect(c));
+    new LeaderLines(leaders, this);
 
     m_controls.buildNames(this);
 
