@@ -5,6 +5,7 @@
 #include "presets/preset_file.h"
 #include "presets/undo_history.h"
 #include "protocol/commands.h"
+#include "support/other_controller.h"
 #include "support/panel_fixture.h"
 
 #include <QAction>
@@ -13,26 +14,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QSettings>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace veskar;
 using test::PanelFixture;
+using test::sendElsewhere;
 
 namespace {
-
-// Another controller on the same device: sends one line and waits for its "OK".
-bool sendElsewhere(quint16 port, const std::string& command) {
-    QTcpSocket other;
-    other.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
-    if (!other.waitForConnected(2000))
-        return false;
-    other.write(command.data(), static_cast<qint64>(command.size()));
-    if (!QTest::qWaitFor([&] { return other.bytesAvailable() >= 4; }, 2000))
-        return false;
-    return other.readAll().startsWith("OK");
-}
 
 bool logHas(VESKAR24form& window, const QString& text) {
     for (const QString& line : window.eventLog().lines())

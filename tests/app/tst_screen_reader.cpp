@@ -4,18 +4,19 @@
 #include "app/panel_accessibility.h"
 #include "protocol/channels.h"
 #include "protocol/commands.h"
+#include "support/other_controller.h"
 #include "support/panel_fixture.h"
 
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <vector>
 
 using namespace veskar;
 using test::PanelFixture;
+using test::sendElsewhere;
 
 namespace {
 
@@ -73,18 +74,6 @@ QString spokenValue(QComboBox* list) {
     const QString asText = face->text(QAccessible::Value);
     const QString asValue = face->valueInterface()->currentValue().toString();
     return asText == asValue ? asText : asText + QStringLiteral(" / ") + asValue;
-}
-
-// Another controller on the same device: sends one line and waits for its "OK".
-bool sendElsewhere(quint16 port, const std::string& command) {
-    QTcpSocket other;
-    other.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
-    if (!other.waitForConnected(2000))
-        return false;
-    other.write(command.data(), static_cast<qint64>(command.size()));
-    if (!QTest::qWaitFor([&] { return other.bytesAvailable() >= 4; }, 2000))
-        return false;
-    return other.readAll().startsWith("OK");
 }
 
 enum class Change {
