@@ -49,7 +49,9 @@ start_xvfb() { # size -> xvfb_display, xvfb_pid: an Xvfb of that size, on a disp
   for ((n = 20; n < 300; n++)); do
     [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
     # The server must not inherit the pick's lock, or it holds it while it runs.
-    Xvfb ":$n" -screen 0 "${1}x24" -nolisten tcp >/dev/null 2>&1 {lock_fd}>&- &
+    # Without -noreset it resets as its last client leaves, and a panel
+    # started just then is refused the display.
+    Xvfb ":$n" -screen 0 "${1}x24" -nolisten tcp -noreset >/dev/null 2>&1 {lock_fd}>&- &
     xvfb_pid=$!
     pids+=("$xvfb_pid")
     wait_for 10 server_settled "$n" "$xvfb_pid" || true
