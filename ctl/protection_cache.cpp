@@ -80,9 +80,10 @@ ProtectionStore::Read ProtectionCache::load(const DeviceIdentity& device,
     const Stamp folder = stampOf(m_folderPath);
     const Stamp kept = stampOf(m_filePath);
     const ProtectionStore::Read read = m_store.load(device, false, formerName);
-    // Only a folder and a plain file (or none) are known by their stamps:
-    // a link's target may change where neither shows it.
-    m_kept = folder.exists && S_ISDIR(folder.mode) && (!kept.exists || S_ISREG(kept.mode)) &&
+    // Only a folder (or none yet) and a plain file (or none) are known by
+    // their stamps: a link's target may change where neither shows it. With
+    // no folder nothing is protected until one is made, which its stamp tells.
+    m_kept = (!folder.exists || S_ISDIR(folder.mode)) && (!kept.exists || S_ISREG(kept.mode)) &&
              settled(folder, now) && settled(kept, now);
     m_folder = folder;
     m_file = kept;

@@ -578,14 +578,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("folder"); // the protections' folder is there before
         const QByteArray a3 = "VESKAR24 protected outputs\n19\n";
-        QTest::newRow("written whole") << a3 << "whole" << 5 << "line 2: Output A4 is protected";
+        QTest::newRow("written whole")
+            << a3 << "whole" << 5 << "line 2: Output A4 is protected" << true;
         QTest::newRow("written in place, same size")
-            << a3 << "in place" << 5 << "line 2: Output A4 is protected";
+            << a3 << "in place" << 5 << "line 2: Output A4 is protected" << true;
         QTest::newRow("a first protection")
-            << QByteArray() << "whole" << 5 << "line 2: Output A4 is protected";
+            << QByteArray() << "whole" << 5 << "line 2: Output A4 is protected" << true;
+        QTest::newRow("a first protection, its folder made meanwhile")
+            << QByteArray() << "whole" << 5 << "line 2: Output A4 is protected" << false;
         QTest::newRow("found damaged meanwhile")
-            << a3 << "marker" << 4 << "line 2: the protected outputs of";
+            << a3 << "marker" << 4 << "line 2: the protected outputs of" << true;
     }
 
     void protectionAddedBetweenLinesIsObeyed() {
@@ -593,11 +597,12 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(int, exitCode);
         QFETCH(QString, said);
+        QFETCH(bool, folder);
         const auto device = startDevice();
         const DeviceIdentity identity("127.0.0.1", device->port());
         const ProtectionStore store;
         const QString path = store.pathFor(identity);
-        QVERIFY(QDir().mkpath(store.folder()));
+        QVERIFY(folder ? QDir().mkpath(store.folder()) : QDir(store.folder()).removeRecursively());
         if (!before.isEmpty()) {
             QFile kept(path);
             QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write(before) == before.size());
