@@ -160,6 +160,7 @@ public:
     CrosspointGrid* grid() const { return static_cast<CrosspointGrid*>(widget()); }
 
     QString text(QAccessible::Text t) const override {
+        asked();
         if (t == QAccessible::Name)
             return QStringLiteral("Crosspoints");
         // Its own tooltip is none; a box's is the box's.
@@ -167,14 +168,23 @@ public:
             return QString();
         return QAccessibleWidget::text(t);
     }
+    QAccessible::State state() const override {
+        asked();
+        return QAccessibleWidget::state();
+    }
     void* interface_cast(QAccessible::InterfaceType type) override {
+        asked();
         if (type == QAccessible::TableInterface)
             return static_cast<QAccessibleTableInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
-    int childCount() const override { return CrosspointCount; }
+    int childCount() const override {
+        asked();
+        return CrosspointCount;
+    }
     QAccessibleInterface* child(int index) const override {
+        asked();
         return isCrosspointIndex(index) ? part(index) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
@@ -185,10 +195,12 @@ public:
         return cell ? crosspointIndex(cell->columnIndex() + 1, cell->rowIndex() + 1) : -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override {
+        asked();
         const int k = grid()->cellAt(grid()->mapFromGlobal(QPoint(x, y)));
         return k >= 0 ? part(k) : nullptr;
     }
     QAccessibleInterface* focusChild() const override {
+        asked();
         return grid()->hasFocus() ? part(grid()->current()) : nullptr;
     }
 
@@ -229,6 +241,14 @@ public:
     }
 
 private:
+    // Qt builds this interface for its own events (the grid enabled, focused)
+    // with nobody listening; only a reader reads it, and from then on the
+    // grid tells it of every change.
+    void asked() const {
+        if (CrosspointGrid* g = grid())
+            g->setReaderAsked();
+    }
+
     // A cell or a header, made and registered the first time it is asked for.
     QAccessibleInterface* part(int index) const {
         const auto found = m_parts.constFind(index);
@@ -266,7 +286,6 @@ QList<QAccessibleInterface*> CellAccessible::rowHeaderCells() const {
 } // namespace
 
 QAccessibleInterface* crosspointGridAccessible(CrosspointGrid* grid) {
-    grid->setReaderAsked();
     return new GridAccessible(grid);
 }
 

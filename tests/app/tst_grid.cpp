@@ -236,6 +236,32 @@ private Q_SLOTS:
         QVERIFY(cell->state().checked);
     }
 
+    // Qt builds the grid's interface for its own events (the grid locked,
+    // focused) with nobody listening: changes go untold, at a cost on every
+    // crosspoint a load sets, until a reader reads the grid.
+    void changesAreToldOnlyOnceAReaderHasRead() {
+        PanelFixture f;
+        QVERIFY(f.connectAndLoad());
+        DevicePage& page = f.window->page();
+        CrosspointGrid* grid = page.controls().grid();
+        page.LockMatrix();
+        page.UnlockMatrix();
+        grid->setFocus(Qt::OtherFocusReason);
+        if (QAccessible::isActive())
+            QSKIP("a reader is active on this platform");
+        Listening reader(grid);
+        const int k = crosspointIndex(3, 4);
+        page.setCrosspointValue(k, 1);
+        QVERIFY(reader.told.isEmpty());
+
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(grid);
+        QVERIFY(face);
+        QVERIFY(face->child(k));
+        page.setCrosspointValue(k, 0);
+        QVERIFY(reader.heard(k, QAccessible::StateChanged));
+        QVERIFY(reader.heard(k, QAccessible::ValueChanged));
+    }
+
     // A box's tooltip names its channels; its description says only what
     // else there is to know.
     void theTooltipIsNotSaidTwice() {
