@@ -54,7 +54,11 @@ Run runProbe(const QString& probe, const QStringList& args) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QString probe = QCoreApplication::applicationDirPath() + QStringLiteral("/startup_probe");
-    const int rounds = 7;
+    // Two cores shared with whatever else runs: a spread of several
+    // milliseconds a run, so many rounds, after one of each to warm the caches.
+    const int rounds = 21;
+    runProbe(probe, {QStringLiteral("panel")});
+    runProbe(probe, {QStringLiteral("bare")});
     std::vector<double> panelMs, bareMs;
     long panelKb = 0, bareKb = 0;
     int widgets = 0;

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 class FirstPaint : public QObject {
@@ -73,10 +74,13 @@ int main(int argc, char* argv[]) {
     FirstPaint probe;
     veskar::test::ScriptedPrompts prompts;
     std::unique_ptr<QMainWindow> window;
+    // Alive until the program ends, as in main(): ended with the block that
+    // builds the window, it would hold the first paint until it is done.
+    std::optional<veskar::FontWarmUp> fonts;
     if (bare) {
         window = bareWindow();
     } else {
-        const veskar::FontWarmUp fonts; // as main() does
+        fonts.emplace();
         window = std::make_unique<veskar::VESKAR24form>(prompts);
     }
     std::printf(
