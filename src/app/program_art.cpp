@@ -1,8 +1,15 @@
 #include "app/program_art.h"
 
+#include <QApplication>
+#include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <algorithm>
 
 namespace veskar {
 
@@ -53,11 +60,42 @@ QImage drawProgramIcon(int size) {
     return image;
 }
 
+namespace {
+// Draws a size only when it is asked for: a platform that shows no window
+// icon asks for none, and the window is not held drawing them at start.
+class ProgramIconEngine : public QIconEngine {
+public:
+    QIconEngine* clone() const override { return new ProgramIconEngine(*this); }
+    QString key() const override { return QStringLiteral("veskar24-program"); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(256, 256)};
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        return QSize(side, side);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        const int side = std::clamp(std::min(size.width(), size.height()), 1, 1024);
+        QPixmap& kept = m_drawn[side];
+        if (kept.isNull())
+            kept = QPixmap::fromImage(drawProgramIcon(side));
+        if (mode == QIcon::Normal || mode == QIcon::Active)
+            return kept;
+        QStyleOption option;
+        return QApplication::style()->generatedIconPixmap(mode, kept, &option);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+private:
+    QHash<int, QPixmap> m_drawn;
+};
+} // namespace
+
 QIcon programIcon() {
-    QIcon icon;
-    for (int size : {16, 32, 48, 256})
-        icon.addPixmap(QPixmap::fromImage(drawProgramIcon(size)));
-    return icon;
+    return QIcon(new ProgramIconEngine);
 }
 
 QPixmap logoPicture() {
