@@ -40,12 +40,7 @@ void DevicePage::wireControls() {
             [&link](int k) { link.crosspointChanged(k); });
     connect(&model, &MatrixModel::gainChanged, this,
             [this, &link](int g) { link.gainChanged(g, !m_locking); });
-    for (int n = 0; n < NameCount; ++n) {
-        QLineEdit* name = m_controls.name(n);
-        connect(name, &QLineEdit::textChanged, this, [this, n] { refreshTooltips(n); });
-        // Left, a long name shows its start again.
-        connect(name, &QLineEdit::editingFinished, name, [name] { name->setCursorPosition(0); });
-    }
+    wireProtectMenus();
     connect(Command4, &QPushButton::clicked, this, [this] { setReceivedText(QString()); });
     connect(Command5, &QPushButton::clicked, this, [this] { setSentText(QString()); });
 }
@@ -96,11 +91,14 @@ void DevicePage::setShown(bool shown) {
     if (!Text1)
         return; // not built yet
     if (shown) {
+        if (!m_controls.hasChannels())
+            buildChannels();
         syncTextBoxes();
     } else {
         m_textSync.stop();
         Text1->clear();
         Text2->clear();
+        dropChannels();
     }
 }
 
@@ -146,7 +144,8 @@ void DevicePage::LockMatrix() {
     for (int g = 0; g < GainCount; ++g) {
         if (!keepGains)
             setGainEntry(g, NeutralGainEntry);
-        m_controls.gain(g)->setEnabled(false);
+        if (GainList* list = m_controls.gain(g))
+            list->setEnabled(false);
     }
     m_locking = false;
     m_controls.model().setEnabled(false);
@@ -162,7 +161,8 @@ void DevicePage::LockMatrix() {
 
 void DevicePage::UnlockMatrix() {
     for (GainList* list : m_controls.gains())
-        list->setEnabled(true);
+        if (list)
+            list->setEnabled(true);
     m_controls.model().setEnabled(true);
     if (m_focusLeft && m_focusLeft->isEnabled() && window()->focusWidget() == m_focusMovedTo) {
         m_focusLeft->setFocus(Qt::OtherFocusReason);

@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+class QAbstractItemModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -83,7 +84,10 @@ public:
     // nor at a page the window does not show.
     Prompts& prompts() override;
     // A page out of view keeps its texts but not the boxes' layouts of them,
-    // tens of kilobytes a device.
+    // tens of kilobytes a device, nor its name boxes and gain lists, which
+    // are most of what a device costs: the model keeps their values and
+    // looks, and they are made again when the page is shown. A page made
+    // out of view is told so before build().
     void setShown(bool shown);
     ProgramVariables& variables() override { return m_vars; }
     QString programFolder() const override;
@@ -110,6 +114,8 @@ public:
     void markCrosspoints(const std::vector<int>& marked);
     bool isMarked(int k) const;
 
+    // Where the page's focus was when it was last shown, or none.
+    QWidget* keptFocus() const;
     // The output whose name, gain list or crosspoint has the focus, or 0.
     int focusedOutput() const;
     // Where the page's parts lie when it scrolls under frozen headers.
@@ -157,6 +163,13 @@ Q_SIGNALS:
 private:
     void buildConnectionBar();
     void buildMatrix();
+    // The name boxes and gain lists, below the note line as first made.
+    void buildChannels();
+    void dropChannels();
+    void wireProtectMenus();
+    // Puts a control made after the window was laid out where the page's own
+    // at its place went.
+    void place(QWidget* control);
     void buildHiddenStrip();
     void buildDeviceOptions();
     void wireControls();
@@ -165,6 +178,7 @@ private:
     void wireUndoKeys();
     void showProtection(int output, bool on);
     void setTabOrders();
+    void setChannelTabOrders();
     // A note's lines, each break (CR LF, CR or LF) a line's end.
     static QStringList noteLines(const QString& note);
     void refreshTooltips(int nameIndex);
@@ -190,6 +204,10 @@ private:
     // LockMatrix's reset of the gain lists is no change the device was meant to get.
     bool m_locking = false;
     bool m_shown = true;
+    // The name box or gain list (its place among the page's focus stops)
+    // that had the page's focus when the page was put away.
+    std::optional<std::pair<bool, int>> m_channelFocus;
+    QAbstractItemModel* m_gainEntries = nullptr;
     QString m_lastNote;
     DeviceChangeLook* m_changeLook = nullptr;
     RestoreBar* m_restoreBar = nullptr;

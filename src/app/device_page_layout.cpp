@@ -8,6 +8,7 @@
 #include "app/leader_lines.h"
 #include "app/pending_look.h"
 #include "app/program_art.h"
+#include "app/undo_keys.h"
 #include "control/device_controller.h"
 #include "link/device_link.h"
 #include "protocol/control_id.h"
@@ -35,6 +36,10 @@ void DevicePage::build() {
     buildHiddenStrip();
     setTabOrders();
     buildDeviceOptions();
+    m_undoKeys = new UndoKeys(this);
+    m_undoKeys->watch(txtHost);
+    if (m_shown)
+        buildChannels();
 }
 
 void DevicePage::buildConnectionBar() {
@@ -81,18 +86,6 @@ void DevicePage::buildMatrix() {
         leaders.push_back(layout::leaderLineRect(c));
     new LeaderLines(leaders, this);
 
-    m_controls.buildNames(this);
-
-    QStringList entries;
-    for (const auto& text : gainEntryTexts())
-        entries << QString::fromStdString(text);
-    // The 48 lists hold the same 25 entries: one model serves them all, each
-    // list keeping its own selection.
-    m_controls.buildGains(this, new QStringListModel(entries, this));
-
-    for (int n = 0; n < NameCount; ++n)
-        refreshTooltips(n);
-
     // Left of the caption "Inputs", above the input names, where the restore
     // bar covers it while it waits: what the last step did, or how far the
     // one under way has come.
@@ -108,6 +101,70 @@ void DevicePage::buildMatrix() {
     Text4->setFocusPolicy(Qt::NoFocus);
     paintGreyBox(Text4);
     Text4->hide();
+}
+
+void DevicePage::buildChannels() {
+    if (!m_gainEntries) {
+        QStringList entries;
+        for (const auto& text : gainEntryTexts())
+            entries << QString::fromStdString(text);
+        // The 48 lists hold the same 25 entries: one model serves them all,
+        // each list keeping its own selection.
+        m_gainEntries = new QStringListModel(entries, this);
+    }
+    m_controls.buildNames(this);
+    m_controls.buildGains(this, m_gainEntries);
+    for (int n = 0; n < NameCount; ++n) {
+        QLineEdit* name = m_controls.name(n);
+        name->stackUnder(NoteLine);
+        place(name);
+        refreshTooltips(n);
+        connect(name, &QLineEdit::textChanged, this, [this, n] { refreshTooltips(n); });
+        // Left, a long name shows its start again.
+        connect(name, &QLineEdit::editingFinished, name, [name] { name->setCursorPosition(0); });
+        m_undoKeys->watch(name);
+    }
+    for (GainList* list : m_controls.gains()) {
+        list->stackUnder(NoteLine);
+        place(list);
+    }
+    setChannelTabOrders();
+    if (m_control)
+        wireProtectMenus();
+}
+
+void DevicePage::place(QWidget* control) {
+    // On a screen too small for the page, its headers lie in the panes of
+    // the window that scrolls it.
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget())
+        if (auto* panes = dynamic_cast<FrozenPaneArea*>(up)) {
+            panes->adopt(control);
+            return;
+        }
+}
+
+QWidget* DevicePage::keptFocus() const {
+    if (m_channelFocus && m_controls.hasChannels()) {
+        const auto [isGain, at] = *m_channelFocus;
+        return isGain ? static_cast<QWidget*>(m_controls.gain(at)) : m_controls.name(at);
+    }
+    return focusWidget();
+}
+
+void DevicePage::dropChannels() {
+    if (!m_controls.hasChannels())
+        return;
+    m_channelFocus.reset();
+    // The window's focus: where the page scrolls, its headers lie in panes
+    // of the window outside it.
+    const QWidget* had = window()->focusWidget();
+    for (int n = 0; n < NameCount && had; ++n) {
+        if (had == m_controls.name(n))
+            m_channelFocus = {false, n};
+        else if (had == m_controls.gain(n))
+            m_channelFocus = {true, n};
+    }
+    m_controls.dropChannels();
 }
 
 void DevicePage::buildHiddenStrip() {
@@ -135,6 +192,14 @@ void DevicePage::setTabOrders() {
     next(txtHost);
     next(txtPort);
     next(cmdConnect);
+}
+
+void DevicePage::setChannelTabOrders() {
+    QWidget* previous = cmdConnect;
+    const auto next = [&previous](QWidget* widget) {
+        setTabOrder(previous, widget);
+        previous = widget;
+    };
     for (int c = 0; c < ChannelsPerSide; ++c)
         next(m_controls.name(c));
     for (int c = 0; c < ChannelsPerSide; ++c)
@@ -148,6 +213,8 @@ void DevicePage::setTabOrders() {
 void DevicePage::refreshTooltips(int n) {
     // A name longer than its box is read whole in the tooltip.
     QLineEdit* name = m_controls.name(n);
+    if (!name)
+        return;
     name->setToolTip(name->text());
     m_controls.gain(n)->setTip(QStringLiteral("%1 %2 gain").arg(sideWord(n), name->text()));
     // A crosspoint's tip and spoken name are made from the model when asked.
@@ -156,15 +223,17 @@ void DevicePage::refreshTooltips(int n) {
 void DevicePage::showPending(int item, bool pending) {
     m_controls.model().setPending(item, pending);
     const ControlId control = *ControlId::fromItem(item);
-    if (control.isGain())
-        m_controls.gain(control.gainSelector())->setPending(pending);
+    if (!control.isGain())
+        return;
+    if (GainList* list = m_controls.gain(control.gainSelector()))
+        list->setPending(pending);
 }
 
 bool DevicePage::isShownPending(int item) const {
     const ControlId control = *ControlId::fromItem(item);
-    if (!control.isGain())
-        return m_controls.model().isPending(item);
-    return m_controls.gain(control.gainSelector())->isPending();
+    const GainList* list = control.isGain() ? m_controls.gain(control.gainSelector()) : nullptr;
+    // A list out of view shows the model's look when it is made.
+    return list ? list->isPending() : m_controls.model().isPending(item);
 }
 
 } // namespace veskar

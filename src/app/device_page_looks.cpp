@@ -53,19 +53,18 @@ bool DevicePage::isMarked(int k) const {
 
 void DevicePage::showProtection(int output, bool on) {
     m_controls.model().setProtected(output, on);
-    QLineEdit* name = m_controls.name(ChannelsPerSide + output - 1);
     const auto at = static_cast<std::size_t>(output - 1);
     if (on && !m_padlocks[at]) {
         // In the gap between the gain list and the grid, so the name stays
         // whole; with the gain list, wherever the window scrolls it.
-        const GainList* gain = m_controls.gain(ChannelsPerSide + output - 1);
-        auto* lock = new QLabel(gain->parentWidget());
+        const QRect gain = layout::gainRect(ChannelsPerSide + output - 1);
+        auto* lock = new QLabel(this);
         lock->setObjectName(QStringLiteral("Padlock"));
         lock->setPixmap(padlockIcon().pixmap(PadlockSize, PadlockSize));
         lock->setToolTip(QStringLiteral("Protected"));
-        lock->setGeometry(gain->geometry().right() + 2,
-                          gain->geometry().center().y() - PadlockSize / 2, PadlockSize,
+        lock->setGeometry(gain.right() + 2, gain.center().y() - PadlockSize / 2, PadlockSize,
                           PadlockSize);
+        place(lock);
         lock->show();
         m_padlocks[at] = lock;
         const QRect row =
@@ -78,7 +77,9 @@ void DevicePage::showProtection(int output, bool on) {
         delete m_hatches[at];
         m_hatches[at] = nullptr;
     }
-    name->setAccessibleDescription(on ? QStringLiteral("protected") : QString());
+    // A name box made later takes it from the model.
+    if (QLineEdit* name = m_controls.name(ChannelsPerSide + output - 1))
+        name->setAccessibleDescription(on ? QStringLiteral("protected") : QString());
 }
 
 } // namespace veskar

@@ -34,10 +34,6 @@ void DevicePage::buildDeviceOptions() {
 }
 
 void DevicePage::wireUndoKeys() {
-    m_undoKeys = new UndoKeys(this);
-    m_undoKeys->watch(txtHost);
-    for (int n = 0; n < NameCount; ++n)
-        m_undoKeys->watch(m_controls.name(n));
     connect(m_control, &DeviceController::stepRecorded, m_undoKeys, &UndoKeys::stepTaken);
     connect(cmdConnect, &QPushButton::clicked, this, [this] {
         // The address typed is sent: Ctrl+Z is the device's again.
@@ -75,7 +71,11 @@ void DevicePage::wireDeviceOptions() {
             ReadLabel->setText(QStringLiteral("read ") +
                                QTime::currentTime().toString(u"HH:mm:ss"));
     });
+}
 
+void DevicePage::wireProtectMenus() {
+    if (!m_controls.hasChannels())
+        return;
     for (int output = 1; output <= ChannelsPerSide; ++output) {
         QLineEdit* name = m_controls.name(ChannelsPerSide + output - 1);
         name->setContextMenuPolicy(Qt::CustomContextMenu);

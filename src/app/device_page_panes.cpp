@@ -36,7 +36,7 @@ FrozenPaneArea::Areas DevicePage::frozenAreas() const {
         grid |= layout::crosspointRect(k);
     QRect outputs;
     for (int r = ChannelsPerSide; r < NameCount; ++r)
-        outputs |= m_controls.name(r)->geometry() | m_controls.gain(r)->geometry();
+        outputs |= layout::nameRect(r) | layout::gainRect(r);
     const QSize client = size();
     FrozenPaneArea::Areas areas;
     // Everything above the grid and the column: the connection bar, the
@@ -61,7 +61,7 @@ FrozenPaneArea::Areas DevicePage::frozenAreas() const {
                          QPoint(areas.column.right(), areas.rows.bottom()));
     QRect inputs;
     for (int c = 0; c < ChannelsPerSide; ++c)
-        inputs |= m_controls.name(c)->geometry() | m_controls.gain(c)->geometry();
+        inputs |= layout::nameRect(c) | layout::gainRect(c);
     const bool onLeft = areas.column.center().x() < client.width() / 2;
     areas.cornerGive = std::max(0, onLeft ? areas.column.right() + 1 - inputs.left()
                                           : inputs.right() + 1 - areas.column.left());
@@ -78,6 +78,8 @@ std::vector<QWidget*> DevicePage::headersOf(QWidget* widget) const {
         return headers;
     const int k = m_controls.grid()->current();
     for (const int n : {crosspointInput(k) - 1, ChannelsPerSide + crosspointOutput(k) - 1}) {
+        if (!m_controls.hasChannels())
+            break;
         headers.push_back(m_controls.name(n));
         headers.push_back(m_controls.gain(n));
     }

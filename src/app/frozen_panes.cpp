@@ -66,25 +66,8 @@ FrozenPaneArea::FrozenPaneArea(QWidget* client, const Areas& areas, QWidget* par
     // Moving a control between parents of the same window keeps its place in
     // the Tab order; its place in the pane is its place in the client.
     const auto children = client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* child : children) {
-        const QRect at = child->geometry();
-        const bool aboveGrid = at.top() >= areas.rows.top() && at.bottom() <= areas.rows.bottom();
-        QWidget* pane = nullptr;
-        QRect area;
-        if (!areas.bar.isEmpty() && at.top() >= areas.bar.top() &&
-            at.bottom() <= areas.bar.bottom())
-            pane = m_bar, area = areas.bar;
-        else if (aboveGrid && areas.corner.contains(at.center()))
-            pane = m_corner, area = areas.corner;
-        else if (aboveGrid)
-            pane = m_rows, area = areas.rows;
-        else if (areas.column.contains(at))
-            pane = m_column, area = areas.column;
-        if (!pane)
-            continue;
-        child->setParent(pane);
-        child->setGeometry(at.translated(-area.topLeft()));
-    }
+    for (QWidget* child : children)
+        adopt(child);
 
     // Whatever takes the focus, by Tab, a click or the grid's arrow keys,
     // comes into view.
@@ -93,6 +76,26 @@ FrozenPaneArea::FrozenPaneArea(QWidget* client, const Areas& areas, QWidget* par
             bringIntoView(now);
     });
     placePanes();
+}
+
+void FrozenPaneArea::adopt(QWidget* child) {
+    const Areas& areas = m_areas;
+    const QRect at = child->geometry();
+    const bool aboveGrid = at.top() >= areas.rows.top() && at.bottom() <= areas.rows.bottom();
+    QWidget* pane = nullptr;
+    QRect area;
+    if (!areas.bar.isEmpty() && at.top() >= areas.bar.top() && at.bottom() <= areas.bar.bottom())
+        pane = m_bar, area = areas.bar;
+    else if (aboveGrid && areas.corner.contains(at.center()))
+        pane = m_corner, area = areas.corner;
+    else if (aboveGrid)
+        pane = m_rows, area = areas.rows;
+    else if (areas.column.contains(at))
+        pane = m_column, area = areas.column;
+    if (!pane)
+        return;
+    child->setParent(pane);
+    child->setGeometry(at.translated(-area.topLeft()));
 }
 
 QWidget* FrozenPaneArea::makePane(const QRect& area) {

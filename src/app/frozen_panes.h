@@ -42,6 +42,10 @@ public:
     // into that area's pane, keeping the focus order.
     FrozenPaneArea(QWidget* client, const Areas& areas, QWidget* parent);
 
+    // Moves a control of the client lying wholly inside an area into that
+    // area's pane, as the client's own were when the window was made: one
+    // made later (a page's name boxes made again) goes where they went.
+    void adopt(QWidget* child);
     // Scrolls just enough for the widget to be seen clear of the panes, with
     // its companions where there is room.
     void bringIntoView(QWidget* widget, int margin = 8);

@@ -76,6 +76,7 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent,
 
     for (std::size_t n = 1; n < entries.size(); ++n) {
         makeDevice(entries[n]);
+        page(static_cast<int>(n)).setShown(false); // until the operator shows it
         page(static_cast<int>(n)).build();
         attachDevice(static_cast<int>(n));
     }

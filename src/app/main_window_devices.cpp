@@ -101,18 +101,18 @@ void VESKAR24form::showDevice(int index) {
         return;
     PanelDevice& to = *m_devices[static_cast<std::size_t>(index)];
     putShownAway();
+    to.page->setShown(true);
     if (m_scrolling && to.view == to.page)
         to.view = buildScrolledClient(*to.page, m_scrolling->first, m_scrolling->second);
     m_shown = index;
     m_settings.setShownDevice(index); // a restart shows it again
-    to.page->setShown(true);
     showInMiddle(to.view);
     to.page->show();
     showControllerState();
     showOfflineState();
     showDeviceCount();
     // The page's own focus, else its address box, as at start.
-    if (QWidget* focus = to.page->focusWidget())
+    if (QWidget* focus = to.page->keptFocus())
         focus->setFocus(Qt::OtherFocusReason);
     else
         to.page->txtHost->setFocus(Qt::OtherFocusReason);
@@ -138,6 +138,7 @@ QString VESKAR24form::addDevice(const DeviceEntry& entry, const QString& firstNa
     }
     makeDevice(entry);
     const int added = deviceCount() - 1;
+    page(added).setShown(false); // made whole as it is shown, below
     page(added).build();
     attachDevice(added);
     m_log.write(Origin::Window,

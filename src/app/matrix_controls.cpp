@@ -2,6 +2,7 @@
 
 #include "app/control_makers.h"
 #include "app/layout_geometry.h"
+#include "protocol/control_id.h"
 
 namespace veskar {
 
@@ -9,7 +10,15 @@ QString sideWord(int nameIndex) {
     return gainSide(nameIndex) == Side::Input ? QStringLiteral("Input") : QStringLiteral("Output");
 }
 
-MatrixControls::MatrixControls() = default;
+MatrixControls::MatrixControls() {
+    // Made before anyone else listens to the model, so a list shows its
+    // entry before a change is sent.
+    QObject::connect(&m_model, &MatrixModel::gainChanged, &m_model, [this](int g) {
+        if (GainList* list = gain(g))
+            list->setCurrentIndex(m_model.gain(g));
+    });
+}
+
 MatrixControls::~MatrixControls() = default;
 
 void MatrixControls::buildCrosspoints(QWidget* client) {
@@ -22,6 +31,8 @@ void MatrixControls::buildNames(QWidget* client) {
         paintGreyBox(name);
         name->setAccessibleName(QStringLiteral("%1 %2 name").arg(sideWord(n)).arg(gainChannel(n)));
         name->setCursorPosition(0);
+        if (const int output = n - ChannelsPerSide + 1; output >= 1 && m_model.isProtected(output))
+            name->setAccessibleDescription(QStringLiteral("protected"));
         QObject::connect(name, &QLineEdit::textChanged, &m_model,
                          [this, n](const QString& text) { m_model.setName(n, text); });
         m_names[at(n)] = name;
@@ -36,14 +47,23 @@ void MatrixControls::buildGains(QWidget* client, QAbstractItemModel* entries) {
         list->setModel(entries);
         list->setCurrentIndex(m_model.gain(g)); // no entry until the load step selects "0"
         list->setGeometry(layout::gainRect(g));
+        list->setEnabled(m_model.isEnabled());
+        list->setPending(m_model.isPending(ControlId::gain(g).item()));
         QObject::connect(list, &QComboBox::currentIndexChanged, &m_model,
                          [this, g](int entry) { m_model.setGain(g, entry); });
         m_gains[at(g)] = list;
     }
-    // Made before anyone else listens to the model, so a list shows its
-    // entry before a change is sent.
-    QObject::connect(&m_model, &MatrixModel::gainChanged, m_gains[0],
-                     [this](int g) { gain(g)->setCurrentIndex(m_model.gain(g)); });
+}
+
+void MatrixControls::dropChannels() {
+    for (auto& name : m_names) {
+        delete name;
+        name = nullptr;
+    }
+    for (auto& list : m_gains) {
+        delete list;
+        list = nullptr;
+    }
 }
 
 int MatrixControls::crosspointValue(int k) const {
@@ -70,6 +90,10 @@ void MatrixControls::setChannelName(int n, const QString& text) {
     if (!isGainSelector(n))
         return;
     QLineEdit* box = name(n);
+    if (!box) {
+        m_model.setName(n, text);
+        return;
+    }
     box->setText(text);
     if (!box->hasFocus())
         box->setCursorPosition(0); // the start of a long name, not its end

@@ -30,13 +30,18 @@ public:
     // Made on the client area at their places. The window calls each where
     // its controls stack: the grid first, the names and gains later.
     void buildCrosspoints(QWidget* client);
+    // Each with the model's value and looks. Every list shows the same
+    // entries; the window keeps the model.
     void buildNames(QWidget* client);
-    // Every list shows the same entries; the window keeps the model.
     void buildGains(QWidget* client, QAbstractItemModel* entries);
+    // The names and gain lists go; the model keeps all they showed.
+    void dropChannels();
+    bool hasChannels() const { return m_names[0] != nullptr; }
 
     MatrixModel& model() { return m_model; }
     const MatrixModel& model() const { return m_model; }
     CrosspointGrid* grid() const { return m_grid; }
+    // Null while the channels are not built.
     GainList* gain(int g) const { return m_gains.at(at(g)); }
     QLineEdit* name(int n) const { return m_names.at(at(n)); }
     const std::array<GainList*, GainCount>& gains() const { return m_gains; }

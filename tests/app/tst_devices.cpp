@@ -1,4 +1,6 @@
 #include "app/device_strip.h"
+#include "app/frozen_panes.h"
+#include "app/gain_list.h"
 #include "app/real_prompts.h"
 #include "app/restore_bar.h"
 #include "app/scene_dock.h"
@@ -221,6 +223,55 @@ private Q_SLOTS:
         f->device.clearReceived();
         test::cell(w.page(), 5)->click();
         QTRY_COMPARE(f->device.received(), QStringList{"D 6>D 1On"});
+    }
+
+    // A page out of view keeps its names and gain lists in its model alone:
+    // shown again, they are made as the device and the operator left them,
+    // with the focus where it was, the Tab order, the tips and the looks of
+    // what happened meanwhile.
+    void aPageShownAgainIsAsItsDeviceLeftIt() {
+        VESKAR24form& w = *f->window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(f->connectAndLoad());
+        w.page(0).controls().gain(ChannelsPerSide + 4)->setFocus();
+        QVERIFY(addStage());
+        QVERIFY(!w.page(0).controls().hasChannels());
+        w.showDevice(0);
+        QCOMPARE(QApplication::focusWidget(), w.page(0).controls().gain(ChannelsPerSide + 4));
+        QCOMPARE(test::tabWalk(w), test::expectedTabOrder(w));
+
+        w.showDevice(1);
+        w.controller(0).setFollow(true);
+        f->device.state().gains[3] = 4; // by someone else, followed
+        QTRY_COMPARE(w.page(0).gainEntry(3), 4);
+        w.page(0).setChannelName(1, QStringLiteral("Vox")); // as a preset gives it
+        w.controller(0).toggleProtection(19);
+        f->device.stop();
+        w.controller(0).link().requestStatus();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.controller(0).link().isConnected(), 5000);
+
+        w.showDevice(0);
+        const MatrixControls& shown = w.page(0).controls();
+        QCOMPARE(shown.gain(3)->currentIndex(), 4);
+        QVERIFY(!shown.gain(3)->isEnabled()); // greyed by the loss, the value kept
+        QCOMPARE(shown.name(1)->text(), QStringLiteral("Vox"));
+        QCOMPARE(shown.name(1)->toolTip(), QStringLiteral("Vox"));
+        QCOMPARE(shown.gain(1)->tip(), QStringLiteral("Input Vox gain"));
+        QCOMPARE(shown.name(ChannelsPerSide + 18)->accessibleDescription(),
+                 QStringLiteral("protected"));
+        QCOMPARE(w.findChildren<QLabel*>(QStringLiteral("Padlock")).size(), 1);
+        if (qEnvironmentVariableIntValue("VESKAR_SCREEN_SCROLLS") == 1) {
+            // The output column stays in view as the grid scrolls across.
+            const auto* panes = dynamic_cast<FrozenPaneArea*>(w.centralWidget());
+            QVERIFY(panes);
+            QVERIFY(panes->columnPane()->isAncestorOf(shown.gain(ChannelsPerSide + 18)));
+            QVERIFY(panes->columnPane()->isAncestorOf(shown.name(ChannelsPerSide + 18)));
+            QCOMPARE(panes->columnPane()->findChildren<QLabel*>(QStringLiteral("Padlock")).size(),
+                     1);
+        }
+        // The other page went out of view in its turn.
+        QVERIFY(!w.page(1).controls().hasChannels());
     }
 
     // A device that came back with another setting says so on the strip,

@@ -101,15 +101,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         VESKAR24form& w = *f.window;
         const QList<QWidget*> expected = test::expectedTabOrder(w);
-
-        w.page().txtHost->setFocus();
-        QList<QWidget*> visited{QApplication::focusWidget()};
-        for (int i = 0; i < 200; ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            if (QApplication::focusWidget() == w.page().txtHost)
-                break;
-            visited << QApplication::focusWidget();
-        }
+        const QList<QWidget*> visited = test::tabWalk(w);
         QCOMPARE(visited, expected);
         const QRect client = w.centralWidget()->rect();
         for (QWidget* widget : visited)

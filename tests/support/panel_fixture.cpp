@@ -1,6 +1,7 @@
 #include "support/panel_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -17,6 +18,18 @@ QList<QWidget*> expectedTabOrder(VESKAR24form& w) {
         expected << w.page().controls().name(r) << w.page().controls().gain(r);
     expected << w.page().controls().grid();
     return expected;
+}
+
+QList<QWidget*> tabWalk(VESKAR24form& w) {
+    w.page().txtHost->setFocus();
+    QList<QWidget*> visited{QApplication::focusWidget()};
+    for (int i = 0; i < 200; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == w.page().txtHost)
+            break;
+        visited << QApplication::focusWidget();
+    }
+    return visited;
 }
 
 PanelFixture::PanelFixture(const sim::Faults& faults, const LinkTimings& timings)

@@ -27,6 +27,9 @@ inline constexpr LinkTimings ShortTimings{.connectWaitMs = 200,
 
 // The window's Tab stops in order, from the address box to the first box.
 QList<QWidget*> expectedTabOrder(VESKAR24form& w);
+// The controls Tab reaches from the address box of the page shown, in order,
+// until it comes back there.
+QList<QWidget*> tabWalk(VESKAR24form& w);
 
 // The real window, scripted prompts and a simulated device on 127.0.0.1.
 class PanelFixture {
