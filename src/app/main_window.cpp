@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/compare_window.h"
+#include "app/deferred_style_icons.h"
 #include "app/help_dialog.h"
 #include "app/layout_geometry.h"
 #include "app/offline_page.h"
@@ -47,6 +48,7 @@ VESKAR24form::VESKAR24form(Prompts& prompts, QWidget* parent,
     makeDevice(entries.front());
     // The panel's scene list: a restart's next Go plays what the last left selected.
     sceneCue().keepSelection();
+    deferStyleIcons();
     usePanelFontEverywhere();
     installPanelAccessibility();
     setObjectName(QStringLiteral("VESKAR24form"));

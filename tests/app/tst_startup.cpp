@@ -3,16 +3,20 @@
 #include "support/scripted_prompts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 using namespace veskar;
 
@@ -25,6 +29,29 @@ private Q_SLOTS:
         window = std::make_unique<VESKAR24form>(prompts);
     }
     void cleanup() { window.reset(); }
+
+    // The menu bar's overflow arrow is the style's own, read from its file
+    // only when drawn: reading it at start loaded every image plugin, in the
+    // time before the first window. First, before anything here draws it.
+    void theOverflowArrowIsReadOnlyWhenDrawn() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const auto imagePluginsLoaded = [] {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+        };
+        QVERIFY(!imagePluginsLoaded());
+        const auto* arrow =
+            window->menuBar()->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+        QVERIFY(arrow);
+        const auto* style = qobject_cast<QProxyStyle*>(QApplication::style());
+        QVERIFY(style);
+        QCOMPARE(arrow->icon().pixmap(16).toImage(),
+                 style->baseStyle()
+                     ->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton)
+                     .pixmap(16)
+                     .toImage());
+    }
 
     void startsLockedWithDefaults() {
         VESKAR24form& w = *window;
