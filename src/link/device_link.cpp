@@ -624,22 +624,23 @@ void DeviceLink::flushLog() {
     std::vector<SentLine> lines;
     lines.swap(m_settledLines);
     // Stamped now, in the order of the log; the answer's time is in the text.
+    QStringList said;
+    said.reserve(static_cast<qsizetype>(lines.size()));
     for (const SentLine& line : lines) {
         std::string_view text = line.command;
         while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
             text.remove_suffix(1);
-        // Put together in one piece rather than through arg(): a load logs
-        // 627 of these.
+        // Put together in one piece rather than through arg() or a double's
+        // formatting: a load logs 627 of these.
         const QString command = latin1(text);
-        QString said;
-        if (line.answerNs >= 0)
-            said = QStringLiteral("sent ") % command % QStringLiteral(", answered in ") %
-                   QString::number(double(line.answerNs - line.sentNs) / 1e6, 'f', 1) %
-                   QStringLiteral(" ms");
-        else
-            said = QStringLiteral("sent ") % command % QStringLiteral(", no answer");
-        m_log->write(Origin::Panel, said);
+        if (line.answerNs >= 0) {
+            said << QStringLiteral("sent ") % command % QStringLiteral(", answered in ") %
+                        answerTime(line.answerNs - line.sentNs);
+        } else {
+            said << QStringLiteral("sent ") % command % QStringLiteral(", no answer");
+        }
     }
+    m_log->write(Origin::Panel, said);
 }
 
 void DeviceLink::setLog(EventLog* log) {

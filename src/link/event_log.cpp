@@ -24,6 +24,13 @@ QString originWord(Origin origin) {
     return {};
 }
 
+QString answerTime(std::int64_t ns) {
+    // Whole numbers: a double's formatting cost more than the rest of the line.
+    const std::int64_t tenths = (std::max<std::int64_t>(ns, 0) + 50'000) / 100'000;
+    return QString::number(tenths / 10) % QLatin1Char('.') % QLatin1Char(char('0' + tenths % 10)) %
+           QStringLiteral(" ms");
+}
+
 EventLog::EventLog(const QString& folder, QObject* parent) : QObject(parent), m_folder(folder) {}
 
 EventLog::EventLog(EventLog& panel, const QString& device) : m_panel(&panel), m_device(device) {
@@ -52,12 +59,25 @@ void EventLog::write(Origin origin, const QString& text) {
 }
 
 void EventLog::write(const QString& text) {
+    runBeforeLine();
+    writeAt(now(), text);
+}
+
+void EventLog::write(Origin origin, const QStringList& texts) {
+    if (texts.isEmpty())
+        return;
+    runBeforeLine();
+    const QDateTime when = now();
+    for (const QString& text : texts)
+        writeAt(when, originWord(origin) % QStringLiteral(": ") % text);
+}
+
+void EventLog::runBeforeLine() {
     if (beforeLine && !m_beforeRunning) {
         m_beforeRunning = true;
         beforeLine();
         m_beforeRunning = false;
     }
-    writeAt(now(), text);
 }
 
 QString EventLog::stamp(const QDateTime& when) {

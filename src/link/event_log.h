@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 
 namespace veskar {
@@ -13,6 +14,9 @@ namespace veskar {
 // Who made a change the log tells of.
 enum class Origin { Window, CommandLine, Remote, Device, Panel };
 QString originWord(Origin origin);
+// How long an answer took, as the log words it: "2.1 ms", to the nearest
+// tenth, a half up.
+QString answerTime(std::int64_t ns);
 
 // Time-stamped lines of what happened on the link and who did it: kept in
 // memory for the log window, and appended to a file in the user's data folder
@@ -58,6 +62,9 @@ public:
     // D 1>D 1On, answered in 2.1 ms").
     void write(const QString& text);
     void write(Origin origin, const QString& text);
+    // Lines of one moment under one stamp, the clock read once: a load's
+    // settled commands come hundreds at a time.
+    void write(Origin origin, const QStringList& texts);
     // Runs before each line of this log is written, so that what its writer
     // holds back (the link's settled commands) comes first.
     std::function<void()> beforeLine;
@@ -72,6 +79,7 @@ Q_SIGNALS:
     void lineAdded(const QString& line);
 
 private:
+    void runBeforeLine();
     void writeAt(const QDateTime& when, const QString& text);
     QString stamp(const QDateTime& when);
     void append(const QByteArray& line);

@@ -146,6 +146,23 @@ private Q_SLOTS:
         QCOMPARE(readAll(panel.filePath()).split('\n').front(), line.toUtf8());
     }
 
+    void answerTimesAreToTheNearestTenth_data() {
+        QTest::addColumn<qint64>("ns");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("at once") << qint64{0} << "0.0 ms";
+        QTest::newRow("just under a twentieth") << qint64{49'999} << "0.0 ms";
+        QTest::newRow("a twentieth, up") << qint64{50'000} << "0.1 ms";
+        QTest::newRow("a half up to a whole") << qint64{1'950'000} << "2.0 ms";
+        QTest::newRow("typical") << qint64{12'345'678} << "12.3 ms";
+        QTest::newRow("a silence's length") << qint64{1'999'999'999} << "2000.0 ms";
+        QTest::newRow("a clock that went back") << qint64{-5'000'000} << "0.0 ms";
+    }
+    void answerTimesAreToTheNearestTenth() {
+        QFETCH(qint64, ns);
+        QFETCH(QString, said);
+        QCOMPARE(answerTime(ns), said);
+    }
+
     // What a writer holds back (the link's commands, until their answers)
     // goes out before any later line of its log, stamped as it is written:
     // the lines read in the order of their stamps, a device's among the
