@@ -162,10 +162,17 @@ void DeviceLink::rearmWatchdog() {
     const bool report = m_settler.due() == ReplyWatchdog::Owed::Report;
     QTimer& on = report ? m_reportWatch : m_timer1;
     (report ? m_timer1 : m_reportWatch).stop();
-    const auto left = static_cast<int>(std::max<std::int64_t>(0, *deadline - nowMs()));
-    // Restarting on every arrival of a long load costs more than comparing.
-    if (!on.isActive() || std::abs(on.remainingTime() - left) > 1)
-        on.start(left);
+    // A timer set to fire no later than the deadline is left running: it
+    // finds the deadline moved on and is set again then. Restarting it, or
+    // asking it how long it has left, on every arrival of a long load cost
+    // more than the rest of the arrival's watch.
+    std::int64_t& armedFor = report ? m_reportWatchForMs : m_timer1ForMs;
+    if (on.isActive() && armedFor <= *deadline)
+        return;
+    const std::int64_t now = nowMs();
+    const auto left = static_cast<int>(std::max<std::int64_t>(0, *deadline - now));
+    on.start(left);
+    armedFor = now + left;
 }
 
 void DeviceLink::stopWatchdog() {

@@ -231,6 +231,9 @@ private:
     SockMain m_sock;
     QTimer m_timer1;
     QTimer m_reportWatch;
+    // The clock's time each watch timer was last set to fire at.
+    std::int64_t m_timer1ForMs = 0;
+    std::int64_t m_reportWatchForMs = 0;
     // What the device owes and what each reply and silence settles.
     ReplySettler m_settler;
     LinkClock m_ownClock;
