@@ -169,7 +169,9 @@ void DevicePage::UnlockMatrix() {
         txtHost->deselect();
     }
     m_focusLeft = nullptr;
+    m_focusLeftChannel.reset();
     m_focusMovedTo = nullptr;
+    m_focusMovedToChannel.reset();
 }
 
 QString DevicePage::programFolder() const {

@@ -204,9 +204,19 @@ private:
     // LockMatrix's reset of the gain lists is no change the device was meant to get.
     bool m_locking = false;
     bool m_shown = true;
-    // The name box or gain list (its place among the page's focus stops)
-    // that had the page's focus when the page was put away.
-    std::optional<std::pair<bool, int>> m_channelFocus;
+    // A name box or gain list, by its place, across the page being put
+    // away and shown again.
+    struct Channel {
+        bool isGain = false;
+        int index = 0;
+    };
+    std::optional<Channel> channelOf(const QWidget* widget) const;
+    QWidget* channelWidget(const Channel& channel) const;
+    // The one that had the window's focus when the page was put away, and
+    // those a loss took the focus from and moved it to.
+    std::optional<Channel> m_channelFocus;
+    std::optional<Channel> m_focusLeftChannel;
+    std::optional<Channel> m_focusMovedToChannel;
     QAbstractItemModel* m_gainEntries = nullptr;
     QString m_lastNote;
     DeviceChangeLook* m_changeLook = nullptr;

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QStringListModel>
 
+#include <utility>
+
 namespace veskar {
 
 using layout::twipRect;
@@ -131,6 +133,10 @@ void DevicePage::buildChannels() {
     setChannelTabOrders();
     if (m_control)
         wireProtectMenus();
+    if (m_focusLeftChannel)
+        m_focusLeft = channelWidget(*std::exchange(m_focusLeftChannel, std::nullopt));
+    if (m_focusMovedToChannel)
+        m_focusMovedTo = channelWidget(*std::exchange(m_focusMovedToChannel, std::nullopt));
 }
 
 void DevicePage::place(QWidget* control) {
@@ -143,27 +149,42 @@ void DevicePage::place(QWidget* control) {
         }
 }
 
-QWidget* DevicePage::keptFocus() const {
-    if (m_channelFocus && m_controls.hasChannels()) {
-        const auto [isGain, at] = *m_channelFocus;
-        return isGain ? static_cast<QWidget*>(m_controls.gain(at)) : m_controls.name(at);
+std::optional<DevicePage::Channel> DevicePage::channelOf(const QWidget* widget) const {
+    for (int n = 0; n < NameCount && widget && m_controls.hasChannels(); ++n) {
+        if (widget == m_controls.name(n))
+            return Channel{false, n};
+        if (widget == m_controls.gain(n))
+            return Channel{true, n};
     }
+    return std::nullopt;
+}
+
+QWidget* DevicePage::channelWidget(const Channel& channel) const {
+    if (channel.isGain)
+        return m_controls.gain(channel.index);
+    return m_controls.name(channel.index);
+}
+
+QWidget* DevicePage::keptFocus() const {
+    if (m_channelFocus && m_controls.hasChannels())
+        return channelWidget(*m_channelFocus);
     return focusWidget();
 }
 
 void DevicePage::dropChannels() {
     if (!m_controls.hasChannels())
         return;
-    m_channelFocus.reset();
     // The window's focus: where the page scrolls, its headers lie in panes
     // of the window outside it.
-    const QWidget* had = window()->focusWidget();
-    for (int n = 0; n < NameCount && had; ++n) {
-        if (had == m_controls.name(n))
-            m_channelFocus = {false, n};
-        else if (had == m_controls.gain(n))
-            m_channelFocus = {true, n};
-    }
+    m_channelFocus = channelOf(window()->focusWidget());
+    // A name typed into and not yet taken by a step of the device keeps its
+    // box, whose Ctrl+Z takes the typing back when the operator returns.
+    if (channelOf(m_undoKeys->editing()))
+        return;
+    // A list a loss greyed gets the focus back on reconnecting, made again,
+    // from where the focus went.
+    m_focusLeftChannel = channelOf(m_focusLeft);
+    m_focusMovedToChannel = channelOf(m_focusMovedTo);
     m_controls.dropChannels();
 }
 

@@ -19,6 +19,8 @@ public:
     void watch(QLineEdit* box);
     // The device took a step: text typed before it is no longer being edited.
     void stepTaken() { m_editing.clear(); }
+    // The box typed into since the device's last step, if any.
+    QLineEdit* editing() const { return m_editing; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

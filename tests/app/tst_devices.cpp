@@ -274,6 +274,49 @@ private Q_SLOTS:
         QVERIFY(!w.page(1).controls().hasChannels());
     }
 
+    // What the operator was doing on a page goes on after a look at another
+    // device: a name typed into keeps its own Ctrl+Z (the device's last step
+    // is not taken back), and a gain list a loss greyed gets the focus back
+    // when the device is connected again.
+    void aSwitchKeepsWhatTheOperatorWasDoing() {
+        VESKAR24form& w = *f->window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(f->connectAndLoad());
+        QVERIFY(addStage());
+        w.showDevice(0);
+        test::cell(w.page(), 0)->click();
+        QTRY_VERIFY(w.controller(0).canUndo());
+        QLineEdit* name = w.page(0).controls().name(1);
+        const QString before = name->text();
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("Vox"));
+        w.showDevice(1);
+        w.showDevice(0);
+        QCOMPARE(QApplication::focusWidget(), w.page(0).controls().name(1));
+        f->device.clearReceived();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w.page(0).controls().name(1)->text(), before);
+        QTest::qWait(50);
+        QVERIFY(f->device.received().isEmpty());
+        QVERIFY(w.controller(0).canUndo());
+
+        // A step of the device's ends the typing: the lists may go.
+        test::cell(w.page(), 1)->click();
+        QTRY_COMPARE(f->device.received().size(), 1);
+        w.page(0).controls().gain(ChannelsPerSide + 4)->setFocus();
+        f->device.restart(200);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.controller(0).link().isConnected(), 5000);
+        QVERIFY(QApplication::focusWidget() != w.page(0).controls().gain(ChannelsPerSide + 4));
+        w.showDevice(1);
+        QVERIFY(!w.page(0).controls().hasChannels());
+        w.showDevice(0);
+        QTRY_VERIFY(!f->device.restarting());
+        w.page(0).cmdConnect->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.controller(0).reported(), 5000);
+        QTRY_COMPARE(QApplication::focusWidget(), w.page(0).controls().gain(ChannelsPerSide + 4));
+    }
+
     // A device that came back with another setting says so on the strip,
     // in words a screen reader reads too; a click on it shows its page with
     // the Restore bar, and the restore brings the strip back to Connected.
