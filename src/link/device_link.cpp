@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 namespace veskar {
@@ -54,6 +55,9 @@ DeviceLink::DeviceLink(Panel& panel, QObject* parent)
 
 void DeviceLink::setTimings(const LinkTimings& timings) {
     m_timings = timings;
+    // Setting the interval restarts a running timer: the next arrival sets
+    // it from the deadline again.
+    m_timer1ForMs = std::numeric_limits<std::int64_t>::max();
     m_timer1.setInterval(timings.answerSilenceMs);
     m_settler.setSilences(timings.answerSilenceMs, timings.reportSilenceMs);
     m_reconnect.setIntervalMs(timings.reconnectIntervalMs);
