@@ -6,6 +6,7 @@
 #include <QProxyStyle>
 
 #include <optional>
+#include <utility>
 
 namespace veskar {
 
@@ -61,7 +62,11 @@ public:
 } // namespace
 
 void deferStyleIcons() {
-    if (dynamic_cast<DeferredIconStyle*>(QApplication::style()))
+    // Once: a style sheet wraps the application's style, so the style in
+    // use need not be this one even once it is installed, and replacing it
+    // would take away the base of the arrows already made.
+    static bool installed = false;
+    if (std::exchange(installed, true))
         return;
     // A base of its own, of the style in use: the application's own goes
     // when it is replaced.
