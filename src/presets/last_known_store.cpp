@@ -4,23 +4,13 @@
 #include "presets/preset_reader.h"
 #include "presets/preset_write.h"
 #include "presets/set_aside.h"
+#include "protocol/protections_file.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 namespace veskar {
-
-QString deviceFileNamePart(QString text) {
-    // Only what is safe in a file name on every system; an address is left as it is.
-    for (QChar& c : text)
-        if (!(c.isLetterOrNumber() || c == u'.' || c == u'-' || c == u':'))
-            c = u'_';
-    text.replace(u':', u'-'); // IPv6
-    if (text.startsWith(u'.'))
-        text[0] = u'_'; // no hidden file, no ".."
-    return text.isEmpty() ? QStringLiteral("_") : text;
-}
 
 QString LastKnownStore::defaultFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
@@ -29,7 +19,7 @@ QString LastKnownStore::defaultFolder() {
 
 QString LastKnownStore::pathFor(const DeviceIdentity& device) const {
     return m_folder + QLatin1Char('/') +
-           deviceFileNamePart(QString::fromStdString(device.address)) + QLatin1Char('_') +
+           QString::fromStdString(deviceFileNamePart(device.address)) + QLatin1Char('_') +
            QString::number(device.port) + QStringLiteral(".vsk");
 }
 

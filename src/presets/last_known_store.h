@@ -11,10 +11,6 @@
 
 namespace veskar {
 
-// A device address as part of a file name: only what is safe in a file name
-// on every system, never hidden, never "..".
-QString deviceFileNamePart(QString text);
-
 // The last setting the panel confirmed at each device (its identity: the
 // address the connection reaches, with its port), kept in the user's data
 // folder as a preset file ("<folder>/<address>_<port>.vsk"), so a device

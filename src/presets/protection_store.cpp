@@ -1,33 +1,24 @@
 #include "presets/protection_store.h"
 
-#include "presets/last_known_store.h"
 #include "presets/preset_write.h"
 #include "presets/set_aside.h"
+#include "protocol/protections_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QStandardPaths>
 
 namespace veskar {
 
-namespace {
-
-const QByteArray Header = "VESKAR24 protected outputs\n";
-// A whole file is far smaller: the header and 24 numbers.
-constexpr qint64 FileLimit = 4096;
-
-} // namespace
-
 QString ProtectionStore::defaultFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/veskar24/veskar24/protections");
+    // The client finds it by the same rule, without Qt.
+    return QFile::decodeName(QByteArray::fromStdString(protectionsFolder()));
 }
 
 QString ProtectionStore::pathForName(const QString& name) const {
-    return m_folder + QLatin1Char('/') + deviceFileNamePart(name.trimmed()) +
-           QStringLiteral(".protected");
+    return QFile::decodeName(QByteArray::fromStdString(
+        protectionsPathFor(QFile::encodeName(m_folder).toStdString(), name.toStdString())));
 }
 
 QString ProtectionStore::pathFor(const DeviceIdentity& device) const {
@@ -43,57 +34,30 @@ void ProtectionStore::setChecked(const DeviceIdentity& device) const {
 }
 
 QByteArray ProtectionStore::encode(const ProtectedOutputs& outputs) {
-    return Header + QByteArray::fromStdString(outputs.text()) + '\n';
+    return QByteArray::fromStdString(encodeProtections(outputs));
 }
 
 std::optional<ProtectedOutputs> ProtectionStore::decode(const QByteArray& bytes, QString* problem) {
-    const auto fail = [problem](const char* why) {
-        if (problem)
-            *problem = QString::fromLatin1(why);
-        return std::nullopt;
-    };
-    if (!bytes.startsWith(Header))
-        return fail("it does not start as a protections file");
-    const QByteArray list = bytes.mid(Header.size());
-    if (!list.endsWith('\n') || list.count('\n') != 1)
-        return fail("it is cut short or has more than one list");
-    ProtectedOutputs outputs;
-    if (list == "\n")
-        return outputs; // none protected
-    int last = 0;
-    for (const QByteArray& word : list.chopped(1).split(' ')) {
-        bool ok = false;
-        const int output = word.toInt(&ok);
-        // Written in order, once each, with no sign or leading zero.
-        if (!ok || output <= last || output > ChannelsPerSide || QByteArray::number(output) != word)
-            return fail("its list holds something other than outputs 1 to 24 in order");
-        outputs.set(output, true);
-        last = output;
-    }
+    std::string why;
+    auto outputs = decodeProtections(std::string_view(bytes.constData(), bytes.size()), &why);
+    if (!outputs && problem)
+        *problem = QString::fromStdString(why);
     return outputs;
 }
 
 ProtectionStore::Read ProtectionStore::loadPath(const QString& path, bool setAside) const {
+    const ProtectionsFileRead file = readProtectionsFile(QFile::encodeName(path).toStdString());
     Read read;
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    read.outputs = file.outputs;
+    read.problem = QString::fromStdString(file.problem);
+    switch (file.state) {
+    case ProtectionsFileRead::State::None:
         return read;
-    QFile file(path);
-    QByteArray bytes;
-    if (!info.isFile()) {
-        read.problem = QStringLiteral("it is not a regular file");
-    } else if (info.size() > FileLimit) {
-        read.problem = QStringLiteral("it is too large");
-    } else if (!file.open(QIODevice::ReadOnly)) {
-        read.problem = file.errorString();
-    } else {
-        bytes = file.read(FileLimit + 1);
-        file.close();
-        if (const auto outputs = decode(bytes, &read.problem)) {
-            read.state = Read::State::Read;
-            read.outputs = *outputs;
-            return read;
-        }
+    case ProtectionsFileRead::State::Read:
+        read.state = Read::State::Read;
+        return read;
+    case ProtectionsFileRead::State::Damaged:
+        break;
     }
     read.state = Read::State::Damaged;
     if (setAside)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +56,11 @@ private Q_SLOTS:
                               << "damaged";
         QTest::newRow("double space") << head + "3  5\n"
                                       << "damaged";
+        QTest::newRow("trailing space") << head + "3 \n"
+                                        << "damaged";
+        QTest::newRow("three digits") << head + "3 100\n"
+                                      << "damaged";
+        QTest::newRow("NUL") << head + QByteArray("3\0 4\n", 5) << "damaged";
         QTest::newRow("CR LF") << head + "3\r\n"
                                << "damaged";
         QTest::newRow("second list") << head + "3\n4\n"
@@ -191,6 +197,35 @@ private Q_SLOTS:
                  std::string("3"));
         QVERIFY(store.change(device, 4, true, QStringLiteral("localhost")).ok);
         QCOMPARE(store.load(device, true).outputs.text(), std::string("3 4"));
+    }
+
+    // veskar24ctl finds the folder without Qt: wherever the panel's data go,
+    // it must look in the same place, or it would send to protected outputs.
+    void theFolderIsWhereThePanelsDataAre_data() {
+        QTest::addColumn<QByteArray>("dataHome");
+        QTest::addColumn<QByteArray>("home");
+        QTest::newRow("data home") << QByteArray("/srv/show/data") << QByteArray("/home/a");
+        QTest::newRow("data home, trailing slash") << QByteArray("/srv//data/") << QByteArray("/h");
+        QTest::newRow("relative data home") << QByteArray("data") << QByteArray("/home/a");
+        QTest::newRow("home") << QByteArray() << QByteArray("/home/a");
+        QTest::newRow("home to clean") << QByteArray() << QByteArray("/home//a/./b/../c/");
+        QTest::newRow("home above the root") << QByteArray() << QByteArray("/../../h");
+        QTest::newRow("relative home") << QByteArray() << QByteArray("x/../../y");
+        QTest::newRow("no home") << QByteArray() << QByteArray();
+    }
+    void theFolderIsWhereThePanelsDataAre() {
+        QFETCH(QByteArray, dataHome);
+        QFETCH(QByteArray, home);
+        const QByteArray keptData = qgetenv("XDG_DATA_HOME");
+        const QByteArray keptHome = qgetenv("HOME");
+        qputenv("XDG_DATA_HOME", dataHome);
+        qputenv("HOME", home);
+        const QString qt = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/veskar24/veskar24/protections");
+        const QString ours = ProtectionStore::defaultFolder();
+        qputenv("XDG_DATA_HOME", keptData);
+        qputenv("HOME", keptHome);
+        QCOMPARE(ours, qt);
     }
 };
 
