@@ -1,10 +1,11 @@
 #include "ctl/ctl_commands.h"
 
-#include "ctl/ctl_batch.h"
-#include "ctl/ctl_client.h"
-#include "ctl/ctl_device.h"
+#include "ctl/core/ctl_batch.h"
+#include "ctl/core/ctl_client.h"
+#include "ctl/core/ctl_device.h"
+#include "ctl/core/ctl_protection.h"
+#include "ctl/core/device_commands.h"
 #include "ctl/ctl_offline.h"
-#include "ctl/ctl_protection.h"
 #include "ctl/status_output.h"
 #include "presets/load_commands.h"
 #include "presets/preset_diff.h"
@@ -14,6 +15,9 @@
 #include "presets/report_setting.h"
 #include "protocol/commands.h"
 #include "protocol/link_timings.h"
+
+#include <QFileInfo>
+#include <QSet>
 
 namespace veskar::ctl {
 
@@ -34,7 +38,7 @@ std::optional<PresetSetting> presetFromFile(const QString& path, CtlStreams& str
 }
 
 int deviceFailure(const CtlClient& client, CtlStreams& streams) {
-    streams.err << streams.prefix << client.error() << Qt::endl;
+    streams.err << streams.prefix << QString::fromStdString(client.error()) << Qt::endl;
     return client.refused() ? ExitProtected : ExitDevice;
 }
 
@@ -105,6 +109,51 @@ int recallChanges(CtlClient& client, const PresetSetting& preset,
                streams.out);
 }
 
+// A batch's lines beyond routes and gains, with the presets they read. A
+// preset an earlier line saves is read only when its own line runs.
+class PresetBatchCommands : public BatchCommands {
+public:
+    PresetBatchCommands(const DeviceIdentity& device, QTextStream& out, QTextStream& err)
+        : m_device(device), m_out(out), m_err(err) {}
+
+    int check(const CtlOptions& options, std::string_view prefix) override {
+        CtlStreams streams = streamsFor(prefix);
+        const bool savedEarlier =
+            (!options.preset.empty() && options.command != Command::Save &&
+             m_saved.contains(absolute(options.preset))) ||
+            (!options.namesPreset.empty() && m_saved.contains(absolute(options.namesPreset)));
+        if (!savedEarlier && !readCtlFiles(options, m_device, streams))
+            return ExitFile;
+        if (options.command == Command::Save)
+            m_saved.insert(absolute(options.preset));
+        return ExitDone;
+    }
+    int read(const CtlOptions& options, std::string_view prefix) override {
+        CtlStreams streams = streamsFor(prefix);
+        m_files = readCtlFiles(options, m_device, streams);
+        return m_files ? ExitDone : ExitFile;
+    }
+    int run(CtlClient& client, const CtlOptions& options, std::string_view prefix) override {
+        CtlStreams streams = streamsFor(prefix);
+        return runOnClient(client, options, *m_files, streams);
+    }
+
+private:
+    CtlStreams streamsFor(std::string_view prefix) const {
+        return {m_out, m_err,
+                QString::fromUtf8(prefix.data(), static_cast<qsizetype>(prefix.size()))};
+    }
+    static QString absolute(const std::string& path) {
+        return QFileInfo(fromSystem(path)).absoluteFilePath();
+    }
+
+    const DeviceIdentity& m_device;
+    QTextStream& m_out;
+    QTextStream& m_err;
+    QSet<QString> m_saved; // presets an earlier line writes
+    std::optional<CtlFiles> m_files;
+};
+
 } // namespace
 
 std::optional<CtlFiles> readCtlFiles(const CtlOptions& options, const DeviceIdentity& device,
@@ -113,29 +162,29 @@ std::optional<CtlFiles> readCtlFiles(const CtlOptions& options, const DeviceIden
     // Said before the device is asked anything: a save never replaces a
     // device or a FIFO.
     if (options.command == Command::Save) {
-        if (const auto why = notARegularFile(options.preset, true)) {
-            streams.err << streams.prefix << "cannot write " << options.preset << ": " << *why
-                        << Qt::endl;
+        if (const auto why = notARegularFile(fromSystem(options.preset), true)) {
+            streams.err << streams.prefix << "cannot write " << fromSystem(options.preset) << ": "
+                        << *why << Qt::endl;
             return std::nullopt;
         }
     }
-    QString problem;
+    std::string problem;
     const auto protection = readProtection(options, device, problem);
     if (!protection) {
-        streams.err << streams.prefix << problem << Qt::endl;
+        streams.err << streams.prefix << QString::fromStdString(problem) << Qt::endl;
         return std::nullopt;
     }
     files.protection = *protection;
     if (options.command == Command::Recall || options.command == Command::Diff) {
-        files.preset = presetFromFile(options.preset, streams);
+        files.preset = presetFromFile(fromSystem(options.preset), streams);
         if (!files.preset)
             return std::nullopt;
     }
     // Only what the device's state is shown or saved with needs names.
     if (options.command == Command::Status || options.command == Command::Save)
         files.names = defaultNames();
-    if (!options.namesPreset.isEmpty()) {
-        const auto source = presetFromFile(options.namesPreset, streams);
+    if (!options.namesPreset.empty()) {
+        const auto source = presetFromFile(fromSystem(options.namesPreset), streams);
         if (!source)
             return std::nullopt;
         files.names = source->names;
@@ -146,25 +195,24 @@ std::optional<CtlFiles> readCtlFiles(const CtlOptions& options, const DeviceIden
 int runCtl(const CtlOptions& options, QTextStream& out, QTextStream& err) {
     if (isOffline(options))
         return runOffline(options, out, err);
+    StreamsOutput output(out, err);
+    if (isRouteOrGain(options))
+        return runRouteOrGainCommand(options, output);
     CtlStreams streams{out, err};
     // One device, looked up once: its protections and its connection.
-    QString problem;
+    std::string problem;
     const auto device = lookUpDevice(options.host, options.port, problem);
     if (!device) {
-        streams.err << streams.prefix << problem << Qt::endl;
+        streams.err << streams.prefix << QString::fromStdString(problem) << Qt::endl;
         return ExitDevice;
     }
-    if (options.command == Command::Batch)
-        return runBatch(options, *device, out, err);
+    if (options.command == Command::Batch) {
+        PresetBatchCommands more(*device, out, err);
+        return runBatch(options, *device, readBatch(options), output, &more);
+    }
     const auto files = readCtlFiles(options, *device, streams);
     if (!files)
         return ExitFile;
-    // A route or output gain refused needs no connection.
-    if (const QString refused = protectionRefusal(options, files->protection, nullptr);
-        !refused.isEmpty()) {
-        streams.err << streams.prefix << refused << Qt::endl;
-        return ExitProtected;
-    }
     CtlClient client;
     if (!client.open(*device))
         return deviceFailure(client, streams);
@@ -173,30 +221,14 @@ int runCtl(const CtlOptions& options, QTextStream& out, QTextStream& err) {
 
 int runOnClient(CtlClient& client, const CtlOptions& options, const CtlFiles& files,
                 CtlStreams& streams) {
+    if (isRouteOrGain(options)) {
+        StreamsOutput output(streams.out, streams.err);
+        return runRouteOrGain(client, options, files.protection, output,
+                              streams.prefix.toStdString());
+    }
     QTextStream& out = streams.out;
     client.setGate(ProtectionGate(files.protection));
-    // Refused before anything is sent; an input gain needs the routing first.
-    std::optional<PresetSetting> routing;
-    if (needsRouting(options, files.protection) && !(routing = deviceSetting(client)))
-        return deviceFailure(client, streams);
-    const MatrixSetting matrix = routing ? matrixOf(*routing) : MatrixSetting{};
-    if (const QString refused =
-            protectionRefusal(options, files.protection, routing ? &matrix : nullptr);
-        !refused.isEmpty()) {
-        streams.err << streams.prefix << refused << Qt::endl;
-        return ExitProtected;
-    }
     switch (options.command) {
-    case Command::Route: {
-        const int k = crosspointIndex(options.input, options.output);
-        return client.command(CrosspointCommand(k, options.on ? 1 : 0))
-                   ? ExitDone
-                   : deviceFailure(client, streams);
-    }
-    case Command::Gain:
-        return client.command(GainCommand(options.gainSelector, gainEntryText(options.gainEntry)))
-                   ? ExitDone
-                   : deviceFailure(client, streams);
     case Command::Status:
     case Command::Save: {
         auto now = deviceSetting(client);
@@ -211,10 +243,11 @@ int runOnClient(CtlClient& client, const CtlOptions& options, const CtlFiles& fi
             out.flush();
             return ExitDone;
         }
-        now->host = options.host;
-        if (const SaveResult saved = writePresetFile(options.preset, encodePreset(*now));
+        now->host = QString::fromStdString(options.host);
+        if (const SaveResult saved =
+                writePresetFile(fromSystem(options.preset), encodePreset(*now));
             !saved.ok) {
-            streams.err << streams.prefix << "cannot write " << options.preset << ": "
+            streams.err << streams.prefix << "cannot write " << fromSystem(options.preset) << ": "
                         << saved.reason << Qt::endl;
             return ExitFile;
         }
@@ -239,6 +272,8 @@ int runOnClient(CtlClient& client, const CtlOptions& options, const CtlFiles& fi
         return options.fullLoad && !files.protection.any()
                    ? recallFull(client, *files.preset, streams)
                    : recallChanges(client, *files.preset, files.protection, streams);
+    case Command::Route:
+    case Command::Gain:
     case Command::Batch:
     case Command::Names:
     case Command::Sheet:

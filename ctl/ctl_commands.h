@@ -1,27 +1,26 @@
 #pragma once
 
-#include "ctl/ctl_arguments.h"
+#include "ctl/core/ctl_arguments.h"
+#include "ctl/core/ctl_output.h"
 #include "presets/preset_file.h"
 #include "protocol/device_address.h"
 #include "protocol/protected_outputs.h"
 
+#include <QFile>
 #include <QTextStream>
 
 #include <array>
 #include <optional>
+#include <string>
 
 namespace veskar::ctl {
 
 class CtlClient;
 
-enum ExitCode : int {
-    ExitDone = 0,
-    ExitDiffers = 1, // diff found differences, or a recall left the device different
-    ExitUsage = 2,
-    ExitDevice = 3, // no answer, refused or dropped
-    ExitFile = 4,
-    ExitProtected = 5, // a route or gain to a protected output: nothing sent
-};
+// A path or name as the system gave it, as Qt reads it.
+inline QString fromSystem(const std::string& text) {
+    return QFile::decodeName(QByteArray::fromStdString(text));
+}
 
 // Where a command reports: its results go to `out`, each problem is one line
 // on `err` after `prefix` (in a batch, the prefix names the line).
@@ -29,6 +28,23 @@ struct CtlStreams {
     QTextStream& out;
     QTextStream& err;
     QString prefix = QStringLiteral("veskar24ctl: ");
+};
+
+// The same streams for what the plain client's code says, each part written
+// through at once, so that lines keep their order.
+class StreamsOutput : public CtlOutput {
+public:
+    StreamsOutput(QTextStream& out, QTextStream& err) : m_out(out), m_err(err) {}
+    void out(std::string_view text) override { write(m_out, text); }
+    void err(std::string_view text) override { write(m_err, text); }
+
+private:
+    static void write(QTextStream& stream, std::string_view text) {
+        stream << QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        stream.flush();
+    }
+    QTextStream& m_out;
+    QTextStream& m_err;
 };
 
 // The preset files a command reads, read and checked before anything is sent.

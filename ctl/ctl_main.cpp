@@ -1,67 +1,130 @@
-// veskar24ctl: the matrix from a script.
-#include "ctl/ctl_arguments.h"
-#include "ctl/ctl_commands.h"
+// veskar24ctl: the matrix from a script. Routes and gains, alone or in a
+// batch, run here in plain C++: loading Qt Core alone took longer than a
+// batch of a hundred routes. Every other command runs a program of its own in
+// this one's place, with the same arguments: the presets' commands on Qt
+// Core, the patch sheet on Qt Gui.
+#include "ctl/core/ctl_arguments.h"
+#include "ctl/core/ctl_batch.h"
+#include "ctl/core/ctl_device.h"
+#include "ctl/core/ctl_output.h"
+#include "ctl/core/device_commands.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QTextStream>
-
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
-// Runs veskar24ctl-sheet in this process's place, with the same arguments:
-// beside this program in a build, else where the package puts it, relative
-// to this program's folder.
-int runSheetProgram(char* argv[]) {
-    const QString folder = QCoreApplication::applicationDirPath();
-    const QString beside = folder + QStringLiteral("/veskar24ctl-sheet");
-    const QString installed =
-        QDir::cleanPath(folder + QStringLiteral("/" VESKAR_CTL_SHEET_PROGRAM));
-    const QString program = QFile::exists(beside) ? beside : installed;
-    ::execv(QFile::encodeName(program).constData(), argv);
-    QTextStream(stderr) << "veskar24ctl: cannot run " << program << ": " << std::strerror(errno)
-                        << Qt::endl;
-    return veskar::ctl::ExitFile;
+using namespace veskar::ctl;
+
+// The folder this program lies in.
+std::string programFolder() {
+    std::array<char, 4096> path{};
+    const ssize_t size = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (size <= 0)
+        return ".";
+    std::string folder(path.data(), static_cast<std::size_t>(size));
+    return folder.substr(0, folder.rfind('/'));
+}
+
+// `relative` (as "../libexec/veskar24") from `folder`.
+std::string joined(std::string folder, std::string_view relative) {
+    while (relative.substr(0, 3) == "../" && folder.rfind('/') != std::string::npos) {
+        folder.erase(folder.rfind('/'));
+        relative.remove_prefix(3);
+    }
+    return folder + "/" + std::string(relative);
+}
+
+// Runs `name` in this process's place, with the same arguments: beside this
+// program in a build, else where the package puts it, relative to this
+// program's folder.
+int runInstead(char* argv[], const char* name, CtlOutput& output) {
+    const std::string folder = programFolder();
+    const std::string beside = folder + "/" + name;
+    const std::string program = ::access(beside.c_str(), F_OK) == 0
+                                    ? beside
+                                    : joined(folder, VESKAR_CTL_PROGRAMS) + "/" + name;
+    ::execv(program.c_str(), argv);
+    output.problem(ProgramPrefix, "cannot run " + program + ": " + std::strerror(errno));
+    return ExitFile;
+}
+
+// Hands on the batch read from standard input as the next program's: it is
+// gone from the pipe it came through.
+bool handOnStandardInput(const std::string& bytes, CtlOutput& output) {
+    const int fd = ::memfd_create("veskar24ctl-batch", MFD_CLOEXEC);
+    std::size_t written = 0;
+    while (fd >= 0 && written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += static_cast<std::size_t>(n);
+    }
+    if (fd < 0 || written < bytes.size() || ::lseek(fd, 0, SEEK_SET) != 0 ||
+        ::dup2(fd, STDIN_FILENO) < 0) {
+        output.problem(ProgramPrefix,
+                       std::string("cannot hand on the batch: ") + std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+int runBatchHere(char* argv[], const CtlOptions& options, CtlOutput& output) {
+    const BatchInput input = readBatch(options);
+    if (needsMoreThanRoutes(input, options)) {
+        const bool fromStdin = options.batchFile.empty() || options.batchFile == "-";
+        if (fromStdin && !handOnStandardInput(input.bytes, output))
+            return ExitFile;
+        return runInstead(argv, "veskar24ctl-presets", output);
+    }
+    // One device, looked up once: its protections and its connection.
+    std::string problem;
+    const auto device = lookUpDevice(options.host, options.port, problem);
+    if (!device) {
+        output.problem(ProgramPrefix, problem);
+        return ExitDevice;
+    }
+    return runBatch(options, *device, input, output, nullptr);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // The client blocks on its socket and never runs an event loop: the plain
-    // dispatcher spares the glib one's start-up and its two wake-ups a command.
-    qputenv("QT_NO_GLIB", "1");
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const auto parse =
-        veskar::ctl::parseCtlArguments(arguments, qEnvironmentVariable("VESKAR24_HOST"));
-    const QCoreApplication app(argc, argv);
-    // The patch sheet lays text out in fonts, which takes Qt Gui and some
-    // forty libraries behind it: loading them took longer than a batch of a
-    // hundred routes, so a program of its own writes the sheet.
-    if (parse.outcome == veskar::ctl::CtlParse::Outcome::Run &&
-        parse.options.command == veskar::ctl::CtlOptions::Command::Sheet)
-        return runSheetProgram(argv);
-    QCoreApplication::setApplicationName(QStringLiteral("veskar24ctl"));
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const char* host = std::getenv("VESKAR24_HOST");
+    const CtlParse parse = parseCtlArguments(arguments, host ? host : "");
+    StandardOutput output;
     switch (parse.outcome) {
-    case veskar::ctl::CtlParse::Outcome::Help:
-        out << veskar::ctl::ctlUsage();
-        return veskar::ctl::ExitDone;
-    case veskar::ctl::CtlParse::Outcome::Version:
-        out << "veskar24ctl " << VESKAR_VERSION << Qt::endl;
-        return veskar::ctl::ExitDone;
-    case veskar::ctl::CtlParse::Outcome::Error:
-        err << "veskar24ctl: " << parse.error << "\n\n" << veskar::ctl::ctlUsage();
-        return veskar::ctl::ExitUsage;
-    case veskar::ctl::CtlParse::Outcome::Run:
+    case CtlParse::Outcome::Help:
+        output.out(ctlUsage());
+        return ExitDone;
+    case CtlParse::Outcome::Version:
+        output.out("veskar24ctl " VESKAR_VERSION "\n");
+        return ExitDone;
+    case CtlParse::Outcome::Error:
+        output.err(std::string(ProgramPrefix) + parse.error + "\n\n" + ctlUsage());
+        return ExitUsage;
+    case CtlParse::Outcome::Run:
         break;
     }
-    return veskar::ctl::runCtl(parse.options, out, err);
+    const CtlOptions& options = parse.options;
+    if (isRouteOrGain(options))
+        return runRouteOrGainCommand(options, output);
+    if (options.command == CtlOptions::Command::Batch)
+        return runBatchHere(argv, options, output);
+    if (options.command == CtlOptions::Command::Sheet)
+        return runInstead(argv, "veskar24ctl-sheet", output);
+    return runInstead(argv, "veskar24ctl-presets", output);
 }

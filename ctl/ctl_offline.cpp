@@ -1,7 +1,6 @@
 #include "ctl/ctl_offline.h"
 
 #include "ctl/ctl_commands.h"
-#include "ctl/ctl_protection.h"
 #include "presets/names_csv.h"
 #include "presets/preset_diff.h"
 #include "presets/preset_names.h"
@@ -57,8 +56,8 @@ bool writable(const QString& path, QTextStream& err) {
 namespace {
 
 int diffFiles(const CtlOptions& options, QTextStream& out, QTextStream& err) {
-    const auto preset = readCtlPreset(options.preset, err);
-    const auto other = preset ? readCtlPreset(options.against, err) : std::nullopt;
+    const auto preset = readCtlPreset(fromSystem(options.preset), err);
+    const auto other = preset ? readCtlPreset(fromSystem(options.against), err) : std::nullopt;
     if (!other)
         return ExitFile;
     QStringList lines;
@@ -74,16 +73,18 @@ int diffFiles(const CtlOptions& options, QTextStream& out, QTextStream& err) {
 }
 
 int setNames(const CtlOptions& options, QTextStream& err) {
-    const auto preset = readCtlPreset(options.preset, err);
+    const auto preset = readCtlPreset(fromSystem(options.preset), err);
     if (!preset)
         return ExitFile;
-    const auto csv = readWhole(options.namesCsv, NamesCsvByteLimit, err);
-    const auto original = csv ? readWhole(options.preset, MaxPresetBytes, err) : std::nullopt;
-    if (!original || !writable(options.outputFile, err))
+    const auto csv = readWhole(fromSystem(options.namesCsv), NamesCsvByteLimit, err);
+    const auto original =
+        csv ? readWhole(fromSystem(options.preset), MaxPresetBytes, err) : std::nullopt;
+    if (!original || !writable(fromSystem(options.outputFile), err))
         return ExitFile;
     const NamesCsvRead read = readNamesCsv(*csv);
     if (!read) {
-        err << "veskar24ctl: " << options.namesCsv << ": " << namesCsvRefusal(read) << Qt::endl;
+        err << "veskar24ctl: " << fromSystem(options.namesCsv) << ": " << namesCsvRefusal(read)
+            << Qt::endl;
         return ExitFile;
     }
     std::array<QString, NameCount> names = preset->names;
@@ -91,17 +92,17 @@ int setNames(const CtlOptions& options, QTextStream& err) {
         names[static_cast<std::size_t>(index)] = name;
     const auto bytes = withPresetNames(*original, names);
     if (!bytes) {
-        err << "veskar24ctl: " << options.preset << ": the file ends before its names do"
-            << Qt::endl;
+        err << "veskar24ctl: " << fromSystem(options.preset)
+            << ": the file ends before its names do" << Qt::endl;
         return ExitFile;
     }
     PresetSetting renamed = *preset;
     renamed.names = names;
     if (const auto warning = unstorableWarning(renamed))
         err << "veskar24ctl: " << *warning << Qt::endl;
-    const SaveResult saved = writePresetFile(options.outputFile, *bytes);
+    const SaveResult saved = writePresetFile(fromSystem(options.outputFile), *bytes);
     if (!saved.ok) {
-        err << "veskar24ctl: " << saveFailure(options.outputFile, saved) << Qt::endl;
+        err << "veskar24ctl: " << saveFailure(fromSystem(options.outputFile), saved) << Qt::endl;
         return ExitFile;
     }
     return ExitDone;
@@ -114,9 +115,9 @@ int runOffline(const CtlOptions& options, QTextStream& out, QTextStream& err) {
     case Command::Diff:
         return diffFiles(options, out, err);
     case Command::Names: {
-        if (!options.namesCsv.isEmpty())
+        if (!options.namesCsv.empty())
             return setNames(options, err);
-        const auto preset = readCtlPreset(options.preset, err);
+        const auto preset = readCtlPreset(fromSystem(options.preset), err);
         if (!preset)
             return ExitFile;
         out << QString::fromUtf8(namesToCsv(preset->names));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ctl/ctl_arguments.h"
+#include "ctl/core/ctl_arguments.h"
 
 #include <QTextStream>
 

@@ -1,6 +1,6 @@
 // veskar24ctl-sheet: the patch sheet of veskar24ctl, which runs this
 // program in its place for "veskar24ctl sheet": Qt Gui is loaded here alone.
-#include "ctl/ctl_arguments.h"
+#include "ctl/core/ctl_arguments.h"
 #include "ctl/ctl_commands.h"
 #include "ctl/ctl_sheet.h"
 
@@ -8,11 +8,9 @@
 #include <QTextStream>
 
 int main(int argc, char* argv[]) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const auto parse =
-        veskar::ctl::parseCtlArguments(arguments, qEnvironmentVariable("VESKAR24_HOST"));
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const auto parse = veskar::ctl::parseCtlArguments(
+        arguments, qEnvironmentVariable("VESKAR24_HOST").toStdString());
     QTextStream err(stderr);
     if (parse.outcome != veskar::ctl::CtlParse::Outcome::Run ||
         parse.options.command != veskar::ctl::CtlOptions::Command::Sheet) {

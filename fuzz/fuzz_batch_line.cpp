@@ -1,21 +1,22 @@
-#include "ctl/batch_line.h"
-#include "ctl/ctl_arguments.h"
+#include "ctl/core/batch_line.h"
+#include "ctl/core/ctl_arguments.h"
 #include "protocol/channels.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
 // A word as a batch line would quote it, so that it splits back whole.
-QString quoted(const QString& word) {
-    QString text = QStringLiteral("\"");
-    for (const QChar c : word) {
-        if (c == u'"' || c == u'\\')
-            text += u'\\';
+std::string quoted(const std::string& word) {
+    std::string text = "\"";
+    for (const char c : word) {
+        if (c == '"' || c == '\\')
+            text += '\\';
         text += c;
     }
-    return text + u'"';
+    return text + '"';
 }
 
 } // namespace
@@ -27,26 +28,25 @@ QString quoted(const QString& word) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace veskar;
     using namespace veskar::ctl;
-    const QString line =
-        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const std::string line(reinterpret_cast<const char*>(data), size);
     const BatchLine split = splitBatchLine(line);
-    if (!split.error.isEmpty() && !split.words.isEmpty())
+    if (!split.error.empty() && !split.words.empty())
         std::abort();
-    if (split.words.isEmpty())
+    if (split.words.empty())
         return 0;
-    QStringList again;
-    for (const QString& word : split.words)
-        again << quoted(word);
-    if (splitBatchLine(again.join(u' ')).words != split.words)
+    std::string again;
+    for (const std::string& word : split.words)
+        again += (again.empty() ? "" : " ") + quoted(word);
+    if (splitBatchLine(again).words != split.words)
         std::abort();
 
     CtlOptions batch;
     batch.command = CtlOptions::Command::Batch;
-    batch.host = QStringLiteral("127.0.0.1");
+    batch.host = "127.0.0.1";
     batch.port = 4000;
     const CtlParse parse = parseBatchLine(split.words, batch);
     if (parse.outcome != CtlParse::Outcome::Run) {
-        if (parse.error.isEmpty())
+        if (parse.error.empty())
             std::abort(); // every refusal says why
         return 0;
     }

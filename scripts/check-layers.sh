@@ -17,6 +17,7 @@ declare -A allowed=(
     [src/control]="control settings presets remote link panel protocol"
     [src/app]="app control settings sheet presets remote link panel protocol"
     [ctl]="ctl sheet presets protocol"
+    [ctl/core]="ctl protocol"
     [sim]="sim protocol"
 )
 
@@ -36,6 +37,11 @@ done
 # The protocol stays plain C++, so that it can be fuzzed and reused alone.
 if grep -rnE '^#include <Q' src/protocol; then
     echo "src/protocol includes a Qt header"
+    status=1
+fi
+# So does veskar24ctl's own part, which runs without loading Qt.
+if grep -rnE '^#include (<Q|"ctl/[a-z_]+\.h")' ctl/core ctl/ctl_main.cpp; then
+    echo "veskar24ctl's plain part includes Qt or the presets' part"
     status=1
 fi
 

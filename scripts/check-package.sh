@@ -25,7 +25,7 @@ echo "lintian, desktop-file-validate and appstreamcli accept the package"
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "./$deb" > /dev/null
 trap 'rm -rf "$unpacked"; DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y veskar24 > /dev/null' EXIT
 for f in /usr/bin/veskar24 /usr/bin/veskar24-sim /usr/bin/veskar24ctl \
-         /usr/libexec/veskar24/veskar24ctl-sheet \
+         /usr/libexec/veskar24/veskar24ctl-sheet /usr/libexec/veskar24/veskar24ctl-presets \
          /usr/share/applications/veskar24.desktop \
          /usr/share/icons/hicolor/{16x16,32x32,48x48,256x256}/apps/veskar24.png \
          /usr/share/man/man1/{veskar24,veskar24-sim,veskar24ctl}.1.gz \
@@ -58,6 +58,10 @@ QT_QPA_PLATFORM=offscreen /usr/bin/veskar24ctl sheet fuzz/corpus/preset_reader/f
   --output "$unpacked/sheet.pdf"
 [[ $(head -c 4 "$unpacked/sheet.pdf") == "%PDF" ]] || { echo "installed veskar24ctl wrote no patch sheet" >&2; exit 1; }
 echo "installed veskar24ctl writes a patch sheet"
+# ... and the one that reads presets.
+names="$(/usr/bin/veskar24ctl names fuzz/corpus/preset_reader/front-of-house.vsk)"
+[[ -n $names ]] || { echo "installed veskar24ctl read no names from a preset" >&2; exit 1; }
+echo "installed veskar24ctl reads a preset's names"
 # The installed panel starts and keeps running until it is stopped.
 status=0
 QT_QPA_PLATFORM=offscreen timeout 3 /usr/bin/veskar24 2>/dev/null || status=$?

@@ -7,7 +7,7 @@ seconds="${1:-30}"
 ./scripts/install-deps.sh
 ./scripts/build.sh fuzz
 for target in fuzz_status_report fuzz_reply_assembler fuzz_preset_reader fuzz_batch_line \
-  fuzz_osc_message fuzz_names_csv fuzz_device_address; do
+  fuzz_osc_message fuzz_names_csv fuzz_device_address fuzz_protections_file; do
   seeds="fuzz/corpus/${target#fuzz_}"
   compgen -G "$seeds/*" >/dev/null || { echo "no seed corpus in $seeds" >&2; exit 1; }
   corpus="$(mktemp -d)"

@@ -1,5 +1,7 @@
 #include "presets/preset_reader.h"
 
+#include "protocol/regular_file.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -157,12 +159,7 @@ QString errnoText(int error) {
 
 // What a path names when it is not a regular file, in the operator's words.
 QString notRegular(mode_t mode) {
-    const char* what = S_ISDIR(mode)                    ? "a folder"
-                       : S_ISFIFO(mode)                 ? "a FIFO"
-                       : S_ISSOCK(mode)                 ? "a socket"
-                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
-                                                        : "something else";
-    return QStringLiteral("Not a regular file but %1").arg(QLatin1String(what));
+    return QString::fromStdString(notRegularText(mode));
 }
 
 QString tooLarge() {
@@ -199,15 +196,10 @@ std::optional<QString> notARegularFile(const QString& path, bool mayBeNew) {
     // The system would read the path only up to the NUL: another file.
     if (path.contains(QChar(u'\0')))
         return QStringLiteral("The path holds a NUL character");
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
-        if (mayBeNew && errno == ENOENT)
-            return std::nullopt;
-        return errnoText(errno);
-    }
-    if (!S_ISREG(info.st_mode))
-        return notRegular(info.st_mode);
-    return std::nullopt;
+    const auto why = veskar::notARegularFile(QFile::encodeName(path).toStdString(), mayBeNew);
+    if (!why)
+        return std::nullopt;
+    return QString::fromLocal8Bit(why->c_str());
 }
 
 bool openPresetFile(QFile& file, const QString& path, QString& reason) {

@@ -26,7 +26,8 @@ QString ProtectionStore::pathFor(const DeviceIdentity& device) const {
 }
 
 QString ProtectionStore::uncheckedPathFor(const DeviceIdentity& device) const {
-    return pathFor(device) + QStringLiteral(".unchecked");
+    return QFile::decodeName(QByteArray::fromStdString(
+        uncheckedPathOf(QFile::encodeName(pathFor(device)).toStdString())));
 }
 
 void ProtectionStore::setChecked(const DeviceIdentity& device) const {
@@ -45,8 +46,7 @@ std::optional<ProtectedOutputs> ProtectionStore::decode(const QByteArray& bytes,
     return outputs;
 }
 
-ProtectionStore::Read ProtectionStore::loadPath(const QString& path, bool setAside) const {
-    const ProtectionsFileRead file = readProtectionsFile(QFile::encodeName(path).toStdString());
+ProtectionStore::Read ProtectionStore::fromFile(const ProtectionsFileRead& file) {
     Read read;
     read.outputs = file.outputs;
     read.problem = QString::fromStdString(file.problem);
@@ -60,28 +60,27 @@ ProtectionStore::Read ProtectionStore::loadPath(const QString& path, bool setAsi
         break;
     }
     read.state = Read::State::Damaged;
-    if (setAside)
-        read.setAside = setAsideDamaged(path);
     return read;
+}
+
+ProtectionStore::Read ProtectionStore::loadPath(const QString& path) const {
+    return fromFile(readProtectionsFile(QFile::encodeName(path).toStdString()));
 }
 
 ProtectionStore::Read ProtectionStore::load(const DeviceIdentity& device, bool setAside,
                                             const QString& formerName) const {
-    // Each name made once: a batch of routes reads them before every line.
+    const DeviceProtectionsRead found = readDeviceProtections(
+        QFile::encodeName(m_folder).toStdString(), device.key(), formerName.toStdString());
     const QString path = pathFor(device);
-    const QString uncheckedPath = path + QStringLiteral(".unchecked");
-    const bool unchecked = QFileInfo::exists(uncheckedPath);
-    Read read = loadPath(path, setAside);
-    if (read.state == Read::State::None && !formerName.isEmpty()) {
-        // Only ever read: the device's own file takes them at the next change.
-        if (const QString former = pathForName(formerName); former != path)
-            read = loadPath(former, false);
-    }
-    read.unchecked = unchecked;
+    Read read = fromFile(found.file);
+    read.unchecked = found.unchecked;
     if (read.state != Read::State::Damaged || !setAside)
         return read;
+    // Only the device's own file is moved: a former name's is only ever read.
+    if (QFile::decodeName(QByteArray::fromStdString(found.path)) == path)
+        read.setAside = setAsideDamaged(path);
     // Remembered until the operator has seen it, even if the panel restarts.
-    QFile marker(uncheckedPath);
+    QFile marker(uncheckedPathFor(device));
     if (marker.open(QIODevice::WriteOnly))
         marker.write(QFileInfo(read.setAside).fileName().toUtf8() + '\n');
     read.unchecked = true;
@@ -110,7 +109,7 @@ bool ProtectionStore::save(const DeviceIdentity& device, const ProtectedOutputs&
     const DeviceLock lock(path);
     if (!lock.held)
         return false;
-    if (loadPath(path, false).state == Read::State::Damaged)
+    if (loadPath(path).state == Read::State::Damaged)
         return false;
     return writeWholeFile(path, encode(outputs)).ok;
 }

@@ -2,6 +2,7 @@
 
 #include "protocol/device_address.h"
 #include "protocol/protected_outputs.h"
+#include "protocol/protections_file.h"
 
 #include <QByteArray>
 #include <QString>
@@ -69,7 +70,8 @@ public:
 
 private:
     QString pathForName(const QString& name) const;
-    Read loadPath(const QString& path, bool setAside) const;
+    static Read fromFile(const ProtectionsFileRead& file);
+    Read loadPath(const QString& path) const;
 
     QString m_folder;
 };

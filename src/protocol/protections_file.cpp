@@ -178,4 +178,25 @@ ProtectionsFileRead readProtectionsFile(const std::string& path) {
     return read;
 }
 
+std::string uncheckedPathOf(const std::string& path) {
+    return path + ".unchecked";
+}
+
+DeviceProtectionsRead readDeviceProtections(std::string_view folder, std::string_view key,
+                                            std::string_view formerName) {
+    DeviceProtectionsRead read;
+    read.path = protectionsPathFor(folder, key);
+    struct stat marker {};
+    read.unchecked = ::stat(uncheckedPathOf(read.path).c_str(), &marker) == 0;
+    read.file = readProtectionsFile(read.path);
+    if (read.file.state == ProtectionsFileRead::State::None && !formerName.empty()) {
+        // Only ever read: the device's own file takes them at the next change.
+        if (std::string former = protectionsPathFor(folder, formerName); former != read.path) {
+            read.file = readProtectionsFile(former);
+            read.path = std::move(former);
+        }
+    }
+    return read;
+}
+
 } // namespace veskar

@@ -38,4 +38,20 @@ struct ProtectionsFileRead {
 // decode is Damaged.
 ProtectionsFileRead readProtectionsFile(const std::string& path);
 
+// Beside a device's file while a damage has not been checked in the panel.
+std::string uncheckedPathOf(const std::string& path);
+
+struct DeviceProtectionsRead {
+    ProtectionsFileRead file;
+    std::string path; // the file read: the device's own, or its former name's
+    // A damaged file was found and the operator has not yet said the
+    // protections were checked since.
+    bool unchecked = false;
+};
+// The protections kept in `folder` for the device keyed `key`. Earlier
+// versions kept them under the address as it was typed (`formerName`,
+// "localhost"): read from there while the device has no file of its own.
+DeviceProtectionsRead readDeviceProtections(std::string_view folder, std::string_view key,
+                                            std::string_view formerName);
+
 } // namespace veskar

@@ -521,6 +521,15 @@ private Q_SLOTS:
             << tooMany + "route d1 a3 on\n"
             << QStringList{} << 2 << QStringList{}
             << QStringList{"veskar24ctl: standard input has more than 10000 lines"};
+        // A batch from stdin with more than routes and gains is handed on,
+        // as read, to the program that reads presets: the same limits hold.
+        QTest::newRow("a status on standard input, to the line limit")
+            << "status\n" + tooMany << QStringList{} << 2 << QStringList{}
+            << QStringList{"veskar24ctl: standard input has more than 10000 lines"};
+        QTest::newRow("a status on standard input, then an over-long line")
+            << "status\n" + QByteArray(40000, 'x') + "\nstatus\n"
+            << QStringList{"-", "--keep-going"} << 2 << QStringList{}
+            << QStringList{"veskar24ctl: line 2: the line is longer than"};
         QTest::newRow("a NUL in a path")
             << "route d1 a3 on\nsave \"" + m_dir.filePath("nul").toUtf8() + '\0' + ".vsk\"\n"
             << QStringList{"FILE"} << 2 << QStringList{}

@@ -1,5 +1,5 @@
-#include "ctl/batch_line.h"
-#include "ctl/ctl_arguments.h"
+#include "ctl/core/batch_line.h"
+#include "ctl/core/ctl_arguments.h"
 
 #include <QTest>
 
@@ -7,31 +7,51 @@ using namespace veskar::ctl;
 using Outcome = CtlParse::Outcome;
 
 namespace {
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+std::vector<std::string> plain(const QStringList& words) {
+    std::vector<std::string> result;
+    for (const QString& word : words)
+        result.push_back(word.toStdString());
+    return result;
+}
+
+QStringList listed(const std::vector<std::string>& words) {
+    QStringList result;
+    for (const std::string& word : words)
+        result << qs(word);
+    return result;
+}
+
 // The fields a command uses, in one line, so a row says what it expects.
 QString summary(const CtlOptions& o) {
-    QString text = QStringLiteral("%1:%2 ").arg(o.host).arg(o.port);
+    QString text = QStringLiteral("%1:%2 ").arg(qs(o.host)).arg(o.port);
     switch (o.command) {
     case CtlOptions::Command::Status:
-        return text + QStringLiteral("status%1 names=%2").arg(o.json ? " json" : "", o.namesPreset);
+        return text +
+               QStringLiteral("status%1 names=%2").arg(o.json ? " json" : "", qs(o.namesPreset));
     case CtlOptions::Command::Route:
         return text + QStringLiteral("route %1>%2 %3").arg(o.input).arg(o.output).arg(o.on);
     case CtlOptions::Command::Gain:
         return text + QStringLiteral("gain %1=%2").arg(o.gainSelector).arg(o.gainEntry);
     case CtlOptions::Command::Recall:
-        return text + QStringLiteral("recall %1%2").arg(o.preset, o.fullLoad ? " full" : "");
+        return text + QStringLiteral("recall %1%2").arg(qs(o.preset), o.fullLoad ? " full" : "");
     case CtlOptions::Command::Diff:
         return text + QStringLiteral("diff %1%2")
-                          .arg(o.preset, o.against.isEmpty() ? QString() : " against " + o.against);
+                          .arg(qs(o.preset),
+                               qs(o.against).isEmpty() ? QString() : " against " + qs(o.against));
     case CtlOptions::Command::Save:
-        return text + QStringLiteral("save %1 names=%2").arg(o.preset, o.namesPreset);
+        return text + QStringLiteral("save %1 names=%2").arg(qs(o.preset), qs(o.namesPreset));
     case CtlOptions::Command::Batch:
-        return text + QStringLiteral("batch %1%2").arg(o.batchFile, o.keepGoing ? " keep" : "");
+        return text + QStringLiteral("batch %1%2").arg(qs(o.batchFile), o.keepGoing ? " keep" : "");
     case CtlOptions::Command::Names:
-        return text +
-               QStringLiteral("names %1 set=%2 output=%3").arg(o.preset, o.namesCsv, o.outputFile);
+        return text + QStringLiteral("names %1 set=%2 output=%3")
+                          .arg(qs(o.preset), qs(o.namesCsv), qs(o.outputFile));
     case CtlOptions::Command::Sheet:
         return text + QStringLiteral("sheet %1 output=%2%3")
-                          .arg(o.preset, o.outputFile, o.letter ? " letter" : "");
+                          .arg(qs(o.preset), qs(o.outputFile), o.letter ? " letter" : "");
     }
     return text;
 }
@@ -197,12 +217,12 @@ private Q_SLOTS:
         QFETCH(QString, environment);
         QFETCH(Outcome, outcome);
         QFETCH(QString, expected);
-        const CtlParse parse = parseCtlArguments(arguments, environment);
+        const CtlParse parse = parseCtlArguments(plain(arguments), environment.toStdString());
         QCOMPARE(parse.outcome, outcome);
         if (outcome == Outcome::Run)
             QCOMPARE(summary(parse.options), expected);
         if (outcome == Outcome::Error)
-            QVERIFY2(parse.error.contains(expected), qPrintable(parse.error));
+            QVERIFY2(qs(parse.error).contains(expected), parse.error.c_str());
     }
 
     void splitsBatchLines_data() {
@@ -234,9 +254,9 @@ private Q_SLOTS:
         QFETCH(QString, line);
         QFETCH(QStringList, words);
         QFETCH(bool, error);
-        const BatchLine split = splitBatchLine(line);
-        QCOMPARE(split.words, words);
-        QCOMPARE(!split.error.isEmpty(), error);
+        const BatchLine split = splitBatchLine(line.toStdString());
+        QCOMPARE(listed(split.words), words);
+        QCOMPARE(!split.error.empty(), error);
     }
 
     void parsesBatchLines_data() {
@@ -268,14 +288,14 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         CtlOptions batch;
         batch.command = CtlOptions::Command::Batch;
-        batch.host = QStringLiteral("127.0.0.1");
+        batch.host = "127.0.0.1";
         batch.port = 4000;
-        const CtlParse parse = parseBatchLine(words, batch);
+        const CtlParse parse = parseBatchLine(plain(words), batch);
         QCOMPARE(parse.outcome == Outcome::Run, runs);
         if (runs)
             QCOMPARE(summary(parse.options), expected);
         else
-            QVERIFY2(parse.error.contains(expected), qPrintable(parse.error));
+            QVERIFY2(qs(parse.error).contains(expected), parse.error.c_str());
     }
 };
 

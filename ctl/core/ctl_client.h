@@ -6,8 +6,6 @@
 #include "protocol/protection_gate.h"
 #include "protocol/reply_settler.h"
 
-#include <QString>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,7 +47,7 @@ public:
     std::optional<std::string> statusAfterPause(int milliseconds);
     void close();
     // One line for stderr when something failed.
-    const QString& error() const { return m_error; }
+    const std::string& error() const { return m_error; }
 
 private:
     enum class Want { Answer, Report };
@@ -72,7 +70,7 @@ private:
     // What the device holds as far as this run has read it.
     void read(const std::string& report);
     void answered(std::string_view line);
-    static QString shown(std::string_view line);
+    static std::string shown(std::string_view line);
 
     int m_fd = -1;
     bool m_gone = true;
@@ -80,7 +78,7 @@ private:
     ReplyAssembler m_reply;
     ReplySettler m_settler{m_reply};
     std::string m_report;
-    QString m_error;
+    std::string m_error;
     ProtectionGate m_gate;
     bool m_refused = false;
     // The device sent more than was owed on this connection: before each

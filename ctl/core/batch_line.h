@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <QStringView>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace veskar::ctl {
 
@@ -12,10 +12,10 @@ namespace veskar::ctl {
 // the quote or backslash after it. A line that is blank or starts with #
 // holds no words.
 struct BatchLine {
-    QStringList words;
-    QString error; // set when the line cannot be split (an unclosed quote)
+    std::vector<std::string> words;
+    std::string error; // set when the line cannot be split (an unclosed quote)
 };
 
-BatchLine splitBatchLine(QStringView line);
+BatchLine splitBatchLine(std::string_view line);
 
 } // namespace veskar::ctl

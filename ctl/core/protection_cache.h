@@ -1,6 +1,7 @@
 #pragma once
 
-#include "presets/protection_store.h"
+#include "protocol/device_address.h"
+#include "protocol/protections_file.h"
 
 #include <sys/stat.h>
 
@@ -17,9 +18,10 @@ namespace veskar::ctl {
 // trusted, as a change in that tick could leave it as it was.
 class ProtectionCache {
 public:
-    explicit ProtectionCache(const ProtectionStore& store) : m_store(store) {}
+    explicit ProtectionCache(std::string folder) : m_folderPath(std::move(folder)) {}
 
-    ProtectionStore::Read load(const DeviceIdentity& device, const QString& formerName);
+    const std::string& folder() const { return m_folderPath; }
+    DeviceProtectionsRead load(const DeviceIdentity& device, const std::string& formerName);
 
     // What tells a file or folder changed: where it lies, its size and both
     // of its times, to the nanosecond.
@@ -33,21 +35,20 @@ public:
         timespec changed{};
         bool operator==(const Stamp& other) const;
     };
-    static Stamp stampOf(const QByteArray& path);
+    static Stamp stampOf(const std::string& path);
 
 private:
     bool fresh() const;
 
-    const ProtectionStore& m_store;
     bool m_kept = false;
     // The device and former name the kept read is for, and its paths.
     std::string m_device;
-    QString m_former;
-    QByteArray m_folderPath;
-    QByteArray m_filePath;
+    std::string m_former;
+    std::string m_folderPath;
+    std::string m_filePath;
     Stamp m_folder;
     Stamp m_file;
-    ProtectionStore::Read m_read;
+    DeviceProtectionsRead m_read;
 };
 
 } // namespace veskar::ctl

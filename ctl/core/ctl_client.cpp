@@ -1,11 +1,9 @@
-#include "ctl/ctl_client.h"
+#include "ctl/core/ctl_client.h"
 
-#include "ctl/ctl_protection.h"
+#include "ctl/core/ctl_protection.h"
 #include "protocol/commands.h"
 #include "protocol/control_id.h"
 #include "protocol/report_setting.h"
-
-#include <QDeadlineTimer>
 
 #include <netdb.h>
 #include <netinet/in.h>
@@ -23,20 +21,39 @@
 
 namespace veskar::ctl {
 
-QString CtlClient::shown(std::string_view line) {
+std::string CtlClient::shown(std::string_view line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.remove_suffix(1);
-    return QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+    return std::string(line);
 }
 
 namespace {
-int remaining(const QDeadlineTimer& deadline) {
-    return static_cast<int>(std::max<qint64>(0, deadline.remainingTime()));
+
+// A moment a wait ends at, on the monotonic clock.
+class Deadline {
+public:
+    explicit Deadline(int milliseconds)
+        : m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds)) {}
+    // Rounded up: a wait cut short by less than a millisecond would spin.
+    int remaining() const {
+        const std::int64_t left = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      m_end - std::chrono::steady_clock::now())
+                                      .count();
+        return static_cast<int>(std::max<std::int64_t>(0, (left + 999999) / 1000000));
+    }
+    bool hasExpired() const { return std::chrono::steady_clock::now() >= m_end; }
+
+private:
+    std::chrono::steady_clock::time_point m_end;
+};
+
+int remaining(const Deadline& deadline) {
+    return deadline.remaining();
 }
 
 // poll() for one socket until it is ready, the deadline passes (0) or it
 // fails (-1); a signal does not cut the wait short.
-int pollOne(int fd, short events, const QDeadlineTimer& deadline) {
+int pollOne(int fd, short events, const Deadline& deadline) {
     for (;;) {
         pollfd wanted{fd, events, 0};
         const int ready = ::poll(&wanted, 1, remaining(deadline));
@@ -54,15 +71,14 @@ bool CtlClient::connectTo(const DeviceIdentity& device) {
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_NUMERICSERV | AI_NUMERICHOST;
     addrinfo* found = nullptr;
-    const QString where = QString::fromStdString(device.where());
+    const std::string where = device.where();
     const std::string service = std::to_string(device.port);
     if (const int looked = ::getaddrinfo(device.address.c_str(), service.c_str(), &hints, &found)) {
-        m_error = QStringLiteral("cannot connect to %1: %2")
-                      .arg(where, QString::fromLocal8Bit(::gai_strerror(looked)));
+        m_error = "cannot connect to " + where + ": " + ::gai_strerror(looked);
         return false;
     }
     const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
-    const QDeadlineTimer deadline(ConnectWaitMs);
+    const Deadline deadline(ConnectWaitMs);
     int failure = ECONNREFUSED;
     for (const addrinfo* address = found; address; address = address->ai_next) {
         const int fd =
@@ -93,15 +109,13 @@ bool CtlClient::connectTo(const DeviceIdentity& device) {
         }
         ::close(fd);
         if (ready == 0) {
-            m_error = QStringLiteral("no connection to %1 within %2 s")
-                          .arg(where)
-                          .arg(ConnectWaitMs / 1000);
+            m_error = "no connection to " + where + " within " +
+                      std::to_string(ConnectWaitMs / 1000) + " s";
             return false;
         }
         failure = error;
     }
-    m_error = QStringLiteral("cannot connect to %1: %2")
-                  .arg(where, QString::fromLocal8Bit(std::strerror(failure)));
+    m_error = "cannot connect to " + where + ": " + std::strerror(failure);
     return false;
 }
 
@@ -129,7 +143,7 @@ void CtlClient::answered(std::string_view line) {
 }
 
 bool CtlClient::readSome(int milliseconds) {
-    const QDeadlineTimer deadline(milliseconds);
+    const Deadline deadline(milliseconds);
     if (m_fd < 0 || m_gone)
         return false;
     const int ready = pollOne(m_fd, POLLIN, deadline);
@@ -180,7 +194,7 @@ bool CtlClient::write(std::string_view line, ReplyWatchdog::Owed owed) {
         drain();
     m_reply.clear();
     m_settler.reset();
-    const QDeadlineTimer deadline(AnswerWaitMs);
+    const Deadline deadline(AnswerWaitMs);
     while (!line.empty() && m_fd >= 0 && !m_gone) {
         const ssize_t sent = ::send(m_fd, line.data(), line.size(), MSG_NOSIGNAL);
         if (sent > 0) {
@@ -195,7 +209,7 @@ bool CtlClient::write(std::string_view line, ReplyWatchdog::Owed owed) {
         }
     }
     if (m_fd < 0 || m_gone) {
-        m_error = QStringLiteral("the device dropped the connection");
+        m_error = "the device dropped the connection";
         return false;
     }
     if (owed == ReplyWatchdog::Owed::Report)
@@ -213,7 +227,7 @@ bool CtlClient::command(std::string_view line) {
     if (!m_known && m_gate.outputs().any() && effect.kind == CommandEffect::Kind::Control &&
         ControlId::fromItem(effect.item)->kind == ControlId::Kind::InputGain) {
         m_refused = true;
-        m_error = QStringLiteral("an input gain before the routing was read: nothing sent");
+        m_error = "an input gain before the routing was read: nothing sent";
         return false;
     }
     if (const auto refusal = m_gate.check(line, m_known.value_or(MatrixSetting{}))) {
@@ -227,15 +241,15 @@ bool CtlClient::command(std::string_view line) {
         answered(line);
         return true;
     }
-    if (m_error.isEmpty())
-        m_error = QStringLiteral("the device did not answer \"%1\" within 1 s").arg(shown(line));
+    if (m_error.empty())
+        m_error = "the device did not answer \"" + shown(line) + "\" within 1 s";
     return false;
 }
 
 namespace {
-QString noReport() {
-    return QStringLiteral("the device sent no status report: nothing came for %1 s")
-        .arg(CtlClient::ReportSilenceMs / 1000);
+std::string noReport() {
+    return "the device sent no status report: nothing came for " +
+           std::to_string(CtlClient::ReportSilenceMs / 1000) + " s";
 }
 } // namespace
 
@@ -246,7 +260,7 @@ std::optional<std::string> CtlClient::status() {
         read(m_report);
         return m_report;
     }
-    if (m_error.isEmpty())
+    if (m_error.empty())
         m_error = noReport();
     return std::nullopt;
 }
@@ -254,7 +268,7 @@ std::optional<std::string> CtlClient::status() {
 std::optional<std::string> CtlClient::statusAfterPause(int milliseconds) {
     if (!write(StatusCommand, ReplyWatchdog::Owed::Report))
         return std::nullopt;
-    QDeadlineTimer deadline(milliseconds);
+    Deadline deadline(milliseconds);
     const bool got = waitFor(Want::Report);
     // The pause is kept whole even when the report comes early: the device
     // settles after a load before anything else is sent.
@@ -264,7 +278,7 @@ std::optional<std::string> CtlClient::statusAfterPause(int milliseconds) {
         read(m_report);
         return m_report;
     }
-    if (m_error.isEmpty())
+    if (m_error.empty())
         m_error = noReport();
     return std::nullopt;
 }
@@ -272,7 +286,7 @@ std::optional<std::string> CtlClient::statusAfterPause(int milliseconds) {
 bool CtlClient::settledAs(Settlement& settlement, Want want) {
     switch (settlement.kind) {
     case Settlement::Kind::Overflow:
-        m_error = QStringLiteral("the device sent too much without an answer");
+        m_error = "the device sent too much without an answer";
         return false;
     case Settlement::Kind::Lost:
         return false;
@@ -285,7 +299,7 @@ bool CtlClient::settledAs(Settlement& settlement, Want want) {
     }
     if (want == Want::Answer)
         return true;
-    m_error = QStringLiteral("the device answered \"status\" without a status report");
+    m_error = "the device answered \"status\" without a status report";
     return false;
 }
 
@@ -302,7 +316,7 @@ bool CtlClient::waitFor(Want want) {
             return settledAs(*settlement, want);
         }
         if (m_fd < 0 || m_gone) {
-            m_error = QStringLiteral("the device dropped the connection");
+            m_error = "the device dropped the connection";
             return false;
         }
         if (auto settlement = m_settler.expire(nowMs())) {

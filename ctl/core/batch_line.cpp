@@ -1,41 +1,40 @@
-#include "ctl/batch_line.h"
+#include "ctl/core/batch_line.h"
 
 namespace veskar::ctl {
 
 namespace {
-bool isSpace(QChar c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 } // namespace
 
-BatchLine splitBatchLine(QStringView line) {
+BatchLine splitBatchLine(std::string_view line) {
     BatchLine result;
-    qsizetype i = 0;
-    const qsizetype size = line.size();
+    std::size_t i = 0;
+    const std::size_t size = line.size();
     while (i < size && isSpace(line[i]))
         ++i;
-    if (i < size && line[i] == u'#')
+    if (i < size && line[i] == '#')
         return result;
-    QString word;
+    std::string word;
     bool inWord = false; // "" is a word, though empty
     bool quoted = false;
     for (; i < size; ++i) {
-        const QChar c = line[i];
+        const char c = line[i];
         if (quoted) {
-            if (c == u'"') {
+            if (c == '"') {
                 quoted = false;
-            } else if (c == u'\\' && i + 1 < size &&
-                       (line[i + 1] == u'"' || line[i + 1] == u'\\')) {
+            } else if (c == '\\' && i + 1 < size && (line[i + 1] == '"' || line[i + 1] == '\\')) {
                 word += line[++i];
             } else {
                 word += c;
             }
-        } else if (c == u'"') {
+        } else if (c == '"') {
             quoted = true;
             inWord = true;
         } else if (isSpace(c)) {
             if (inWord)
-                result.words << word;
+                result.words.push_back(word);
             word.clear();
             inWord = false;
         } else {
@@ -45,11 +44,11 @@ BatchLine splitBatchLine(QStringView line) {
     }
     if (quoted) {
         result.words.clear();
-        result.error = QStringLiteral("a double quote is not closed");
+        result.error = "a double quote is not closed";
         return result;
     }
     if (inWord)
-        result.words << word;
+        result.words.push_back(word);
     return result;
 }
 

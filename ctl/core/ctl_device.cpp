@@ -1,4 +1,4 @@
-#include "ctl/ctl_device.h"
+#include "ctl/core/ctl_device.h"
 
 #include <netdb.h>
 #include <netinet/in.h>
@@ -12,13 +12,13 @@ namespace veskar::ctl {
 namespace {
 
 // The first address the resolver gives for `name` in `family`, as text.
-std::optional<std::string> firstAddress(const std::string& name, int family, QString& problem) {
+std::optional<std::string> firstAddress(const std::string& name, int family, std::string& problem) {
     addrinfo hints{};
     hints.ai_family = family;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (const int looked = ::getaddrinfo(name.c_str(), nullptr, &hints, &found)) {
-        problem = QString::fromLocal8Bit(::gai_strerror(looked));
+        problem = ::gai_strerror(looked);
         return std::nullopt;
     }
     const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
@@ -26,7 +26,7 @@ std::optional<std::string> firstAddress(const std::string& name, int family, QSt
     if (!found ||
         ::getnameinfo(found->ai_addr, found->ai_addrlen, text.data(),
                       static_cast<socklen_t>(text.size()), nullptr, 0, NI_NUMERICHOST) != 0) {
-        problem = QStringLiteral("no address");
+        problem = "no address";
         return std::nullopt;
     }
     return std::string(text.data());
@@ -34,26 +34,26 @@ std::optional<std::string> firstAddress(const std::string& name, int family, QSt
 
 } // namespace
 
-std::optional<DeviceIdentity> lookUpDevice(const QString& host, quint16 port, QString& problem) {
-    const AddressReading reading = readDeviceAddress(host.toStdString());
+std::optional<DeviceIdentity> lookUpDevice(const std::string& host, std::uint16_t port,
+                                           std::string& problem) {
+    const AddressReading reading = readDeviceAddress(host);
     if (reading.kind == AddressReading::Kind::Refused) {
-        problem = QString::fromStdString(reading.reason);
+        problem = reading.reason;
         return std::nullopt;
     }
     if (reading.kind == AddressReading::Kind::Numeric)
         return DeviceIdentity(reading.text, port);
     // The devices speak IPv4; an IPv6 address only where there is no other.
-    QString why;
+    std::string why;
     auto address = firstAddress(reading.text, AF_INET, why);
     if (!address)
         address = firstAddress(reading.text, AF_UNSPEC, why);
     if (!address) {
-        problem =
-            QStringLiteral("cannot look up %1: %2").arg(QString::fromStdString(reading.text), why);
+        problem = "cannot look up " + reading.text + ": " + why;
         return std::nullopt;
     }
     const IdentityOrReason resolved = resolvedIdentity(reading.text, *address, port);
-    problem = QString::fromStdString(resolved.reason);
+    problem = resolved.reason;
     return resolved.identity;
 }
 

@@ -2,9 +2,9 @@
 
 #include "protocol/device_address.h"
 
-#include <QString>
-
+#include <cstdint>
 #include <optional>
+#include <string>
 
 namespace veskar::ctl {
 
@@ -12,6 +12,7 @@ namespace veskar::ctl {
 // address read as the connection reads it, a host name looked up (blocking;
 // an IPv4 address preferred). Nothing, with the reason in `problem`, when
 // it is no device's.
-std::optional<DeviceIdentity> lookUpDevice(const QString& host, quint16 port, QString& problem);
+std::optional<DeviceIdentity> lookUpDevice(const std::string& host, std::uint16_t port,
+                                           std::string& problem);
 
 } // namespace veskar::ctl

@@ -1,6 +1,4 @@
-#include "ctl/protection_cache.h"
-
-#include <QFile>
+#include "ctl/core/protection_cache.h"
 
 #include <ctime>
 #include <tuple>
@@ -40,10 +38,10 @@ bool ProtectionCache::Stamp::operator==(const Stamp& other) const {
             size == other.size && same(modified, other.modified) && same(changed, other.changed));
 }
 
-ProtectionCache::Stamp ProtectionCache::stampOf(const QByteArray& path) {
+ProtectionCache::Stamp ProtectionCache::stampOf(const std::string& path) {
     Stamp stamp;
     struct stat info {};
-    if (lstat(path.constData(), &info) != 0)
+    if (lstat(path.c_str(), &info) != 0)
         return stamp;
     stamp.exists = true;
     stamp.device = info.st_dev;
@@ -64,22 +62,20 @@ bool ProtectionCache::fresh() const {
     return !m_file.exists || stampOf(m_filePath) == m_file;
 }
 
-ProtectionStore::Read ProtectionCache::load(const DeviceIdentity& device,
-                                            const QString& formerName) {
+DeviceProtectionsRead ProtectionCache::load(const DeviceIdentity& device,
+                                            const std::string& formerName) {
     std::string key = device.key();
     if (m_kept && key == m_device && formerName == m_former && fresh())
         return m_read;
-    if (key != m_device || m_filePath.isEmpty()) {
-        m_folderPath = QFile::encodeName(m_store.folder());
-        m_filePath = QFile::encodeName(m_store.pathFor(device));
-    }
+    if (key != m_device || m_filePath.empty())
+        m_filePath = protectionsPathFor(m_folderPath, key);
     m_device = std::move(key);
     m_former = formerName;
     // Stamped before the read: a change while it reads shows at the next look.
     const timespec now = fileClockNow();
     const Stamp folder = stampOf(m_folderPath);
     const Stamp kept = stampOf(m_filePath);
-    const ProtectionStore::Read read = m_store.load(device, false, formerName);
+    DeviceProtectionsRead read = readDeviceProtections(m_folderPath, m_device, formerName);
     // Only a folder (or none yet) and a plain file (or none) are known by
     // their stamps: a link's target may change where neither shows it. With
     // no folder nothing is protected until one is made, which its stamp tells.
