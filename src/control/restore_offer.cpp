@@ -15,8 +15,22 @@ RestoreOffer::RestoreOffer(Panel& panel, DeviceLink& link, EventLog& log, PanelS
                            QObject* parent)
     : QObject(parent), m_panel(panel), m_link(link), m_log(log), m_settings(settings) {
     m_saveTimer.setSingleShot(true);
-    m_saveTimer.setInterval(SaveDelayMs);
-    connect(&m_saveTimer, &QTimer::timeout, this, &RestoreOffer::save);
+    connect(&m_saveTimer, &QTimer::timeout, this, &RestoreOffer::saveTimerFired);
+}
+
+void RestoreOffer::queueSave() {
+    m_sinceChange.start();
+    if (!m_saveTimer.isActive())
+        m_saveTimer.start(SaveDelayMs);
+}
+
+void RestoreOffer::saveTimerFired() {
+    const qint64 quiet = m_sinceChange.isValid() ? m_sinceChange.elapsed() : SaveDelayMs;
+    if (quiet < SaveDelayMs) {
+        m_saveTimer.start(static_cast<int>(SaveDelayMs - quiet));
+        return;
+    }
+    save();
 }
 
 bool RestoreOffer::holdLock() {
@@ -76,7 +90,7 @@ void RestoreOffer::deviceReported(bool first) {
         for (int n = 0; n < NameCount; ++n)
             m_panel.setChannelName(n, known->names[static_cast<std::size_t>(n)]);
     if (differences == 0) {
-        m_saveTimer.start();
+        queueSave();
         return;
     }
     m_holding = true;
@@ -100,7 +114,7 @@ bool RestoreOffer::showsDefaultNames() const {
 void RestoreOffer::confirmedChanged() {
     if (!m_holding) {
         if (m_reported)
-            m_saveTimer.start();
+            queueSave();
         return;
     }
     // Whatever changed the device since (a remote recall, a script seen with
@@ -116,7 +130,7 @@ void RestoreOffer::confirmedChanged() {
     }
     withdraw();
     m_log.write(Origin::Panel, QStringLiteral("The device holds the last known setting again"));
-    m_saveTimer.start();
+    queueSave();
 }
 
 void RestoreOffer::withdraw() {

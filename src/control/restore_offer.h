@@ -2,6 +2,7 @@
 
 #include "presets/last_known_store.h"
 
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -59,6 +60,9 @@ Q_SIGNALS:
 
 private:
     void withdraw();
+    // Keeps the setting once a second has passed without a change.
+    void queueSave();
+    void saveTimerFired();
     bool holdLock();
     void releaseLock();
     bool showsDefaultNames() const;
@@ -69,6 +73,10 @@ private:
     PanelSettings& m_settings;
     LastKnownStore m_store;
     QTimer m_saveTimer;
+    // Since the last change: a running save timer is not restarted on each
+    // one (that cost more than the rest of a load's change), but waits out
+    // the rest of the delay when it fires.
+    QElapsedTimer m_sinceChange;
     // The device at the latest connect has reported: its setting is the one kept.
     bool m_reported = false;
     // The offer waits for the operator: nothing is kept until they choose.

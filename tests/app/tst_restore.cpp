@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -268,6 +269,37 @@ private Q_SLOTS:
         QVERIFY(!f.window->page().restoreBar()->isHidden());
         f.window->page().restoreBar()->restoreButton()->click();
         QTRY_VERIFY(deviceHoldsTheSetting(f));
+    }
+
+    // What the device confirmed is kept a second after its last change, not
+    // while changes keep coming: a load's or a fader's moves are one write.
+    void keptASecondAfterTheLastChange() {
+        PanelFixture f;
+        QVERIFY(f.connectAndLoad());
+        const LastKnownStore store;
+        const DeviceIdentity device("127.0.0.1", f.device.port());
+        QTRY_VERIFY(store.load(device).has_value()); // the connect's own setting
+        const auto routed = [&] {
+            const auto kept = store.load(device);
+            return kept && kept->crosspoints[RouteA] != 0;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        test::cell(f.window->page(), RouteA)->click();
+        QTest::qWait(700);
+        test::cell(f.window->page(), RouteB)->click();
+        QTest::qWait(500);
+        // A second after the first change, but not after the last.
+        QVERIFY2(clock.elapsed() >= 1100 && clock.elapsed() < 1600,
+                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!routed());
+        QTest::qWait(200);
+        f.window->page().controls().gain(Gain)->setCurrentIndex(16);
+        QTRY_VERIFY(routed());
+        QVERIFY2(clock.elapsed() >= 2300, qPrintable(QString::number(clock.elapsed())));
+        const auto kept = store.load(device);
+        QVERIFY(kept->crosspoints[RouteB] != 0);
+        QCOMPARE(kept->gains[Gain], 16);
     }
 
     // The address box starts with the device last connected to, the default
