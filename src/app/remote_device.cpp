@@ -59,13 +59,17 @@ RemoteDevice::RemoteDevice(DeviceController& device, remote::RemoteControl& cont
     DeviceLink& link = m_device.link();
     connect(&link, &DeviceLink::confirmedChanged, this,
             [this](const MatrixSetting& before, const MatrixSetting& after) {
-                m_control.tellChange(before, after, m_name());
+                // Told on every answer of a load: its name only when heard.
+                if (m_control.hasSubscribers())
+                    m_control.tellChange(before, after, m_name());
             });
     connect(&link, &DeviceLink::connectionReset, this,
             [this] { m_control.tellConnected(false, m_name()); });
     // After the link has read the arrival: a report makes the grid live.
-    connect(&link, &DeviceLink::arrivalRead, this,
-            [this] { m_control.tellConnected(acceptsChanges(), m_name()); });
+    connect(&link, &DeviceLink::arrivalRead, this, [this] {
+        if (m_control.listening())
+            m_control.tellConnected(acceptsChanges(), m_name());
+    });
     connect(&m_device, &DeviceController::sceneRecalled, this,
             [this](const QString& scene) { m_control.tellScene(scene.toStdString()); });
 }

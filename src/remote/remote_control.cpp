@@ -532,6 +532,10 @@ bool RemoteControl::isEcho(const Endpoint& from, const std::string& device, int 
 }
 
 void RemoteControl::tellConnected(bool connected, const std::string& device) {
+    // Told on every arrival: while nothing listens there is no one to tell,
+    // and what was told is forgotten when it stops.
+    if (!listening())
+        return;
     const std::string key = deviceKey(device);
     const auto told = m_toldConnected.find(key);
     if (told != m_toldConnected.end() && told->second == connected)

@@ -64,6 +64,8 @@ public:
     std::uint16_t port() const { return m_socket.port(); }
     const std::string& address() const { return m_address; }
     std::vector<Endpoint> subscribers() const;
+    // Whether a change told now would reach anyone.
+    bool hasSubscribers() const { return !m_subscribers.empty(); }
     // Tests shorten the lapse.
     void setSubscriptionLapse(std::chrono::milliseconds lapse) { m_lapse = lapse; }
     // Tests give the clock: milliseconds on a steady clock.
