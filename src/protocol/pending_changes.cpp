@@ -6,6 +6,7 @@ void PendingChanges::mark(int item, bool pending) {
     if (!isItem(item) || m_pending.test(static_cast<std::size_t>(item)) == pending)
         return;
     m_pending.set(static_cast<std::size_t>(item), pending);
+    m_pendingCount = pending ? m_pendingCount + 1 : m_pendingCount - 1;
     if (onChange)
         onChange(item, pending);
 }

@@ -67,7 +67,7 @@ public:
         return isItem(item) && m_pending.test(static_cast<std::size_t>(item));
     }
     bool anyPending() const { return m_pending.any(); }
-    std::size_t pendingCount() const { return m_pending.count(); }
+    std::size_t pendingCount() const { return m_pendingCount; }
     std::size_t inFlight() const { return m_debts.size(); }
     bool owesAnything() const { return !m_debts.empty(); }
     // Every debt up to this serial is settled (or dropped).
@@ -96,6 +96,8 @@ private:
     };
 
     std::bitset<ItemCount> m_pending;
+    // Kept as marks change: counting them took longer than the mark.
+    std::size_t m_pendingCount = 0;
     // The control's latest change is a debt not yet settled.
     std::bitset<ItemCount> m_awaiting;
     std::array<std::uint32_t, ItemCount> m_lastSerial{};

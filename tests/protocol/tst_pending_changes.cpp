@@ -21,6 +21,7 @@ private Q_SLOTS:
         p.sent(X);
         p.sent(G);
         QVERIFY(p.isPending(X) && p.isPending(G));
+        QCOMPARE(p.pendingCount(), std::size_t{2});
         p.answered(1); // the handshake's
         QVERIFY(p.isPending(X));
         p.answered(1);
@@ -48,9 +49,11 @@ private Q_SLOTS:
         p.unsent(Y);
         p.answered(1);
         QVERIFY(p.isPending(X));
+        QCOMPARE(p.pendingCount(), std::size_t{2});
         p.confirmAll();
         QVERIFY(!p.isPending(X) && !p.isPending(Y));
         QVERIFY(!p.anyPending());
+        QCOMPARE(p.pendingCount(), std::size_t{0});
     }
 
     void lossKeepsWhatWasInFlight() {
