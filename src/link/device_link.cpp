@@ -193,7 +193,7 @@ void DeviceLink::forgetOwed() {
 bool DeviceLink::refusedAsProtected(int item, int shownValue) {
     // Procedures leave protected outputs out of what they send; whatever
     // still reaches here is the operator's, also in the middle of one.
-    if (!m_panel.variables().SendEnabled)
+    if (!m_panel.variables().SendEnabled || !gate().outputs().any())
         return false;
     const ControlId control = *ControlId::fromItem(item);
     MatrixSetting after = m_confirmed;

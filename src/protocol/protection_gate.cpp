@@ -120,6 +120,10 @@ std::optional<ProtectionGate::Refusal> ProtectionGate::check(std::string_view co
     case CommandEffect::Kind::Control:
         break;
     }
+    // Nothing protected keeps no change: spared the copy of the matrix that
+    // every command of a load would make.
+    if (!m_outputs.any())
+        return std::nullopt;
     const ControlId control = *ControlId::fromItem(effect.item);
     MatrixSetting after = device;
     valueIn(after, control) = effect.value;
