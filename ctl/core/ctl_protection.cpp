@@ -39,8 +39,7 @@ std::optional<ProtectedOutputs> readProtection(const CtlOptions& options,
     }
     // The panel sets it aside and says so; here nothing is sent without it.
     problem = "the protected outputs of " + shown + " cannot be read (" + read.file.problem +
-              "): " + protectionsPathFor(cache.folder(), device.key()) +
-              "; nothing sent (--ignore-protection goes ahead without them)";
+              "): " + read.path + "; nothing sent (--ignore-protection goes ahead without them)";
     return std::nullopt;
 }
 

@@ -49,7 +49,7 @@ std::optional<ProtectedOutputs> ProtectionStore::decode(const QByteArray& bytes,
 ProtectionStore::Read ProtectionStore::fromFile(const ProtectionsFileRead& file) {
     Read read;
     read.outputs = file.outputs;
-    read.problem = QString::fromStdString(file.problem);
+    read.problem = QString::fromLocal8Bit(file.problem.c_str());
     switch (file.state) {
     case ProtectionsFileRead::State::None:
         return read;

@@ -55,6 +55,33 @@ std::string cleanHome(std::string_view home) {
     return parts.empty() ? "." : parts;
 }
 
+bool isUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = c < 0x80           ? 1
+                                   : (c >> 5) == 0x6  ? 2
+                                   : (c >> 4) == 0xE  ? 3
+                                   : (c >> 3) == 0x1E ? 4
+                                                      : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        unsigned value = length == 1 ? c : c & (0x7FU >> length);
+        for (std::size_t n = 1; n < length; ++n) {
+            const auto next = static_cast<unsigned char>(text[i + n]);
+            if ((next >> 6) != 0x2)
+                return false;
+            value = (value << 6) | (next & 0x3FU);
+        }
+        // No overlong form, surrogate or value past Unicode.
+        constexpr unsigned Least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (value < Least[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string protectionsFolder() {
@@ -136,8 +163,15 @@ std::optional<ProtectedOutputs> decodeProtections(std::string_view bytes, std::s
 ProtectionsFileRead readProtectionsFile(const std::string& path) {
     ProtectionsFileRead read;
     struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0)
+    if (::lstat(path.c_str(), &link) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return read; // none kept: nothing is protected
+        // A file that may be there but cannot be looked at is no proof
+        // that nothing is protected.
+        read.state = ProtectionsFileRead::State::Damaged;
+        read.problem = std::strerror(errno);
         return read;
+    }
     read.state = ProtectionsFileRead::State::Damaged;
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -186,6 +220,13 @@ DeviceProtectionsRead readDeviceProtections(std::string_view folder, std::string
                                             std::string_view formerName) {
     DeviceProtectionsRead read;
     read.path = protectionsPathFor(folder, key);
+    // The panel reaches its files through text: a folder whose name is not
+    // UTF-8 is another folder to it, and what it protects there unknown here.
+    if (!isUtf8(folder)) {
+        read.file.state = ProtectionsFileRead::State::Damaged;
+        read.file.problem = "the name of its folder is not UTF-8";
+        return read;
+    }
     struct stat marker {};
     read.unchecked = ::stat(uncheckedPathOf(read.path).c_str(), &marker) == 0;
     read.file = readProtectionsFile(read.path);

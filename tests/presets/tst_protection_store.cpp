@@ -199,6 +199,16 @@ private Q_SLOTS:
         QCOMPARE(store.load(device, true).outputs.text(), std::string("3 4"));
     }
 
+    // The panel reaches its files by name as text: where that name is not
+    // UTF-8 it finds another folder, so what it protects there is unknown.
+    void aFolderNotNamedInUtf8IsNoProof() {
+        QTemporaryDir dir;
+        const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/b\xFChne";
+        const DeviceProtectionsRead read = readDeviceProtections(folder, "127.0.0.1", {});
+        QCOMPARE(read.file.state, ProtectionsFileRead::State::Damaged);
+        QVERIFY(!read.file.problem.empty());
+    }
+
     // veskar24ctl finds the folder without Qt: wherever the panel's data go,
     // it must look in the same place, or it would send to protected outputs.
     void theFolderIsWhereThePanelsDataAre_data() {
