@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cstdlib>
+
 namespace veskar::ctl {
 
 namespace {
@@ -207,8 +209,13 @@ int runCtl(const CtlOptions& options, QTextStream& out, QTextStream& err) {
         return ExitDevice;
     }
     if (options.command == Command::Batch) {
+        BatchInput input = readBatch(options);
+        // Handed on by veskar24ctl: the error its reading stopped on.
+        const bool fromStdin = options.batchFile.empty() || options.batchFile == "-";
+        if (const char* problem = std::getenv(BatchReadProblemVariable); problem && fromStdin)
+            input.readProblem = problem;
         PresetBatchCommands more(*device, out, err);
-        return runBatch(options, *device, readBatch(options), output, &more);
+        return runBatch(options, *device, input, output, &more);
     }
     const auto files = readCtlFiles(options, *device, streams);
     if (!files)

@@ -14,8 +14,11 @@
 
 #include <array>
 #include <cerrno>
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,12 +26,13 @@ namespace {
 
 using namespace veskar::ctl;
 
-// The folder this program lies in.
-std::string programFolder() {
+// The folder this program lies in; nothing when the system does not say.
+// Never the working folder: a program there is anyone's.
+std::optional<std::string> programFolder() {
     std::array<char, 4096> path{};
-    const ssize_t size = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (size <= 0)
-        return ".";
+    const ssize_t size = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (size <= 0 || static_cast<std::size_t>(size) >= path.size() || path[0] != '/')
+        return std::nullopt;
     std::string folder(path.data(), static_cast<std::size_t>(size));
     return folder.substr(0, folder.rfind('/'));
 }
@@ -46,20 +50,31 @@ std::string joined(std::string folder, std::string_view relative) {
 // program in a build, else where the package puts it, relative to this
 // program's folder.
 int runInstead(char* argv[], const char* name, CtlOutput& output) {
-    const std::string folder = programFolder();
-    const std::string beside = folder + "/" + name;
+    const auto folder = programFolder();
+    if (!folder) {
+        output.problem(ProgramPrefix,
+                       std::string("cannot find the folder veskar24ctl lies in, to run ") + name);
+        return ExitFile;
+    }
+    const std::string beside = *folder + "/" + name;
     const std::string program = ::access(beside.c_str(), F_OK) == 0
                                     ? beside
-                                    : joined(folder, VESKAR_CTL_PROGRAMS) + "/" + name;
+                                    : joined(*folder, VESKAR_CTL_PROGRAMS) + "/" + name;
     ::execv(program.c_str(), argv);
     output.problem(ProgramPrefix, "cannot run " + program + ": " + std::strerror(errno));
     return ExitFile;
 }
 
-// Hands on the batch read from standard input as the next program's: it is
-// gone from the pipe it came through.
-bool handOnStandardInput(const std::string& bytes, CtlOutput& output) {
-    const int fd = ::memfd_create("veskar24ctl-batch", MFD_CLOEXEC);
+// A file of `bytes` to read from the start: in memory, else an unnamed
+// temporary file where memory files are not allowed.
+int fileOf(const std::string& bytes) {
+    int fd = ::memfd_create("veskar24ctl-batch", MFD_CLOEXEC);
+    if (fd < 0) {
+        std::FILE* temporary = std::tmpfile();
+        fd = temporary ? ::dup(::fileno(temporary)) : -1;
+        if (temporary)
+            std::fclose(temporary);
+    }
     std::size_t written = 0;
     while (fd >= 0 && written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -69,8 +84,18 @@ bool handOnStandardInput(const std::string& bytes, CtlOutput& output) {
             break;
         written += static_cast<std::size_t>(n);
     }
-    if (fd < 0 || written < bytes.size() || ::lseek(fd, 0, SEEK_SET) != 0 ||
-        ::dup2(fd, STDIN_FILENO) < 0) {
+    if (fd >= 0 && (written < bytes.size() || ::lseek(fd, 0, SEEK_SET) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Hands on the batch read from standard input as the next program's, with
+// the error that ended its reading: it is gone from the pipe it came through.
+bool handOnStandardInput(const BatchInput& input, CtlOutput& output) {
+    const int fd = fileOf(input.bytes);
+    if (fd < 0 || ::dup2(fd, STDIN_FILENO) < 0) {
         output.problem(ProgramPrefix,
                        std::string("cannot hand on the batch: ") + std::strerror(errno));
         if (fd >= 0)
@@ -78,23 +103,26 @@ bool handOnStandardInput(const std::string& bytes, CtlOutput& output) {
         return false;
     }
     ::close(fd);
+    if (!input.readProblem.empty())
+        ::setenv(BatchReadProblemVariable, input.readProblem.c_str(), 1);
     return true;
 }
 
 int runBatchHere(char* argv[], const CtlOptions& options, CtlOutput& output) {
-    const BatchInput input = readBatch(options);
-    if (needsMoreThanRoutes(input, options)) {
-        const bool fromStdin = options.batchFile.empty() || options.batchFile == "-";
-        if (fromStdin && !handOnStandardInput(input.bytes, output))
-            return ExitFile;
-        return runInstead(argv, "veskar24ctl-presets", output);
-    }
-    // One device, looked up once: its protections and its connection.
+    // One device, looked up once: its protections and its connection. Looked
+    // up first, as a script's pipe may be slow to close.
     std::string problem;
     const auto device = lookUpDevice(options.host, options.port, problem);
     if (!device) {
         output.problem(ProgramPrefix, problem);
         return ExitDevice;
+    }
+    const BatchInput input = readBatch(options);
+    if (needsMoreThanRoutes(input, options)) {
+        const bool fromStdin = options.batchFile.empty() || options.batchFile == "-";
+        if (fromStdin && !handOnStandardInput(input, output))
+            return ExitFile;
+        return runInstead(argv, "veskar24ctl-presets", output);
     }
     return runBatch(options, *device, input, output, nullptr);
 }
@@ -102,6 +130,10 @@ int runBatchHere(char* argv[], const CtlOptions& options, CtlOutput& output) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The system's messages in the operator's language, as Qt's programs have them.
+    std::setlocale(LC_ALL, "");
+    // Only this program says how a batch it hands on ended.
+    ::unsetenv(BatchReadProblemVariable);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const char* host = std::getenv("VESKAR24_HOST");
     const CtlParse parse = parseCtlArguments(arguments, host ? host : "");

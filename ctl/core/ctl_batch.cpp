@@ -6,6 +6,10 @@
 #include "ctl/core/device_commands.h"
 #include "protocol/regular_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,28 +29,26 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// One line, without its line end; a line longer than MaxLineBytes is read
-// no further (it fails the batch, and /dev/zero has no line end). What is
-// read is kept in `bytes` when given.
-std::optional<BatchInput::Line> readLine(std::FILE* file, std::string* bytes) {
-    BatchInput::Line line;
+// One line into `input`; a line longer than MaxLineBytes is read no further
+// (it fails the batch, and /dev/zero has no line end).
+bool readLine(std::FILE* file, BatchInput& input) {
     int c = std::getc(file);
     if (c == EOF)
-        return std::nullopt;
+        return false;
+    BatchInput::Line line;
+    line.start = input.bytes.size();
     for (; c != EOF; c = std::getc(file)) {
-        if (bytes)
-            *bytes += static_cast<char>(c);
+        input.bytes += static_cast<char>(c);
         if (c == '\n')
             break;
-        if (line.text.size() == MaxLineBytes) {
+        if (line.size == MaxLineBytes) {
             line.tooLong = true;
-            return line;
+            break;
         }
-        line.text += static_cast<char>(c);
+        ++line.size;
     }
-    if (!line.text.empty() && line.text.back() == '\r')
-        line.text.pop_back();
-    return line;
+    input.lines.push_back(line);
+    return true;
 }
 
 std::string linePrefix(std::size_t number) {
@@ -59,13 +61,13 @@ struct CheckedLine {
     CtlOptions options;
 };
 
-std::optional<CtlParse> parsed(const BatchInput::Line& line, const CtlOptions& batch,
-                               std::string& problem) {
+std::optional<CtlParse> parsed(const BatchInput::Line& line, std::string_view text,
+                               const CtlOptions& batch, std::string& problem) {
     if (line.tooLong) {
         problem = "the line is longer than " + std::to_string(MaxLineBytes) + " bytes";
         return std::nullopt;
     }
-    BatchLine split = splitBatchLine(line.text);
+    BatchLine split = splitBatchLine(text);
     if (!split.error.empty()) {
         problem = split.error;
         return std::nullopt;
@@ -92,10 +94,10 @@ public:
 
     // Checks one line as the command line would be checked, with the files
     // it names; ExitDone with nothing to run for a blank line or a comment.
-    int check(const BatchInput::Line& line, std::string_view prefix,
+    int check(const BatchInput::Line& line, std::string_view text, std::string_view prefix,
               std::optional<CtlOptions>& command) {
         std::string problem;
-        const auto parse = parsed(line, m_batch, problem);
+        const auto parse = parsed(line, text, m_batch, problem);
         if (!parse) {
             m_output.problem(prefix, problem);
             return ExitUsage;
@@ -164,6 +166,17 @@ private:
 
 } // namespace
 
+std::string_view BatchInput::text(const Line& line) const {
+    std::string_view text(bytes.data() + line.start, line.size);
+    if (!text.empty() && text.back() == '\r')
+        text.remove_suffix(1);
+    // As an editor may save it, at the start of the file or of a part
+    // pasted in.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    return text;
+}
+
 BatchInput readBatch(const CtlOptions& batch) {
     BatchInput input;
     const bool fromStdin = batch.batchFile.empty() || batch.batchFile == "-";
@@ -175,17 +188,33 @@ BatchInput readBatch(const CtlOptions& batch) {
             input.openProblem = *why;
             return input;
         }
-        opened.reset(std::fopen(batch.batchFile.c_str(), "rb"));
+        // Not blocking, and looked at again once open: a FIFO put in its
+        // place meanwhile is refused rather than waited on.
+        const int fd =
+            ::open(batch.batchFile.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0) {
+            input.openProblem = std::strerror(errno);
+            if (fd >= 0)
+                ::close(fd);
+            return input;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            input.openProblem = notRegularText(info.st_mode);
+            ::close(fd);
+            return input;
+        }
+        opened.reset(::fdopen(fd, "rb"));
         if (!opened) {
             input.openProblem = std::strerror(errno);
+            ::close(fd);
             return input;
         }
         file = opened.get();
     }
-    while (const auto line = readLine(file, fromStdin ? &input.bytes : nullptr)) {
-        input.lines.push_back(*line);
+    while (readLine(file, input)) {
         // Past the limit, or a line that may never end: read no further.
-        if (input.lines.size() > MaxBatchLines || line->tooLong)
+        if (input.lines.size() > MaxBatchLines || input.lines.back().tooLong)
             return input;
     }
     if (std::ferror(file))
@@ -196,7 +225,7 @@ BatchInput readBatch(const CtlOptions& batch) {
 bool needsMoreThanRoutes(const BatchInput& input, const CtlOptions& batch) {
     for (const BatchInput::Line& line : input.lines) {
         std::string problem;
-        const auto parse = parsed(line, batch, problem);
+        const auto parse = parsed(line, input.text(line), batch, problem);
         if (parse && parse->outcome == CtlParse::Outcome::Run && !isRouteOrGain(parse->options))
             return true;
     }
@@ -223,7 +252,7 @@ int runBatch(const CtlOptions& batch, const DeviceIdentity& device, const BatchI
             return ExitUsage;
         }
         std::optional<CtlOptions> command;
-        const int result = run.check(line, linePrefix(number), command);
+        const int result = run.check(line, input.text(line), linePrefix(number), command);
         if (first == ExitDone)
             first = result;
         if (command)

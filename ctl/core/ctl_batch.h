@@ -17,20 +17,28 @@ class CtlClient;
 // end). Nothing is said while it is read.
 struct BatchInput {
     struct Line {
-        std::string text; // without its line end
+        std::size_t start = 0; // in `bytes`
+        std::size_t size = 0;  // without its line end
         bool tooLong = false;
     };
     std::string name; // "standard input", or the file
+    // Every byte read, as it came: what another program running the batch
+    // is given in place of standard input.
+    std::string bytes;
     std::vector<Line> lines;
     // It could not be opened: why, and nothing was read.
     std::string openProblem;
     // Reading stopped on an error after the lines kept: why.
     std::string readProblem;
-    // Standard input as it came, every byte read: what another program
-    // running the batch is given in its place.
-    std::string bytes;
+
+    // A line's text, without its CR or a byte order mark before it.
+    std::string_view text(const Line& line) const;
 };
 BatchInput readBatch(const CtlOptions& batch);
+
+// Where veskar24ctl says why reading a batch from standard input stopped,
+// for the program it hands the batch on to.
+inline constexpr const char* BatchReadProblemVariable = "VESKAR24CTL_BATCH_READ_PROBLEM";
 
 // Whether a line of the batch runs a command beyond a route or a gain.
 bool needsMoreThanRoutes(const BatchInput& input, const CtlOptions& batch);

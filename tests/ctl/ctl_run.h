@@ -25,7 +25,8 @@ struct Run {
 // Runs the client as a script would, while this thread serves the simulator;
 // `input` is its whole stdin.
 inline Run ctl(const QStringList& arguments, const QByteArray& input = {},
-               const QString& inputFile = {}) {
+               const QString& inputFile = {},
+               const QString& program = QStringLiteral(VESKAR24CTL)) {
     QProcess process;
     if (!inputFile.isEmpty())
         process.setStandardInputFile(inputFile);
@@ -34,7 +35,7 @@ inline Run ctl(const QStringList& arguments, const QByteArray& input = {},
     process.setProcessEnvironment(environment);
     QElapsedTimer clock;
     clock.start();
-    process.start(QStringLiteral(VESKAR24CTL), arguments);
+    process.start(program, arguments);
     if (inputFile.isEmpty()) {
         process.write(input);
         process.closeWriteChannel();

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -530,6 +531,13 @@ private Q_SLOTS:
             << "status\n" + QByteArray(40000, 'x') + "\nstatus\n"
             << QStringList{"-", "--keep-going"} << 2 << QStringList{}
             << QStringList{"veskar24ctl: line 2: the line is longer than"};
+        // As an editor may save it: the mark is no part of the command.
+        QTest::newRow("a byte order mark")
+            << QByteArray("\xEF\xBB\xBFroute d1 a3 on\n") << QStringList{} << 0
+            << QStringList{"ackon", "D 1>A 3On"} << QStringList{};
+        QTest::newRow("a byte order mark before a status")
+            << QByteArray("\xEF\xBB\xBFstatus\nroute d1 a3 on\n") << QStringList{} << 0
+            << QStringList{"ackon", "status", "D 1>A 3On"} << QStringList{};
         QTest::newRow("a NUL in a path")
             << "route d1 a3 on\nsave \"" + m_dir.filePath("nul").toUtf8() + '\0' + ".vsk\"\n"
             << QStringList{"FILE"} << 2 << QStringList{}
@@ -557,6 +565,58 @@ private Q_SLOTS:
         QCOMPARE(said.size(), errors.size());
         for (qsizetype i = 0; i < said.size(); ++i)
             QVERIFY2(said[i].startsWith(errors[i]), qPrintable(said[i]));
+    }
+
+    // A batch from standard input that veskar24ctl hands on keeps the error
+    // its reading stopped on: the program it runs sends nothing either. Only
+    // veskar24ctl says so; the variable from outside is not taken.
+    void aReadErrorIsHandedOn_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("wire");
+        QTest::addColumn<QString>("said");
+        const QString presets =
+            QFileInfo(QStringLiteral(VESKAR24CTL)).absolutePath() + "/veskar24ctl-presets";
+        QTest::newRow("handed on") << presets << 4 << QStringList{}
+                                   << "veskar24ctl: cannot read standard input after line 2: "
+                                      "Input/output error\n";
+        QTest::newRow("not from outside") << QStringLiteral(VESKAR24CTL) << 0
+                                          << QStringList{"ackon", "D 1>A 3On", "status"} << "";
+    }
+    void aReadErrorIsHandedOn() {
+        QFETCH(QString, program);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, wire);
+        QFETCH(QString, said);
+        const auto device = startDevice();
+        qputenv("VESKAR24CTL_BATCH_READ_PROBLEM", "Input/output error");
+        const Run run = ctl(at(*device, {"batch"}), "route d1 a3 on\nstatus\n", {}, program);
+        qunsetenv("VESKAR24CTL_BATCH_READ_PROBLEM");
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+        QCOMPARE(device->received(), wire);
+        QCOMPARE(run.err, said);
+    }
+
+    // Protections that cannot be looked at (here a folder that leads back to
+    // itself) are no proof that nothing is protected: nothing is sent.
+    void protectionsOutOfSightSendNothing() {
+        const auto device = startDevice();
+        const ProtectionStore store;
+        const QString folder = store.folder();
+        const QString aside = folder + QStringLiteral(".aside");
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        const bool moved = !QFileInfo::exists(folder) || QDir().rename(folder, aside);
+        QVERIFY(moved);
+        QVERIFY(QFile::link(folder, folder));
+        const Run run = ctl(at(*device, {"route", "d2", "a3", "on"}));
+        QFile::remove(folder);
+        if (QFileInfo::exists(aside))
+            QVERIFY(QDir().rename(aside, folder));
+        QCOMPARE(run.exitCode, 4);
+        QVERIFY(device->received().isEmpty());
+        QVERIFY2(
+            run.err.contains(QStringLiteral("cannot be read (Too many levels of symbolic links)")),
+            qPrintable(run.err));
     }
 
     void batchStatusKeepsOneConnection() {
