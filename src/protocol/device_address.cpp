@@ -1,5 +1,7 @@
 #include "protocol/device_address.h"
 
+#include "protocol/split_text.h"
+
 #include <arpa/inet.h>
 
 #include <array>
@@ -39,17 +41,6 @@ std::string quoted(std::string_view text) {
 
 std::string notAnAddress(std::string_view typed, const std::string& why) {
     return quoted(typed) + " is not an address" + (why.empty() ? std::string() : ": " + why);
-}
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const auto at = text.find(separator);
-        parts.push_back(text.substr(0, at));
-        if (at == std::string_view::npos)
-            return parts;
-        text.remove_prefix(at + 1);
-    }
 }
 
 // One number of a numeric IPv4 address as the resolver reads it: decimal,

@@ -1,5 +1,7 @@
 #include "protocol/protections_file.h"
 
+#include "protocol/split_text.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,13 +32,7 @@ std::string cleanHome(std::string_view home) {
     const bool absolute = home.front() == '/';
     std::string parts;
     std::size_t kept = 0; // parts that a ".." may take back
-    std::size_t start = 0;
-    while (start <= home.size()) {
-        std::size_t end = home.find('/', start);
-        if (end == std::string_view::npos)
-            end = home.size();
-        const std::string_view part = home.substr(start, end - start);
-        start = end + 1;
+    for (const std::string_view part : split(home, '/')) {
         if (part.empty() || part == ".")
             continue;
         if (part == ".." && kept > 0) {
@@ -138,13 +134,7 @@ std::optional<ProtectedOutputs> decodeProtections(std::string_view bytes, std::s
     if (list.empty())
         return outputs; // none protected
     int last = 0;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find(' ', start);
-        if (end == std::string_view::npos)
-            end = list.size();
-        const std::string_view word = list.substr(start, end - start);
-        start = end + 1;
+    for (const std::string_view word : split(list, ' ')) {
         // Written in order, once each, with no sign or leading zero.
         int output = 0;
         bool ok = !word.empty() && word.size() <= 2 && word.front() != '0';
