@@ -40,8 +40,8 @@ std::optional<PresetSetting> presetFromFile(const QString& path, CtlStreams& str
 }
 
 int deviceFailure(const CtlClient& client, CtlStreams& streams) {
-    streams.err << streams.prefix << QString::fromStdString(client.error()) << Qt::endl;
-    return client.refused() ? ExitProtected : ExitDevice;
+    StreamsOutput output(streams.out, streams.err);
+    return veskar::ctl::deviceFailure(client, output, streams.prefix.toStdString());
 }
 
 std::optional<PresetSetting> deviceSetting(CtlClient& client) {

@@ -47,16 +47,12 @@ private:
     std::chrono::steady_clock::time_point m_end;
 };
 
-int remaining(const Deadline& deadline) {
-    return deadline.remaining();
-}
-
 // poll() for one socket until it is ready, the deadline passes (0) or it
 // fails (-1); a signal does not cut the wait short.
 int pollOne(int fd, short events, const Deadline& deadline) {
     for (;;) {
         pollfd wanted{fd, events, 0};
-        const int ready = ::poll(&wanted, 1, remaining(deadline));
+        const int ready = ::poll(&wanted, 1, deadline.remaining());
         if (ready >= 0 || errno != EINTR)
             return ready;
     }
@@ -272,7 +268,7 @@ std::optional<std::string> CtlClient::statusAfterPause(int milliseconds) {
     const bool got = waitFor(Want::Report);
     // The pause is kept whole even when the report comes early: the device
     // settles after a load before anything else is sent.
-    while (got && !deadline.hasExpired() && readSome(remaining(deadline)))
+    while (got && !deadline.hasExpired() && readSome(deadline.remaining()))
         m_read.clear();
     if (got) {
         read(m_report);
